@@ -1,0 +1,5 @@
+#include "app/About.h"
+
+TFormAbout *FormAbout = nullptr;
+
+TFormAbout::TFormAbout(QWidget *parent) : QDialog(parent) {}

@@ -1,0 +1,118 @@
+#include "app/Dialogs.h"
+
+#include "app/KolmoError.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+std::function<int(const MessageRequest &)> &presenterHook()
+{
+    static std::function<int(const MessageRequest &)> hook;
+    return hook;
+}
+
+std::function<QString(const FileRequest &)> &chooserHook()
+{
+    static std::function<QString(const FileRequest &)> hook;
+    return hook;
+}
+
+QMessageBox::Icon iconOf(unsigned style)
+{
+    switch (style & 0x00F0) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+int showMessage(const MessageRequest &request)
+{
+    if (presenterHook())
+        return presenterHook()(request);
+    const bool okCancel = (request.style & 0x000F) == MB_OKCANCEL;
+    QMessageBox box(iconOf(request.style), request.caption, request.text,
+                    okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok ? mrOk : mrCancel;
+}
+
+void setMessagePresenter(std::function<int(const MessageRequest &)> presenter)
+{
+    presenterHook() = std::move(presenter);
+}
+
+int AskUser(const QString &text, const QString &caption, unsigned style)
+{
+    QApplication::beep();
+    return showMessage({text, caption, style});
+}
+
+void showErrorBox(const QString &message)
+{
+    showMessage({message, AppTitle, MB_OK | MB_ICONERROR});
+}
+
+bool runStep(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const KolmoError &e) {
+        showErrorBox(e.message());
+    } catch (const std::exception &e) {
+        showErrorBox(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+QString chooseFile(QWidget *parent, const FileRequest &request)
+{
+    if (chooserHook())
+        return chooserHook()(request);
+    QFileDialog dialog(parent, request.title, request.directory);
+    // "Name|*.ext" becomes "Name (*.ext)".
+    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (request.kind == FileRequest::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    } else {
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void setFileChooser(std::function<QString(const FileRequest &)> chooser)
+{
+    chooserHook() = std::move(chooser);
+}
+
+QString folderOf(const QString &path)
+{
+    qsizetype cut = -1;
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path.at(i);
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) {
+            cut = i;
+            break;
+        }
+    }
+    return path.left(cut + 1);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+// The program's message boxes and file dialogs, behind hooks that tests
+// replace (they record the request and return the button or file to take).
+
+/// Application title: taskbar text and caption of the error box.
+inline const QString AppTitle = QStringLiteral("TREVOS Tasko");
+
+/// Windows message-box style bits that AskUser understands.
+enum MessageStyle : unsigned {
+    MB_OK = 0x0000,
+    MB_OKCANCEL = 0x0001,
+    MB_ICONERROR = 0x0010,
+    MB_ICONQUESTION = 0x0020,
+    MB_ICONWARNING = 0x0030,
+    MB_ICONINFORMATION = 0x0040,
+};
+
+/// Buttons as returned by message boxes, and modal results of the dialogs.
+enum ModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4 };
+
+struct MessageRequest
+{
+    QString text;
+    QString caption;
+    unsigned style = MB_OK;
+};
+
+/// Shows a modal message box and returns mrOk or mrCancel. No beep.
+int showMessage(const MessageRequest &request);
+/// Replaces the presenter (tests); an empty function restores the real one.
+void setMessagePresenter(std::function<int(const MessageRequest &)> presenter);
+
+/// Sounds the information beep, then asks; returns 1 for OK, 2 for Cancel.
+int AskUser(const QString &text, const QString &caption, unsigned style);
+
+/// The application's error box: caption "TREVOS Tasko", error icon, the message.
+void showErrorBox(const QString &message);
+
+/// Runs one window step; an error it throws is shown in the error box and
+/// ends the step. Returns false when the step failed.
+bool runStep(const std::function<void()> &step);
+
+struct FileRequest
+{
+    enum Kind { Open, Save } kind = Open;
+    QString title;
+    QString filter;        ///< "Name|*.ext", as the windows give it
+    QString defaultSuffix; ///< without the dot; added to a name typed without one
+    QString directory;     ///< initial folder; empty leaves it to the dialog
+    QString fileName;      ///< proposed file name (may be empty)
+};
+
+/// Shows a file dialog; returns the chosen path, or an empty text on cancel.
+/// The save dialog never asks about overwriting (the windows ask themselves).
+QString chooseFile(QWidget *parent, const FileRequest &request);
+/// Replaces the chooser (tests); an empty function restores the real one.
+void setFileChooser(std::function<QString(const FileRequest &)> chooser);
+
+/// The folder part of a path: everything up to and including the last
+/// slash, backslash or colon; empty when there is none.
+QString folderOf(const QString &path);

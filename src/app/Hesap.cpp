@@ -1,0 +1,40 @@
+#include "app/Hesap.h"
+
+QString CurrentFile;
+bool RawMode = false;
+bool CoordMode = false;
+QString SettingsKey;
+
+void resetSharedState()
+{
+    CurrentFile.clear();
+    RawMode = false;
+    CoordMode = false;
+    SettingsKey.clear();
+}
+
+QByteArray NextToken(QByteArray &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == ' ')
+        ++start;
+    const qsizetype space = text.indexOf(' ', start);
+    QByteArray word;
+    if (space >= 0) {
+        word = text.mid(start, space - start);
+        text.remove(0, space + 1);
+    } else {
+        word = text.mid(start);
+        text.clear();
+        if (word.isEmpty())
+            word = QByteArrayLiteral("0");
+    }
+    return word;
+}
+
+QByteArray PadLeft(const QByteArray &text, int width)
+{
+    if (text.size() >= width)
+        return text;
+    return QByteArray(width - text.size(), ' ') + text;
+}

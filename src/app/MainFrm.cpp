@@ -1,0 +1,5 @@
+#include "app/MainFrm.h"
+
+TMainForm *MainForm = nullptr;
+
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent) {}

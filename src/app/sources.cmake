@@ -1,0 +1,10 @@
+list(APPEND KOLMO_CORE_SOURCES
+  src/app/Hesap.cpp src/app/Hesap.h
+  src/app/KolmoError.h
+  src/app/SettingsStore.h
+)
+list(APPEND KOLMO_GUI_SOURCES
+  src/app/Dialogs.cpp src/app/Dialogs.h
+  src/app/MainFrm.cpp src/app/MainFrm.h
+  src/app/About.cpp src/app/About.h
+)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+#include <vector>
+
+class QIODevice;
+struct PointFields;
+
+/// The four lines that begin every DXF file.
+QByteArrayList dxfHeader();
+/// The four lines that end every DXF file.
+QByteArrayList dxfTrailer();
+/// The 24 lines of one point: a TEXT on "NOKTANO", then a POINT on "NOKTA".
+QByteArrayList dxfPointEntities(const PointFields &point);
+
+/// The drawing built during a conversion: the header, then the entities of
+/// every converted point in conversion order. It keeps only the four texts of
+/// each point and makes the 24 lines when asked, so a million points cost
+/// tens of megabytes instead of a string per line.
+class DxfBuffer
+{
+public:
+    DxfBuffer() = default;
+
+    /// Empties the buffer down to the header.
+    void reset();
+    /// Appends the entities of one converted point (kooryaz).
+    void appendPoint(const PointFields &point);
+
+    int pointCount() const { return int(m_offsets.size() / 4); }
+    /// Lines held: 4 for the header plus 24 per point.
+    qsizetype lineCount() const { return 4 + qsizetype(pointCount()) * 24; }
+    /// The whole buffer as lines (tests and small files).
+    QByteArrayList lines() const;
+    /// Writes the buffer followed by the trailer, each line ended by CR LF.
+    void writeFile(QIODevice &out) const;
+
+private:
+    QByteArray textAt(size_t index) const;
+
+    QByteArray m_texts;                 // number, east, north, elev of each point, back to back
+    std::vector<qsizetype> m_offsets;   // start of each text; its end is the next start
+};

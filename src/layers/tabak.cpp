@@ -1,0 +1,5 @@
+#include "layers/tabak.h"
+
+Tlayerfrm *layerfrm = nullptr;
+
+Tlayerfrm::Tlayerfrm(QWidget *parent) : QDialog(parent) {}
