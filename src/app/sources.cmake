@@ -7,4 +7,5 @@ list(APPEND KOLMO_GUI_SOURCES
   src/app/Dialogs.cpp src/app/Dialogs.h
   src/app/MainFrm.cpp src/app/MainFrm.h
   src/app/About.cpp src/app/About.h
+  src/app/Resources.cpp src/app/Resources.h
 )
