@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QDialog>
 
 class TXYZForm : public QDialog
@@ -8,6 +9,9 @@ class TXYZForm : public QDialog
 
 public:
     explicit TXYZForm(QWidget *parent = nullptr);
+
+    /// The records to draw, one NcnLine each (the hidden list box).
+    QByteArrayList lb1;
 };
 
 extern TXYZForm *XYZForm;
