@@ -5,12 +5,29 @@ bool RawMode = false;
 bool CoordMode = false;
 QString SettingsKey;
 
+bool FrameMode = false;
+std::optional<QPoint> FrameCentre;
+int FrameHalfWidth = 0;
+int FrameHalfHeight = 0;
+int PrintScale = 0;
+int PaperWidthMM = 210;
+int PaperHeightMM = 297;
+bool PrinterLandscape = false;
+
 void resetSharedState()
 {
     CurrentFile.clear();
     RawMode = false;
     CoordMode = false;
     SettingsKey.clear();
+    FrameMode = false;
+    FrameCentre.reset();
+    FrameHalfWidth = 0;
+    FrameHalfHeight = 0;
+    PrintScale = 0;
+    PaperWidthMM = 210;
+    PaperHeightMM = 297;
+    PrinterLandscape = false;
 }
 
 QByteArray NextToken(QByteArray &text)
