@@ -1,5 +1,7 @@
 #include "app/Hesap.h"
 
+#include "layers/LayerTable.h"
+
 QString CurrentFile;
 bool RawMode = false;
 bool CoordMode = false;
@@ -28,6 +30,7 @@ void resetSharedState()
     PaperWidthMM = 210;
     PaperHeightMM = 297;
     PrinterLandscape = false;
+    Layers = LayerTable{};
 }
 
 QByteArray NextToken(QByteArray &text)

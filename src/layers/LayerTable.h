@@ -3,6 +3,8 @@
 #include <QRgb>
 #include <QString>
 
+#include <functional>
+
 class SettingsStore;
 
 /// The four drawing layers: 1 "Nokta" (marker), 2 "Nokta No" (point number),
@@ -34,5 +36,9 @@ int paletteIndexOf(QRgb colour);
 /// Loads the table from the store section `section` ("<SettingsKey>\Config"),
 /// writing the defaults back (the load `oku` without its grid side).
 void loadLayerTable(LayerTable &table, SettingsStore &store, const QString &section);
+/// The same load; `layerLoaded(n)` runs as soon as layer n (1..4) is loaded,
+/// so a window can fill that layer's row before the next one is read.
+void loadLayerTable(LayerTable &table, SettingsStore &store, const QString &section,
+                    const std::function<void(int)> &layerLoaded);
 /// Copies the working copies into the table and stores everything (the apply of "&Uygula").
 void applyLayerTable(LayerTable &table, SettingsStore &store, const QString &section);
