@@ -1,7 +1,7 @@
 list(APPEND KOLMO_CORE_SOURCES
   src/app/Hesap.cpp src/app/Hesap.h
   src/app/KolmoError.h
-  src/app/SettingsStore.h
+  src/app/SettingsStore.cpp src/app/SettingsStore.h
 )
 list(APPEND KOLMO_GUI_SOURCES
   src/app/Dialogs.cpp src/app/Dialogs.h
