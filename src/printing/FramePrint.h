@@ -1,0 +1,41 @@
+#pragma once
+
+#include "printing/PageGeometry.h"
+
+#include <QByteArrayList>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+struct LayerTable;
+
+// The framed plot: the plan view's records inside the print frame, printed
+// on one page at 1:(1000 × scale) with the layers' colours and visibility.
+
+/// The confirmation asked before a framed print (caption "Soru").
+QString frameQuestion(int scale);
+inline const QString FrameQuestionCaption = QStringLiteral("Soru");
+
+/// Outline of the print frame around `centre`, plan-view pixels: from
+/// (cx − halfWidth, cy − halfHeight) to (cx + halfWidth, cy + halfHeight).
+QRect frameOutline(QPoint centre, int halfWidth, int halfHeight);
+
+/// Elevation as the plot writes it: "%7.2f" (blank-padded to 7, two
+/// decimals, "."), from the value's 18 significant digits with halves away
+/// from zero; a value that comes out as zero carries no sign.
+QString formatElevation(double value);
+
+/// Writes `text` in the painter's current font set to `size` points and its
+/// pen colour, turned `angle` tenths of a degree counter-clockwise about its
+/// top-left corner at (x, y), on a transparent background. Returns true.
+bool pegyaz(QPainter &painter, int x, int y, int size, int angle, const QString &text);
+
+/// Draws the records (NcnLines: number, easting, northing, elevation) that
+/// fall on the page of `area`: a 4 × 4 rounded marker in layer 1's colour,
+/// the number in Arial 8 pt in layer 2's colour at (x − z, y + z), and the
+/// elevation in Arial italic 2 pt in layer 3's colour, turned 45 degrees, at
+/// (x + z, y − z − 2), each only when its layer is drawn; z is the plan view's
+/// zoom factor. Stops silently at the first record whose coordinates are not
+/// numbers; points off the page are left to the page's edge to cut.
+void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteArrayList &records,
+                    const LayerTable &layers, int zoomFactor);

@@ -1,0 +1,92 @@
+#include "printing/PageGeometry.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+PaperSize paperSize(bool landscape)
+{
+    return landscape ? PaperSize{A4LongMM, A4ShortMM} : PaperSize{A4ShortMM, A4LongMM};
+}
+
+std::optional<int> roundHalfEven(long double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // nearbyint rounds in the current mode, which is to-nearest-even.
+    const long double rounded = std::nearbyintl(value);
+    if (rounded < static_cast<long double>(INT_MIN) || rounded > static_cast<long double>(INT_MAX))
+        return std::nullopt;
+    return static_cast<int>(rounded);
+}
+
+int cevir(int mm, int pageWidthPx, int paperWidthMM)
+{
+    if (paperWidthMM == 0)
+        return 0;
+    const long double ratio = static_cast<long double>(mm) / paperWidthMM;
+    return roundHalfEven(pageWidthPx * ratio).value_or(0);
+}
+
+SummaryGeometry summaryGeometry(int pageWidthPx, int paperWidthMM)
+{
+    SummaryGeometry g;
+    g.pageWidthPx = pageWidthPx;
+    g.paperWidthMM = paperWidthMM;
+    g.left = g.mm(10);
+    g.right = g.mm(paperWidthMM - 10);
+    g.top = g.mm(20);
+    g.bottom = g.top + g.mm(7 * (SummaryRuledLines - 1));
+    const long double span = static_cast<long double>(g.right) - g.left;
+    for (int j = 0; j < 5; ++j)
+        g.column[j] = g.left + roundHalfEven(j * span / 4).value_or(0);
+    return g;
+}
+
+QByteArray summaryField(const QByteArray &ncnLine, int j)
+{
+    static constexpr int start[4] = {0, 10, 22, 34};
+    static constexpr int width[4] = {10, 12, 12, 10};
+    if (j < 0 || j > 3)
+        return {};
+    return ncnLine.mid(start[j], width[j]);
+}
+
+std::optional<FrameHalfSize> frameHalfSize(double metresPerPixel, bool landscape, int scale)
+{
+    if (!(metresPerPixel > 0) || !std::isfinite(metresPerPixel))
+        return std::nullopt;
+    const long double m = metresPerPixel;
+    const long double across = 105.0L / m * scale;
+    const long double along = 148.5L / m * scale;
+    const auto width = roundHalfEven(landscape ? along : across);
+    const auto height = roundHalfEven(landscape ? across : along);
+    if (!width || !height)
+        return std::nullopt;
+    return FrameHalfSize{*width, *height};
+}
+
+FramePrintArea framePrintArea(double centreEast, double centreNorth, PaperSize paper, int scale,
+                              int pageWidthPx)
+{
+    FramePrintArea area;
+    area.scale = scale;
+    area.west = static_cast<long double>(centreEast) - static_cast<long double>(paper.widthMM) * scale / 2;
+    area.north = static_cast<long double>(centreNorth) + static_cast<long double>(paper.heightMM) * scale / 2;
+    area.pixelsPerMM = paper.widthMM != 0 ? static_cast<long double>(pageWidthPx) / paper.widthMM : 0;
+    return area;
+}
+
+std::optional<QPoint> pagePosition(const FramePrintArea &area, double east, double north)
+{
+    if (area.scale == 0)
+        return std::nullopt;
+    const auto x = roundHalfEven((east - area.west) / area.scale * area.pixelsPerMM);
+    const auto y = roundHalfEven((area.north - north) / area.scale * area.pixelsPerMM);
+    // A point this far off any page is cut off anyway; leaving it out keeps
+    // the offsets added around it clear of integer overflow.
+    constexpr int farOff = 1 << 24;
+    if (!x || !y || std::abs(*x) > farOff || std::abs(*y) > farOff)
+        return std::nullopt;
+    return QPoint(*x, *y);
+}
