@@ -5,4 +5,6 @@ list(APPEND KOLMO_CORE_SOURCES
   src/printing/FramePrint.cpp src/printing/FramePrint.h
 )
 list(APPEND KOLMO_GUI_SOURCES
+  src/printing/PrintJob.cpp src/printing/PrintJob.h
+  src/printing/Printouts.cpp src/printing/Printouts.h
 )

@@ -1,0 +1,260 @@
+#include "PrintPdf.h"
+
+#include "app/Hesap.h"
+#include "app/KolmoError.h"
+#include "conversion/RecordFormats.h"
+#include "printing/PageGeometry.h"
+#include "printing/Printouts.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace printpdf;
+
+namespace {
+
+QByteArray ncnLine(const QByteArray &number, double east, double north, double elevation)
+{
+    return PadLeft(number, 10) + PadLeft(formatFixed3(east), 12) + PadLeft(formatFixed3(north), 12)
+           + PadLeft(formatFixed3(elevation), 10) + " 0 \"\" \"\" \"\"";
+}
+
+QByteArrayList numberedRecords(int count)
+{
+    QByteArrayList records;
+    for (int i = 1; i <= count; ++i)
+        records << ncnLine(QByteArray::number(1000 + i), 456000.0 + i, 4512000.0 + i, 100.0 + i / 100.0);
+    return records;
+}
+
+bool isGreen(QRgb c) { return qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 40; }
+bool isRed(QRgb c) { return qRed(c) > qGreen(c) + 80 && qRed(c) > qBlue(c) + 80; }
+
+/// Runs of green pixels along a line of the image.
+int greenRuns(const QImage &image, QPoint from, QPoint step, int count)
+{
+    int runs = 0;
+    bool inside = false;
+    QPoint p = from;
+    for (int i = 0; i < count; ++i, p += step) {
+        const bool green = image.valid(p) && isGreen(image.pixel(p));
+        if (green && !inside)
+            ++runs;
+        inside = green;
+    }
+    return runs;
+}
+
+class PrintSummary : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetSharedState();
+        CurrentFile = out.dir.filePath(QStringLiteral("olcum.MES"));
+    }
+    PdfPrinting out;
+};
+
+} // namespace
+
+TEST_F(PrintSummary, EmptyListPrintsOnePageWithHeaderHeadingAndRuledGrid)
+{
+    PrinterLandscape = true;  // the summary turns the printer upright for good
+    ASSERT_TRUE(printCoordinateSummary(nullptr, {}));
+    EXPECT_FALSE(PrinterLandscape);
+    EXPECT_EQ(PaperWidthMM, 210);
+    EXPECT_EQ(PaperHeightMM, 297);
+
+    ASSERT_EQ(pageCount(out.pdf), 1);
+    const QString text = pageText(out.pdf, 1);
+    for (const char *expected : {"Dravik Koordinat Çıktısı", "Sayfa:1", "KOORDİNE ÖZET ÇİZELGESİ", "Nokta No"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << qPrintable(text);
+    const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {out.pdf}));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Kolmo\n")))) << qPrintable(info);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595 x 842 pts \\(A4\\)")))) << qPrintable(info);
+
+    // Column titles stand 5 mm right of their vertical lines, in the first band.
+    const SummaryGeometry g = summaryGeometry(2480);
+    const QVector<Word> words = pageWords(out.pdf, 1);
+    const struct
+    {
+        const char *title;
+        int column;
+    } titles[] = {{"Nokta", 0}, {"X", 1}, {"Y", 2}, {"Z", 3}};
+    for (const auto &t : titles) {
+        SCOPED_TRACE(t.title);
+        const auto w = std::find_if(words.begin(), words.end(),
+                                    [&](const Word &w) { return w.text == QLatin1String(t.title); });
+        ASSERT_NE(w, words.end());
+        EXPECT_GT(w->xMin, pointsOf(g.column[t.column] + g.mm(5)));
+        EXPECT_LT(w->xMin, pointsOf(g.column[t.column + 1]));
+        EXPECT_GT(w->yMin, pointsOf(g.ruledLine(0)));
+        EXPECT_LT(w->yMax, pointsOf(g.ruledLine(1)));
+    }
+
+    // The grid: 38 green lines down the table and 5 across it; the heading is red.
+    const QImage page = pageImage(out.pdf, 1, PdfResolution, out.dir.path());
+    ASSERT_EQ(page.width(), 2480);
+    ASSERT_NEAR(page.height(), 3508, 1);
+    EXPECT_EQ(greenRuns(page, QPoint(g.column[1] - 20, 0), QPoint(0, 1), page.height()), 38);
+    EXPECT_EQ(greenRuns(page, QPoint(0, g.ruledLine(2) - 8), QPoint(1, 0), page.width()), 5);
+    EXPECT_EQ(greenRuns(page, QPoint(g.column[4] - 3, 0), QPoint(0, 1), page.height()), 38)
+        << "the lines end at the right edge of the table";
+    EXPECT_EQ(greenRuns(page, QPoint(g.column[4] + 6, 0), QPoint(0, 1), page.height()), 0);
+    int red = 0, redInTitle = 0;
+    for (int y = g.mm(12); y < g.mm(18); ++y)
+        for (int x = g.left; x < g.right; ++x)
+            red += isRed(page.pixel(x, y));
+    for (int y = g.mm(2); y < g.mm(8); ++y)
+        for (int x = g.left; x < g.right; ++x)
+            redInTitle += isRed(page.pixel(x, y));
+    EXPECT_GT(red, 500);
+    EXPECT_EQ(redInTitle, 0);
+}
+
+TEST_F(PrintSummary, PagesBreakAfterEvery36thRecord)
+{
+    struct Case
+    {
+        const char *name;
+        int records;
+        int pages;
+        int onLastPage;
+    } cases[] = {
+        {"one record", 1, 1, 1},
+        {"a full page is followed by an empty one", 36, 2, 0},
+        {"the 37th record opens page 2", 37, 2, 1},
+        {"two full pages", 72, 3, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(out.pdf);
+        ASSERT_TRUE(printCoordinateSummary(nullptr, numberedRecords(c.records)));
+        ASSERT_EQ(pageCount(out.pdf), c.pages);
+        for (int page = 1; page <= c.pages; ++page) {
+            const QString text = pageText(out.pdf, page);
+            EXPECT_TRUE(text.contains(QStringLiteral("Sayfa:%1").arg(page))) << page;
+            EXPECT_TRUE(text.contains(QStringLiteral("KOORDİNE ÖZET ÇİZELGESİ"))) << page;
+            const int first = (page - 1) * 36 + 1;
+            const int last = std::min(c.records, page * 36);
+            for (int i = 1; i <= c.records; ++i) {
+                const bool here = i >= first && i <= last;
+                EXPECT_EQ(text.contains(QString::number(456000 + i) + QStringLiteral(".000")), here)
+                    << "record " << i << " on page " << page;
+            }
+        }
+        const QString lastText = pageText(out.pdf, c.pages);
+        EXPECT_EQ(lastText.count(QStringLiteral(".000")) / 2, c.onLastPage);
+    }
+}
+
+TEST_F(PrintSummary, RowsStandInTheirBandsAtTheFixedColumns)
+{
+    QByteArrayList records = numberedRecords(35);
+    // A point number of 11 characters pushes its fields right; the cut stays fixed.
+    records << ncnLine("NOKTA-12345", 456789.123, 4512345.679, 1023.45);
+    // Record bytes are Windows-1254: "KÖŞE" and "İĞ".
+    records[1] = ncnLine("K\xD6\xDE" "E", 1.5, 2.5, -3.25);
+    records[2] = ncnLine("\xDD\xD0", 10, 20, 30);
+    ASSERT_TRUE(printCoordinateSummary(nullptr, records));
+    ASSERT_EQ(pageCount(out.pdf), 2);
+
+    const SummaryGeometry g = summaryGeometry(2480);
+    const QVector<Word> words = pageWords(out.pdf, 1);
+    auto find = [&](const QString &text) {
+        return std::find_if(words.begin(), words.end(), [&](const Word &w) { return w.text == text; });
+    };
+    struct Case
+    {
+        const char *text;
+        int row;
+        int column;
+    } cases[] = {
+        {"1001", 1, 0},         {"456001.000", 1, 1}, {"4512001.000", 1, 2}, {"100.010", 1, 3},
+        {"KÖŞE", 2, 0},         {"-3.250", 2, 3},     {"İĞ", 3, 0},          {"NOKTA-1234", 36, 0},
+        {"4512345.67", 36, 2},  {"1023.45", 36, 3},
+    };
+    const double charWidth = 6.0;  // Courier 10 pt: 0.6 em
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto w = find(QString::fromUtf8(c.text));
+        ASSERT_NE(w, words.end());
+        // Right-aligned fields: the word ends at the field's last character.
+        const int field = c.column == 0 ? 10 : c.column == 3 ? 10 : 12;
+        const double fieldEnd = pointsOf(g.column[c.column] + g.mm(3)) + field * charWidth;
+        EXPECT_NEAR(w->xMax, fieldEnd, 1.0);
+        const double rowTop = pointsOf(g.rowTop(c.row));
+        EXPECT_GT(w->yMin, rowTop - 1.0);
+        EXPECT_LT(w->yMax, rowTop + 12.0);
+    }
+    // The cut leaves the pushed-over characters at the start of the next fields.
+    for (int column = 1; column < 4; ++column) {
+        const char *pushed[] = {"", "5", "3", "9"};
+        SCOPED_TRACE(pushed[column]);
+        const auto w = std::find_if(words.begin(), words.end(), [&](const Word &w) {
+            return w.text == QLatin1String(pushed[column]) && w.yMin > pointsOf(g.rowTop(36)) - 1.0;
+        });
+        ASSERT_NE(w, words.end());
+        EXPECT_NEAR(w->xMin, pointsOf(g.column[column] + g.mm(3)), 1.0);
+    }
+    EXPECT_FALSE(pageText(out.pdf, 1).contains(QStringLiteral("NOKTA-12345")));
+}
+
+TEST_F(PrintSummary, WithoutAPrinterTheJobGoesToThePdfFileChosen)
+{
+    // The save dialog proposes the job title in the folder of the current file.
+    ASSERT_TRUE(printCoordinateSummary(nullptr, numberedRecords(2)));
+    ASSERT_EQ(out.requests.size(), 1);
+    EXPECT_EQ(out.requests[0].kind, FileRequest::Save);
+    EXPECT_EQ(out.requests[0].fileName, QStringLiteral("Kolmo.pdf"));
+    EXPECT_EQ(out.requests[0].directory, out.dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(out.requests[0].defaultSuffix, QStringLiteral("pdf"));
+    EXPECT_TRUE(out.messages.isEmpty());
+
+    // An existing file is overwritten only after the question; Cancel keeps it.
+    const qint64 size = QFileInfo(out.pdf).size();
+    out.answer = mrCancel;
+    EXPECT_FALSE(printCoordinateSummary(nullptr, numberedRecords(40)));
+    ASSERT_EQ(out.messages.size(), 1);
+    EXPECT_EQ(out.messages[0].text, out.pdf + QStringLiteral(" Dosyasının üzerine yazılacak. Onaylıyormusunuz."));
+    EXPECT_EQ(out.messages[0].caption, QStringLiteral("Uyarı"));
+    EXPECT_EQ(QFileInfo(out.pdf).size(), size);
+    EXPECT_EQ(pageCount(out.pdf), 1);
+    out.answer = mrOk;
+    EXPECT_TRUE(printCoordinateSummary(nullptr, numberedRecords(40)));
+    EXPECT_EQ(pageCount(out.pdf), 2);
+
+    // Cancelling the dialog prints nothing.
+    setFileChooser([](const FileRequest &) { return QString(); });
+    QFile::remove(out.pdf);
+    EXPECT_FALSE(printCoordinateSummary(nullptr, numberedRecords(2)));
+    EXPECT_FALSE(QFileInfo::exists(out.pdf));
+}
+
+TEST_F(PrintSummary, RefusedOrFailedJobsReportAndLeaveNoFile)
+{
+    // A file that cannot be created: a Turkish error, and no file.
+    const QString unwritable = out.dir.filePath(QStringLiteral("yok/klasor/Kolmo.pdf"));
+    setFileChooser([&](const FileRequest &) { return unwritable; });
+    try {
+        printCoordinateSummary(nullptr, numberedRecords(2));
+        ADD_FAILURE() << "no error";
+    } catch (const KolmoError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("\"%1\" dosyası oluşturulamadı.").arg(unwritable)))
+            << qPrintable(e.message());
+    }
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
+
+    // A printer that is not there refuses the job.
+    setPrinterLookup([] { return QStringLiteral("Kolmo-Yok-Yazici"); });
+    try {
+        printCoordinateSummary(nullptr, numberedRecords(2));
+        ADD_FAILURE() << "no error";
+    } catch (const KolmoError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("\"Kolmo-Yok-Yazici\" yazıcısı yazdırma işini kabul etmedi. "
+                                              "Yazıcının açık ve hazır olduğunu denetleyip yeniden deneyin."));
+    }
+}
