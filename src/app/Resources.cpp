@@ -1,6 +1,7 @@
 #include "app/Resources.h"
 
 #include <QHash>
+#include <QPixmap>
 
 namespace {
 
@@ -9,6 +10,25 @@ QHash<int, QCursor> &cursorTable()
     static QHash<int, QCursor> table;
     return table;
 }
+
+struct CursorResource
+{
+    int number;
+    const char *name;
+    int hotX;
+    int hotY;
+};
+
+// The six cursors (32 × 32) under their numbers, with the hot spots of the
+// drawings.
+constexpr CursorResource CursorResources[] = {
+    {111, "cur1", 15, 13}, // circle with a cross-hair
+    {113, "cur2", 5, 12},  // hand holding a pen, red cross at the tip
+    {115, "cur3", 12, 1},  // pointing hand
+    {117, "cur4", 15, 15}, // four arrows pointing at the centre
+    {119, "cur5", 6, 6},   // magnifying glass with a plus
+    {121, "cur6", 6, 6},   // magnifying glass with a minus
+};
 
 } // namespace
 
@@ -21,7 +41,11 @@ QIcon ImageList1Icon(int index)
 
 void LoadCursors()
 {
-    // Filled in with the drawn cursors and their hot spots.
+    for (const CursorResource &c : CursorResources) {
+        const QPixmap picture(QStringLiteral(":/cursors/%1.png").arg(QLatin1String(c.name)));
+        if (!picture.isNull())
+            cursorTable().insert(c.number, QCursor(picture, c.hotX, c.hotY));
+    }
 }
 
 QCursor screenCursor(int number)

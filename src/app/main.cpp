@@ -1,25 +1,29 @@
-#include "app/About.h"
+#include "app/CommandLine.h"
+#include "app/Dialogs.h"
+#include "app/InstanceMarker.h"
 #include "app/MainFrm.h"
-#include "conversion/Rasat.h"
-#include "layers/tabak.h"
-#include "view/enk1.h"
+#include "app/Startup.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    MainForm = new TMainForm;
-    FormAbout = new TFormAbout;
-    FormRasat = new TFormRasat;
-    layerfrm = new Tlayerfrm;
-    XYZForm = new TXYZForm;
-    MainForm->show();
-    const int rc = app.exec();
-    delete XYZForm;
-    delete layerfrm;
-    delete FormRasat;
-    delete FormAbout;
-    delete MainForm;
-    return rc;
+    // The instance test, the number format and the argument check come
+    // before anything else; a refusal ends the program with status 0.
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (checkStartup(arguments, InstanceMarker::defaultPath()) != StartupRefusal::None)
+        return 0;
+
+    QCoreApplication::setApplicationName(AppTitle);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kolmo-icon.png")));
+
+    createWindows(commandLineFile(arguments));
+    if (MainForm) {
+        MainForm->show();
+        app.exec();
+    }
+    destroyWindows();
+    return 0;
 }

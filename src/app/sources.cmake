@@ -1,4 +1,5 @@
 list(APPEND KOLMO_CORE_SOURCES
+  src/app/CommandLine.cpp src/app/CommandLine.h
   src/app/Hesap.cpp src/app/Hesap.h
   src/app/KolmoError.h
   src/app/SettingsStore.cpp src/app/SettingsStore.h
@@ -8,4 +9,7 @@ list(APPEND KOLMO_GUI_SOURCES
   src/app/MainFrm.cpp src/app/MainFrm.h
   src/app/About.cpp src/app/About.h
   src/app/Resources.cpp src/app/Resources.h
+  src/app/Help.cpp src/app/Help.h
+  src/app/InstanceMarker.cpp src/app/InstanceMarker.h
+  src/app/Startup.cpp src/app/Startup.h
 )

@@ -1,0 +1,15 @@
+#include "app/CommandLine.h"
+
+QString commandLineFile(const QStringList &arguments)
+{
+    return arguments.isEmpty() ? QString() : arguments.constFirst();
+}
+
+bool hasMesExtension(const QString &argument)
+{
+    QString tail = argument.right(4);
+    for (QChar &c : tail)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return tail == QLatin1String(".MES");
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// The file named on the command line: the first of `arguments` (the
+/// program name already removed), or empty text when there is none. An empty
+/// argument ends the list, so an empty first argument counts as none.
+QString commandLineFile(const QStringList &arguments);
+
+/// Whether `argument` names a raw measurement file: its last four characters
+/// (all of it when shorter), with only the letters a–z turned into capitals,
+/// equal ".MES" exactly. Whether the file exists is not looked at.
+bool hasMesExtension(const QString &argument);

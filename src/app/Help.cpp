@@ -1,0 +1,75 @@
+#include "app/Help.h"
+
+#include "app/Dialogs.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QUrl>
+
+namespace {
+
+QString &helpFilePath()
+{
+    static QString path;
+    return path;
+}
+
+QPointer<QTextBrowser> &helpWindow()
+{
+    static QPointer<QTextBrowser> window;
+    return window;
+}
+
+} // namespace
+
+QString helpFile()
+{
+    if (helpFilePath().isEmpty())
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/Kolmo.html");
+    return helpFilePath();
+}
+
+void setHelpFile(const QString &path)
+{
+    helpFilePath() = path;
+}
+
+void showHelp(int topic)
+{
+    const QString path = helpFile();
+    if (!QFileInfo(path).isFile()) {
+        showMessage({QStringLiteral("Yardım dosyası bulunamadı:\n%1").arg(path),
+                     AppTitle, MB_OK | MB_ICONERROR});
+        return;
+    }
+    // A window opened beside a modal dialog takes input only as the dialog's
+    // own child window.
+    QWidget *owner = QApplication::activeModalWidget();
+    QPointer<QTextBrowser> &window = helpWindow();
+    if (!window) {
+        window = new QTextBrowser(owner);
+        window->setObjectName(QStringLiteral("HelpWindow"));
+        window->setWindowFlag(Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setOpenExternalLinks(true);
+        window->setWindowTitle(QStringLiteral("Kolmo Yardım"));
+        window->resize(640, 560);
+    } else if (window->parentWidget() != owner) {
+        const bool wasVisible = window->isVisible();
+        window->setParent(owner, Qt::Window);
+        if (wasVisible)
+            window->show();
+    }
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    if (topic != 0)
+        url.setFragment(QStringLiteral("konu%1").arg(topic));
+    window->setSource(url);
+    if (topic == 0)
+        window->verticalScrollBar()->setValue(0);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

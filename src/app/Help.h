@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+/// The help file of the application: "Kolmo.html" in the program's folder
+/// unless set otherwise.
+QString helpFile();
+void setHelpFile(const QString &path);
+
+/// Opens the help window at `topic`: 0 is the contents page, any other number
+/// the anchor "konu<topic>" (the layers dialog uses 9). The window is not
+/// modal and stays usable while a modal dialog is open. A missing help file
+/// is reported in a message box naming it.
+void showHelp(int topic = 0);

@@ -1,0 +1,57 @@
+// Renders the program's SVG pictures into the PNG and JPEG files that the
+// resource file embeds. Usage:
+//   render-svg [--crisp] [--jpeg] [--background COLOR] IN.svg OUT
+// The picture keeps the size the SVG declares. --crisp turns antialiasing off
+// (two-colour cursors and the north arrow); --jpeg writes a JPEG on a white
+// or given background.
+#include <QColor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    bool crisp = false;
+    bool jpeg = false;
+    QColor background = Qt::transparent;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
+        const QString option = args.takeFirst();
+        if (option == QLatin1String("--crisp"))
+            crisp = true;
+        else if (option == QLatin1String("--jpeg"))
+            jpeg = true;
+        else if (option == QLatin1String("--background") && !args.isEmpty())
+            background = QColor(args.takeFirst());
+    }
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: render-svg [--crisp] [--jpeg] [--background COLOR] IN.svg OUT\n");
+        return 2;
+    }
+    QSvgRenderer svg(args[0]);
+    if (!svg.isValid()) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(args[0]));
+        return 1;
+    }
+    if (jpeg && background.alpha() == 0)
+        background = Qt::white;
+    QImage image(svg.defaultSize(), QImage::Format_ARGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, !crisp);
+    painter.setRenderHint(QPainter::TextAntialiasing, !crisp);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !crisp);
+    svg.render(&painter);
+    painter.end();
+    if (jpeg)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    if (!image.save(args[1], jpeg ? "JPEG" : "PNG", jpeg ? 90 : -1)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(args[1]));
+        return 1;
+    }
+    return 0;
+}
