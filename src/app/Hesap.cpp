@@ -16,6 +16,23 @@ int PaperWidthMM = 210;
 int PaperHeightMM = 297;
 bool PrinterLandscape = false;
 
+double MinNorth = 10000000;
+double MinEast = 10000000;
+double MaxNorth = 0;
+double MaxEast = 0;
+double NorthRange = 0;
+double EastRange = 0;
+int ZoomFactor = 1;
+double MetresPerPixel = 0;
+double PointerNorth = 0;
+double PointerEast = 0;
+int MarkerHalf = 0;
+bool ZoomPick = false;
+int PickX1 = -1;
+int PickY1 = 0;
+int PickX2 = -1;
+int PickY2 = 0;
+
 void resetSharedState()
 {
     CurrentFile.clear();
@@ -31,6 +48,22 @@ void resetSharedState()
     PaperHeightMM = 297;
     PrinterLandscape = false;
     Layers = LayerTable{};
+    MinNorth = 10000000;
+    MinEast = 10000000;
+    MaxNorth = 0;
+    MaxEast = 0;
+    NorthRange = 0;
+    EastRange = 0;
+    ZoomFactor = 1;
+    MetresPerPixel = 0;
+    PointerNorth = 0;
+    PointerEast = 0;
+    MarkerHalf = 0;
+    ZoomPick = false;
+    PickX1 = -1;
+    PickY1 = 0;
+    PickX2 = -1;
+    PickY2 = 0;
 }
 
 QByteArray NextToken(QByteArray &text)

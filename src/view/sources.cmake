@@ -1,4 +1,8 @@
 list(APPEND KOLMO_CORE_SOURCES
+  src/view/Viewport.cpp src/view/Viewport.h
+  src/view/PlotRecords.cpp src/view/PlotRecords.h
+  src/view/ElevationEstimate.cpp src/view/ElevationEstimate.h
+  src/view/PlotPainter.cpp src/view/PlotPainter.h
 )
 list(APPEND KOLMO_GUI_SOURCES
   src/view/enk1.cpp src/view/enk1.h

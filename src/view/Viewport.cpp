@@ -1,0 +1,299 @@
+#include "view/Viewport.h"
+
+#include "app/Hesap.h"
+#include "app/KolmoError.h"
+#include "view/PlotRecords.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr long double IntMin = std::numeric_limits<int>::min();
+constexpr long double IntMax = std::numeric_limits<int>::max();
+
+// Rounds a pixel position held in extended precision; false when it does not fit an int.
+bool toPixel(long double value, int &pixel)
+{
+    const long double r = roundHalfEven(value);
+    if (!(r >= IntMin && r <= IntMax))
+        return false;
+    pixel = static_cast<int>(r);
+    return true;
+}
+
+[[noreturn]] void throwDivision(long double numerator)
+{
+    throw KolmoError(std::string(numerator == 0 ? "Invalid floating point operation"
+                                                : "Floating point division by zero"));
+}
+
+// Decimal digits of |value| to 18 significant places and the decimal exponent of the first.
+void decimalDigits(double value, std::string &digits, int &exponent, bool &negative)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17e", value);
+    negative = buf[0] == '-';
+    digits.clear();
+    const char *p = buf + (negative ? 1 : 0);
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits.push_back(*p);
+    exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+}
+
+} // namespace
+
+long double roundHalfEven(long double x)
+{
+    // nearbyint rounds in the current mode, which is to nearest, ties to even.
+    return std::nearbyint(x);
+}
+
+double RoundTo(int decimals, long double x)
+{
+    const double scale = std::pow(10.0, decimals);
+    return static_cast<double>(std::trunc(x * scale + 0.5L) / scale);
+}
+
+double PlanDistance(double east1, double north1, double east2, double north2)
+{
+    const long double de = static_cast<long double>(east1) - east2;
+    const long double dn = static_cast<long double>(north1) - north2;
+    return RoundTo(2, std::sqrt(de * de + dn * dn));
+}
+
+ViewExtent ViewExtent::current()
+{
+    return ViewExtent{::MinNorth, ::MinEast, ::MaxNorth, ::MaxEast, ::NorthRange, ::EastRange};
+}
+
+void ViewExtent::makeCurrent() const
+{
+    ::MinNorth = MinNorth;
+    ::MinEast = MinEast;
+    ::MaxNorth = MaxNorth;
+    ::MaxEast = MaxEast;
+    ::NorthRange = NorthRange;
+    ::EastRange = EastRange;
+}
+
+double ViewExtent::screenToNorth(int y, int h) const
+{
+    if (h <= 0)
+        return RoundTo(2, MinNorth);
+    return RoundTo(2, ((static_cast<long double>(h) - y) * NorthRange) / h + MinNorth);
+}
+
+double ViewExtent::screenToEast(int x, int w) const
+{
+    if (w <= 0)
+        return RoundTo(2, MinEast);
+    return RoundTo(2, (static_cast<long double>(x) * EastRange) / w + MinEast);
+}
+
+bool ViewExtent::eastToScreenX(int w, double e, int &x) const
+{
+    if (EastRange == 0)
+        return false;
+    return toPixel(((static_cast<long double>(e) - MinEast) * w) / EastRange, x);
+}
+
+bool ViewExtent::northToScreenY(int h, double n, int &y) const
+{
+    if (NorthRange == 0)
+        return false;
+    return toPixel(h - ((static_cast<long double>(n) - MinNorth) * h) / NorthRange, y);
+}
+
+void ViewExtent::gather(const PlotRecords &records)
+{
+    MinNorth = 10000000;
+    MinEast = 10000000;
+    MaxNorth = 0;
+    MaxEast = 0;
+    const qsizetype count = records.size();
+    const double *east = records.eastData();
+    const double *north = records.northData();
+    for (qsizetype i = 0; i < count; ++i) {
+        if (north[i] < MinNorth)
+            MinNorth = north[i];
+        if (east[i] < MinEast)
+            MinEast = east[i];
+        if (north[i] > MaxNorth)
+            MaxNorth = north[i];
+        if (east[i] > MaxEast)
+            MaxEast = east[i];
+    }
+    if (records.failure())
+        throw *records.failure();
+
+    EastRange = double(roundHalfEven(static_cast<long double>(MaxEast) - MinEast));
+    NorthRange = double(roundHalfEven(static_cast<long double>(MaxNorth) - MinNorth));
+    MinNorth = double(roundHalfEven(MinNorth - static_cast<long double>(NorthRange) / 10));
+    MinEast = double(roundHalfEven(MinEast - static_cast<long double>(EastRange) / 10));
+    MaxNorth = double(roundHalfEven(MaxNorth + static_cast<long double>(NorthRange) / 10));
+    MaxEast = double(roundHalfEven(MaxEast + static_cast<long double>(EastRange) / 10));
+    EastRange = double(roundHalfEven(static_cast<long double>(MaxEast) - MinEast));
+    NorthRange = double(roundHalfEven(static_cast<long double>(MaxNorth) - MinNorth));
+}
+
+double ScreenToNorth(int y, int h)
+{
+    return ViewExtent::current().screenToNorth(y, h);
+}
+
+double ScreenToEast(int x, int w)
+{
+    return ViewExtent::current().screenToEast(x, w);
+}
+
+int EastToScreenX(int w, double e)
+{
+    int x = 0;
+    if (!ViewExtent::current().eastToScreenX(w, e, x)) {
+        const long double numerator = (static_cast<long double>(e) - ::MinEast) * w;
+        if (EastRange == 0)
+            throwDivision(numerator);
+        throw KolmoError(std::string("Floating point overflow"));
+    }
+    return x;
+}
+
+int NorthToScreenY(int h, double n)
+{
+    int y = 0;
+    if (!ViewExtent::current().northToScreenY(h, n, y)) {
+        const long double numerator = (static_cast<long double>(n) - ::MinNorth) * h;
+        if (NorthRange == 0)
+            throwDivision(numerator);
+        throw KolmoError(std::string("Floating point overflow"));
+    }
+    return y;
+}
+
+int plotFontSize(int zoomFactor)
+{
+    return qBound(3, zoomFactor, 14);
+}
+
+int markerHalfFor(int zoomFactor)
+{
+    const long double half = roundHalfEven(static_cast<long double>(zoomFactor) / 3);
+    return half > 2 ? 2 : int(half);
+}
+
+ZoomStep zoomToRectangle(QSize box, QPoint first, QPoint second)
+{
+    ZoomStep step;
+    step.x1 = first.x();
+    step.y1 = first.y();
+    step.x2 = second.x();
+    step.y2 = second.y();
+    if (step.x1 > step.x2) {
+        std::swap(step.x1, step.x2);
+    } else if (step.y1 >= step.y2) {
+        return step;
+    } else {
+        std::swap(step.y1, step.y2);
+    }
+
+    // Sums of squares in 64 bits: a pointer released far outside cannot overflow them.
+    const qint64 w = box.width(), h = box.height();
+    const qint64 dx = qint64(step.x2) - step.x1, dy = qint64(step.y2) - step.y1;
+    const long double boxDiagonal = std::sqrt(static_cast<long double>(h * h + w * w));
+    const long double pickDiagonal = std::sqrt(static_cast<long double>(dx * dx + dy * dy));
+    long double factor = roundHalfEven(boxDiagonal / pickDiagonal);
+    if (factor > 10)
+        factor = 10;
+    step.zoomed = true;
+    step.factor = factor < 1 ? 1 : int(factor);
+    step.boxSize = QSize(step.factor * box.width(), step.factor * box.height());
+    step.scroll = QPoint(step.factor * step.x1, step.factor * step.y2);
+    return step;
+}
+
+QString formatGeneral(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return value == 0 ? QStringLiteral("0") : QString::number(value);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", value);  // 15 significant digits
+    std::string text(buf);
+    const size_t e = text.find('e');
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    const bool negative = text[0] == '-';
+    std::string digits;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (text[i] != '.')
+            digits.push_back(text[i]);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string out = negative ? "-" : "";
+    if (exponent >= 15 || exponent < -5) {
+        out += digits.substr(0, 1);
+        if (digits.size() > 1)
+            out += "." + digits.substr(1);
+        out += "E" + std::to_string(exponent);
+    } else if (exponent < 0) {
+        out += "0." + std::string(size_t(-exponent - 1), '0') + digits;
+    } else {
+        const size_t intDigits = size_t(exponent) + 1;
+        if (digits.size() <= intDigits) {
+            out += digits + std::string(intDigits - digits.size(), '0');
+        } else {
+            out += digits.substr(0, intDigits) + "." + digits.substr(intDigits);
+        }
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+QByteArray formatElevation(double value)
+{
+    std::string digits;
+    int exponent = 0;
+    bool negative = false;
+    decimalDigits(value, digits, exponent, negative);
+
+    // The value in hundredths, as decimal digits, rounded at the third decimal.
+    const int keep = exponent + 1 + 2;
+    std::string kept;
+    bool roundUp = false;
+    if (keep <= 0) {
+        roundUp = keep == 0 && digits[0] >= '5';
+    } else if (keep >= int(digits.size())) {
+        kept = digits + std::string(size_t(keep) - digits.size(), '0');
+    } else {
+        kept = digits.substr(0, size_t(keep));
+        roundUp = digits[size_t(keep)] >= '5';
+    }
+    if (roundUp) {
+        int k = int(kept.size()) - 1;
+        while (k >= 0 && kept[size_t(k)] == '9')
+            kept[size_t(k--)] = '0';
+        if (k >= 0)
+            ++kept[size_t(k)];
+        else
+            kept.insert(kept.begin(), '1');
+    }
+    if (kept.size() < 3)
+        kept.insert(kept.begin(), 3 - kept.size(), '0');
+    const bool zero = kept.find_first_not_of('0') == std::string::npos;
+
+    QByteArray out;
+    if (negative && !zero)
+        out.append('-');
+    out.append(kept.data(), qsizetype(kept.size() - 2));
+    out.append('.');
+    out.append(kept.data() + kept.size() - 2, 2);
+    return PadLeft(out, 7);
+}
+
+QString scaleText(double metresPerPixel)
+{
+    return QStringLiteral("1 pixel = ") + formatGeneral(metresPerPixel) + QStringLiteral("metre");
+}

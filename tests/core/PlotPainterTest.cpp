@@ -1,0 +1,223 @@
+#include "view/PlotPainter.h"
+
+#include "layers/LayerTable.h"
+#include "view/PlotRecords.h"
+#include "view/Viewport.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Text needs fonts, and fonts need a GUI application: one offscreen
+// application serves every rendering test of this program.
+void ensureGuiApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "core_tests";
+    static char *argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+const QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255), Green = qRgb(0, 160, 0);
+
+enum class Ink { None, Red, Blue, Green };
+
+// Which layer colour a pixel carries (text is anti-aliased against white).
+Ink inkAt(const QImage &image, int x, int y)
+{
+    const QRgb c = image.pixel(x, y);
+    const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+    if (r > 200 && g > 200 && b > 200)
+        return Ink::None;
+    if (r > g + 40 && r > b + 40)
+        return Ink::Red;
+    if (b > r + 40 && b > g + 40)
+        return Ink::Blue;
+    if (g > r + 40 && g > b + 40)
+        return Ink::Green;
+    return Ink::None;
+}
+
+// Bounding box of the pixels of one ink.
+QRect inkBox(const QImage &image, Ink ink)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (inkAt(image, x, y) == ink)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+LayerTable layers(bool marker, bool number, bool elevation)
+{
+    LayerTable t;
+    t.Visible[1] = marker ? 1 : 0;
+    t.Visible[2] = number ? 1 : 2;  // 2 reads as switched on in the dialog but is not drawn
+    t.Visible[3] = elevation ? 1 : 0;
+    t.Colour[1] = Red;
+    t.Colour[2] = Blue;
+    t.Colour[3] = Green;
+    return t;
+}
+
+class PlotPainterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ensureGuiApplication(); }
+
+    // A 200 × 150 box over 0..200 east and 0..150 north: pixel (E, 150 − N).
+    static ViewExtent extent() { return ViewExtent{0, 0, 150, 200, 150, 200}; }
+
+    QImage render(const QByteArrayList &lines, const PlotStyle &style, QSize box = {200, 150})
+    {
+        QImage image(box, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        PlotPainter painter;
+        painter.paintImage(image, {0, 0}, image.rect(), PlotRecords(lines), ScreenMapping(extent(), box), style);
+        return image;
+    }
+};
+
+} // namespace
+
+TEST_F(PlotPainterTest, MarkerNumberAndElevationAtZoom1And5)
+{
+    struct Case
+    {
+        const char *name;
+        int zoom;
+        int markerReach;  // pixels of marker ink left, right, above and below the point
+    };
+    const Case cases[] = {{"overview", 1, 0}, {"zoom 5", 5, 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PlotStyle style = PlotStyle::forZoom(c.zoom, layers(true, true, true));
+        const QImage image = render({"7 50 100 123.45"}, style);  // point at pixel (50, 50)
+        const int z = c.zoom, mh = style.markerHalf;
+
+        // Marker: a dot at zoom 1; at zoom 5 a rounded square ±2 drawn with a 5-pixel pen.
+        EXPECT_EQ(inkAt(image, 50, 50), Ink::Red);
+        const QRect marker = inkBox(image, Ink::Red);
+        EXPECT_NEAR(marker.left(), 50 - c.markerReach, 1);
+        EXPECT_NEAR(marker.right(), 50 + c.markerReach, 1);
+        EXPECT_NEAR(marker.top(), 50 - c.markerReach, 1);
+        EXPECT_NEAR(marker.bottom(), 50 + c.markerReach, 1);
+
+        // Point number: top-left corner at (x − z, y + z), horizontal.
+        const QRect number = inkBox(image, Ink::Blue);
+        ASSERT_FALSE(number.isEmpty());
+        EXPECT_NEAR(number.left(), 50 - z, 1);
+        EXPECT_GE(number.top(), 50 + z);
+        EXPECT_LE(number.top(), 50 + z + 2 * z + 2);
+        EXPECT_LT(number.width(), 4 * z + 6);  // one glyph
+
+        // Elevation: rises to the right at 45° from (x + z, y − z − MarkerHalf).
+        const QRect elevation = inkBox(image, Ink::Green);
+        ASSERT_FALSE(elevation.isEmpty());
+        const QPoint anchor(50 + z, 50 - z - mh);
+        EXPECT_GE(elevation.left(), anchor.x() - 1);
+        EXPECT_LE(elevation.left(), anchor.x() + 4 * z);
+        EXPECT_LE(elevation.bottom(), anchor.y() + 3 * z + 2);
+        EXPECT_LT(elevation.top(), anchor.y() - 2 * z);
+        EXPECT_GT(elevation.width(), 3 * z);
+        EXPECT_NEAR(double(elevation.width()) / elevation.height(), 1.0, 0.35);
+    }
+}
+
+TEST_F(PlotPainterTest, HiddenLayersDrawNothing)
+{
+    const QByteArrayList lines = {"7 50 100 123.45", "8 120 60 99.5"};
+    QImage blank(200, 150, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_EQ(render(lines, PlotStyle::forZoom(3, layers(false, false, false))), blank);
+
+    const QImage numbersOnly = render(lines, PlotStyle::forZoom(3, layers(false, true, false)));
+    EXPECT_TRUE(inkBox(numbersOnly, Ink::Red).isEmpty());
+    EXPECT_TRUE(inkBox(numbersOnly, Ink::Green).isEmpty());
+    EXPECT_FALSE(inkBox(numbersOnly, Ink::Blue).isEmpty());
+}
+
+TEST_F(PlotPainterTest, DrawingStopsAtUnreadableRecordOrZeroRange)
+{
+    const PlotStyle style = PlotStyle::forZoom(1, layers(true, false, false));
+    const QImage image = render({"1 10 140 0", "2 30 140 0", "3 50 140 0", "4 70 140 0", "5 90 xx 0", "6 110 140 0"},
+                                style);
+    for (int x : {10, 30, 50, 70})
+        EXPECT_EQ(inkAt(image, x, 10), Ink::Red) << x;
+    EXPECT_EQ(inkAt(image, 110, 10), Ink::None);
+
+    QImage flat(200, 150, QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    const QImage before = flat;
+    PlotPainter painter;
+    ViewExtent zero = extent();
+    zero.NorthRange = 0;
+    painter.paintImage(flat, {0, 0}, flat.rect(), PlotRecords({"1 10 140 0"}), ScreenMapping(zero, {200, 150}), style);
+    EXPECT_EQ(flat, before);
+}
+
+TEST_F(PlotPainterTest, TilesAndScrolledPartsMatchTheWholePicture)
+{
+    // A dense zoomed survey: the picture drawn whole, drawn tile by tile, and
+    // drawn only for a scrolled part of a larger box must agree pixel for pixel.
+    QByteArrayList lines;
+    for (int i = 0; i < 600; ++i)
+        lines << QByteArray::number(1000 + i) + ' ' + QByteArray::number((i * 73) % 200 + 0.37 * (i % 3)) + ' '
+                     + QByteArray::number((i * 41) % 150 + 0.5) + ' ' + QByteArray::number(100 + i * 0.37, 'f', 2);
+    const PlotRecords records(lines);
+    const PlotStyle style = PlotStyle::forZoom(4, layers(true, true, true));
+    const QSize box(800, 600);
+    const ScreenMapping mapping(extent(), box);
+
+    QImage whole(box, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    PlotPainter painter;
+    painter.paintImage(whole, {0, 0}, whole.rect(), records, mapping, style);
+
+    QImage tiled(box, QImage::Format_RGB32);
+    tiled.fill(Qt::white);
+    for (int y = 0; y < box.height(); y += 170)
+        for (int x = 0; x < box.width(); x += 230)
+            painter.paintImage(tiled, {0, 0}, QRect(x, y, 230, 170), records, mapping, style);
+    EXPECT_EQ(tiled, whole);
+
+    const QRect part(333, 217, 300, 200);
+    QImage scrolled(part.size(), QImage::Format_RGB32);
+    scrolled.fill(Qt::white);
+    painter.paintImage(scrolled, part.topLeft(), scrolled.rect(), records, mapping, style);
+    EXPECT_EQ(scrolled, whole.copy(part));
+}
+
+TEST_F(PlotPainterTest, RasterPathAgreesWithPainterPath)
+{
+    const QByteArrayList lines = {"101 40 110 12.5", "A7 120 40 -3.25", "3 160 120 1234.567"};
+    const PlotRecords records(lines);
+    for (int zoom : {1, 5}) {
+        SCOPED_TRACE(zoom);
+        const PlotStyle style = PlotStyle::forZoom(zoom, layers(true, true, true));
+        QImage fast(200, 150, QImage::Format_RGB32);
+        fast.fill(Qt::white);
+        QImage reference = fast;
+        PlotPainter painter;
+        painter.paintImage(fast, {0, 0}, fast.rect(), records, ScreenMapping(extent(), {200, 150}), style);
+        {
+            QPainter p(&reference);
+            PlotPainter::paint(p, records, ScreenMapping(extent(), {200, 150}), style, reference.rect());
+        }
+        for (Ink ink : {Ink::Red, Ink::Blue, Ink::Green}) {
+            const QRect a = inkBox(fast, ink), b = inkBox(reference, ink);
+            EXPECT_NEAR(a.left(), b.left(), 1);
+            EXPECT_NEAR(a.right(), b.right(), 2);
+            EXPECT_NEAR(a.top(), b.top(), 1);
+            EXPECT_NEAR(a.bottom(), b.bottom(), 2);
+        }
+    }
+}
