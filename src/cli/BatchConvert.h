@@ -5,5 +5,6 @@
 class QTextStream;
 
 /// The batch converter: `args` without the program name. Returns the exit
-/// status (0 done, 1 input or conversion error, 2 usage error).
+/// status (0 done, 1 input, conversion or output error, 2 usage error).
+/// Messages go to `err`, the help text to `out`.
 int runBatch(const QStringList &args, QTextStream &out, QTextStream &err);

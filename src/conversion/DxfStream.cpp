@@ -5,14 +5,43 @@
 
 #include <QIODevice>
 
+#include <cstring>
+
 namespace {
 
-QByteArrayList entities(const QByteArray &number, const QByteArray &east, const QByteArray &north,
-                        const QByteArray &elev)
+QByteArray bytes(std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); }
+
+QByteArrayList entities(std::string_view number, std::string_view east, std::string_view north,
+                        std::string_view elev)
 {
-    return {"  0", "TEXT", "  8", "NOKTANO", " 10", east, " 20", north, " 40", "    0.0500",
-            "  1", number, " 50", "  0.00",
-            "  0", "POINT", "  8", "NOKTA", " 10", east, " 20", north, " 30", elev};
+    const QByteArray x = bytes(east), y = bytes(north);
+    return {"  0", "TEXT", "  8", "NOKTANO", " 10", x, " 20", y, " 40", "    0.0500",
+            "  1", bytes(trimControlView(number)), " 50", "  0.00",
+            "  0", "POINT", "  8", "NOKTA", " 10", x, " 20", y, " 30", bytes(elev)};
+}
+
+// The fixed texts of a point's 24 lines around its variable texts.
+constexpr std::string_view BeforeTextEast = "  0\r\nTEXT\r\n  8\r\nNOKTANO\r\n 10\r\n";
+constexpr std::string_view BeforeNorth = "\r\n 20\r\n";
+constexpr std::string_view BeforeNumber = "\r\n 40\r\n    0.0500\r\n  1\r\n";
+constexpr std::string_view BeforePointEast = "\r\n 50\r\n  0.00\r\n  0\r\nPOINT\r\n  8\r\nNOKTA\r\n 10\r\n";
+constexpr std::string_view BeforeElev = "\r\n 30\r\n";
+constexpr std::string_view LineEnd = "\r\n";
+
+constexpr qsizetype FlushSize = 1 << 20;
+
+char *put(char *p, std::string_view text)
+{
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+void appendLines(QByteArray &out, const QByteArrayList &lines)
+{
+    for (const QByteArray &line : lines) {
+        out += line;
+        out += "\r\n";
+    }
 }
 
 } // namespace
@@ -23,7 +52,38 @@ QByteArrayList dxfTrailer() { return {"  0", "ENDSEC", "  0", "EOF"}; }
 
 QByteArrayList dxfPointEntities(const PointFields &point)
 {
-    return entities(trimControl(point.number), point.eastText, point.northText, point.elevText);
+    return entities(viewOf(point.number), viewOf(point.eastText), viewOf(point.northText),
+                    viewOf(point.elevText));
+}
+
+void appendDxfHeader(QByteArray &out) { appendLines(out, dxfHeader()); }
+
+void appendDxfTrailer(QByteArray &out) { appendLines(out, dxfTrailer()); }
+
+void appendDxfPoint(QByteArray &out, std::string_view number, std::string_view east,
+                    std::string_view north, std::string_view elev)
+{
+    number = trimControlView(number);
+    const size_t size = BeforeTextEast.size() + east.size() + BeforeNorth.size() + north.size()
+                        + BeforeNumber.size() + number.size() + BeforePointEast.size() + east.size()
+                        + BeforeNorth.size() + north.size() + BeforeElev.size() + elev.size()
+                        + LineEnd.size();
+    const qsizetype old = out.size();
+    out.resize(old + qsizetype(size));
+    char *p = out.data() + old;
+    p = put(p, BeforeTextEast);
+    p = put(p, east);
+    p = put(p, BeforeNorth);
+    p = put(p, north);
+    p = put(p, BeforeNumber);
+    p = put(p, number);
+    p = put(p, BeforePointEast);
+    p = put(p, east);
+    p = put(p, BeforeNorth);
+    p = put(p, north);
+    p = put(p, BeforeElev);
+    p = put(p, elev);
+    put(p, LineEnd);
 }
 
 void DxfBuffer::reset()
@@ -34,37 +94,42 @@ void DxfBuffer::reset()
 
 void DxfBuffer::appendPoint(const PointFields &point)
 {
-    for (const QByteArray &text : {trimControl(point.number), point.eastText, point.northText, point.elevText}) {
+    for (const std::string_view text : {trimControlView(viewOf(point.number)), viewOf(point.eastText),
+                                        viewOf(point.northText), viewOf(point.elevText)}) {
         m_offsets.push_back(m_texts.size());
-        m_texts += text;
+        m_texts.append(text.data(), qsizetype(text.size()));
     }
 }
 
-QByteArray DxfBuffer::textAt(size_t index) const
+std::string_view DxfBuffer::textAt(size_t index) const
 {
     const qsizetype begin = m_offsets[index];
     const qsizetype end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : m_texts.size();
-    return QByteArray::fromRawData(m_texts.constData() + begin, end - begin);
+    return std::string_view(m_texts.constData() + begin, size_t(end - begin));
 }
 
 QByteArrayList DxfBuffer::lines() const
 {
     QByteArrayList out = dxfHeader();
-    for (size_t i = 0; i < m_offsets.size(); i += 4) {
-        for (const QByteArray &line : entities(textAt(i), textAt(i + 1), textAt(i + 2), textAt(i + 3)))
-            out.append(QByteArray(line.constData(), line.size()));
-    }
+    out.reserve(lineCount());
+    for (size_t i = 0; i < m_offsets.size(); i += 4)
+        out += entities(textAt(i), textAt(i + 1), textAt(i + 2), textAt(i + 3));
     return out;
 }
 
 void DxfBuffer::writeFile(QIODevice &out) const
 {
-    for (const QByteArray &line : dxfHeader())
-        writeLine(out, line);
+    // The lines are made a chunk at a time and written in large blocks.
+    QByteArray chunk;
+    chunk.reserve(FlushSize + 4096);
+    appendDxfHeader(chunk);
     for (size_t i = 0; i < m_offsets.size(); i += 4) {
-        for (const QByteArray &line : entities(textAt(i), textAt(i + 1), textAt(i + 2), textAt(i + 3)))
-            writeLine(out, line);
+        appendDxfPoint(chunk, textAt(i), textAt(i + 1), textAt(i + 2), textAt(i + 3));
+        if (chunk.size() >= FlushSize) {
+            writeBytes(out, chunk);
+            chunk.resize(0);
+        }
     }
-    for (const QByteArray &line : dxfTrailer())
-        writeLine(out, line);
+    appendDxfTrailer(chunk);
+    writeBytes(out, chunk);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
+#include <string_view>
 #include <vector>
 
 class QIODevice;
@@ -14,6 +15,16 @@ QByteArrayList dxfHeader();
 QByteArrayList dxfTrailer();
 /// The 24 lines of one point: a TEXT on "NOKTANO", then a POINT on "NOKTA".
 QByteArrayList dxfPointEntities(const PointFields &point);
+
+/// Appends the header lines to `out`, each followed by CR LF.
+void appendDxfHeader(QByteArray &out);
+/// Appends the trailer lines to `out`, each followed by CR LF.
+void appendDxfTrailer(QByteArray &out);
+/// Appends the 24 lines of one point to `out`, each followed by CR LF. The
+/// coordinate texts go in as read; the point number is trimmed of blanks and
+/// control characters.
+void appendDxfPoint(QByteArray &out, std::string_view number, std::string_view east,
+                    std::string_view north, std::string_view elev);
 
 /// The drawing built during a conversion: the header, then the entities of
 /// every converted point in conversion order. It keeps only the four texts of
@@ -35,10 +46,11 @@ public:
     /// The whole buffer as lines (tests and small files).
     QByteArrayList lines() const;
     /// Writes the buffer followed by the trailer, each line ended by CR LF.
+    /// Throws "Stream write error" when the device refuses the bytes.
     void writeFile(QIODevice &out) const;
 
 private:
-    QByteArray textAt(size_t index) const;
+    std::string_view textAt(size_t index) const;
 
     QByteArray m_texts;                 // number, east, north, elev of each point, back to back
     std::vector<qsizetype> m_offsets;   // start of each text; its end is the next start

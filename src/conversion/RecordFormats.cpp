@@ -1,64 +1,139 @@
 #include "conversion/RecordFormats.h"
 
-#include "app/Hesap.h"
 #include "app/KolmoError.h"
 
-#include <clocale>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <locale.h>
 #include <string>
 
 namespace {
+
+// The shortcuts below need an extended type that holds any 64-bit integer
+// exactly (x87 80-bit on x86-64; quad precision elsewhere also qualifies).
+static_assert(std::numeric_limits<long double>::digits >= 64,
+              "long double must carry at least a 64-bit mantissa");
+
+// A mantissa of up to 19 decimal digits is below 2^64, so it converts to
+// long double exactly; 10^0 … 10^27 are exact in long double as well
+// (5^27 < 2^64). One multiplication or division of the two is then rounded
+// once, exactly as strtold rounds the decimal text.
+constexpr int MaxMantissaDigits = 19;
+constexpr int MaxExactPower = 27;
+
+constexpr std::array<long double, MaxExactPower + 1> Powers10 = [] {
+    std::array<long double, MaxExactPower + 1> table{};
+    long double p = 1;
+    for (size_t i = 0; i < table.size(); ++i, p *= 10)
+        table[i] = p;
+    return table;
+}();
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The C locale, so that "." is the decimal mark whatever the process locale says.
 locale_t cLocale()
 {
-    static locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return loc;
 }
 
-} // namespace
+enum class Scan { Invalid, Value, NeedsExact };
 
-bool parseNumber(std::string_view text, double &value)
+// Checks the number syntax. For a decimal of at most 19 significant digits
+// and a small exponent it also reads the value; otherwise it answers
+// NeedsExact. [start, end) is the text without its surrounding blanks.
+Scan scanNumber(std::string_view text, double &value, size_t &start, size_t &end)
 {
     size_t i = 0, n = text.size();
     while (i < n && text[i] == ' ')
         ++i;
     while (n > i && text[n - 1] == ' ')
         --n;
-    const size_t start = i;
+    start = i;
+    end = n;
+
+    bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-'))
-        ++i;
+        negative = text[i++] == '-';
+
+    uint64_t mantissa = 0;
+    int kept = 0;           // significant digits held in the mantissa
+    bool dropped = false;   // a nonzero digit did not fit into it
+    int64_t exponent = 0;   // value = mantissa * 10^exponent
     size_t digits = 0;
-    while (i < n && isDigit(text[i]))
+    while (i < n && isDigit(text[i])) {
+        const unsigned d = unsigned(text[i] - '0');
+        if (kept < MaxMantissaDigits) {
+            if (kept > 0 || d != 0) {
+                mantissa = mantissa * 10 + d;
+                ++kept;
+            }
+        } else {
+            ++exponent;
+            dropped |= d != 0;
+        }
         ++i, ++digits;
+    }
     if (i < n && text[i] == '.') {
         ++i;
-        while (i < n && isDigit(text[i]))
+        while (i < n && isDigit(text[i])) {
+            const unsigned d = unsigned(text[i] - '0');
+            if (kept < MaxMantissaDigits) {
+                if (kept > 0 || d != 0) {
+                    mantissa = mantissa * 10 + d;
+                    ++kept;
+                }
+                --exponent;
+            } else {
+                dropped |= d != 0;
+            }
             ++i, ++digits;
+        }
     }
     if (digits == 0)
-        return false;
+        return Scan::Invalid;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
+        bool expNegative = false;
         if (i < n && (text[i] == '+' || text[i] == '-'))
-            ++i;
+            expNegative = text[i++] == '-';
         size_t expDigits = 0;
-        while (i < n && isDigit(text[i]))
+        int64_t e = 0;
+        while (i < n && isDigit(text[i])) {
+            if (e < 1000000000)   // anything larger is far outside the shortcut
+                e = e * 10 + (text[i] - '0');
             ++i, ++expDigits;
+        }
         if (expDigits == 0)
-            return false;
+            return Scan::Invalid;
+        exponent += expNegative ? -e : e;
     }
     if (i != n)
-        return false;
+        return Scan::Invalid;
+    if (dropped || exponent < -MaxExactPower || exponent > MaxExactPower)
+        return Scan::NeedsExact;
 
-    const std::string clean(text.substr(start, n - start));
-    const long double wide = strtold_l(clean.c_str(), nullptr, cLocale());
-    if (std::isinf(wide))
+    long double wide = static_cast<long double>(mantissa);
+    if (exponent >= 0)
+        wide *= Powers10[size_t(exponent)];
+    else
+        wide /= Powers10[size_t(-exponent)];
+    value = static_cast<double>(negative ? -wide : wide);
+    return Scan::Value;
+}
+
+bool readExact(std::string_view clean, double &value)
+{
+    const std::string text(clean);
+    char *stop = nullptr;
+    const long double wide = strtold_l(text.c_str(), &stop, cLocale());
+    if (stop != text.c_str() + text.size() || std::isinf(wide))
         return false;
     const double narrow = static_cast<double>(wide);
     if (std::isinf(narrow))
@@ -67,17 +142,96 @@ bool parseNumber(std::string_view text, double &value)
     return true;
 }
 
-double readNumber(const QByteArray &word)
+int copyBytes(const QByteArray &text, char *out)
+{
+    std::memcpy(out, text.constData(), size_t(text.size()));
+    return int(text.size());
+}
+
+int decimalDigits(uint64_t v)
+{
+    int d = 1;
+    while (v >= 10)
+        v /= 10, ++d;
+    return d;
+}
+
+// Writes v as decimal digits ending just before `end`; returns the first digit.
+char *writeDigits(uint64_t v, char *end)
+{
+    do {
+        *--end = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    return end;
+}
+
+// Writes `width - len` spaces (when positive), then the text.
+char *putPadded(char *p, const char *text, size_t len, size_t width)
+{
+    if (len < width) {
+        std::memset(p, ' ', width - len);
+        p += width - len;
+    }
+    std::memcpy(p, text, len);
+    return p + len;
+}
+
+size_t paddedSize(size_t len, size_t width) { return len < width ? width : len; }
+
+char *putText(char *p, std::string_view text)
+{
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+} // namespace
+
+// ---- Numbers -------------------------------------------------------------
+
+bool parseNumber(std::string_view text, double &value)
+{
+    size_t start = 0, end = 0;
+    switch (scanNumber(text, value, start, end)) {
+    case Scan::Invalid:
+        return false;
+    case Scan::Value:
+        return true;
+    case Scan::NeedsExact:
+        break;
+    }
+    return readExact(text.substr(start, end - start), value);
+}
+
+bool parseNumberExact(std::string_view text, double &value)
+{
+    size_t start = 0, end = 0;
+    double ignored = 0;
+    if (scanNumber(text, ignored, start, end) == Scan::Invalid)
+        return false;
+    return readExact(text.substr(start, end - start), value);
+}
+
+double readCoordinate(std::string_view word)
 {
     double value = 0;
-    if (!parseNumber(std::string_view(word.constData(), size_t(word.size())), value))
-        throw ConversionError(word.toStdString());
+    if (!parseNumber(word, value))
+        throw ConversionError(std::string(word));
     return value;
 }
 
-QByteArray formatFixed3(double value)
+double readNumber(const QByteArray &word) { return readCoordinate(viewOf(word)); }
+
+QByteArray formatFixed3Exact(double value)
 {
+    if (std::isnan(value))
+        return QByteArrayLiteral("NAN");
+    if (std::isinf(value))
+        return value < 0 ? QByteArrayLiteral("-INF") : QByteArrayLiteral("INF");
+
     // 18 significant digits, correctly rounded by the C library: d.ddd…e±x.
+    // Only the digits and the exponent are used, so the locale's decimal
+    // mark does not matter.
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.17Le", static_cast<long double>(value));
     const bool negative = buf[0] == '-';
@@ -115,7 +269,7 @@ QByteArray formatFixed3(double value)
     const bool zero = kept.find_first_not_of('0') == std::string::npos;
 
     QByteArray out;
-    out.reserve(int(kept.size()) + 2);
+    out.reserve(qsizetype(kept.size()) + 2);
     if (negative && !zero)
         out.append('-');
     out.append(kept.data(), qsizetype(kept.size() - 3));
@@ -124,79 +278,224 @@ QByteArray formatFixed3(double value)
     return out;
 }
 
-std::optional<PointFields> cutRawLine(const QByteArray &raw)
+int formatFixed3(double value, char *out)
 {
-    const qsizetype tab = raw.indexOf('\t');
-    QByteArray rest = tab >= 0 ? raw.mid(tab + 1) : raw;
-    rest.replace('\t', ' ');
-    rest.replace(',', ' ');
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 1e13))   // also not-a-number
+        return copyBytes(formatFixed3Exact(value), out);
 
-    PointFields point;
-    point.number = NextToken(rest);
-    point.eastText = NextToken(rest);
-    point.northText = NextToken(rest);
-    point.elevText = NextToken(rest);
-    point.code = NextToken(rest);
-    if (point.code == "0")
-        point.code.clear();
+    // The value in thousandths is exact in long double (53 + 7 bits).
+    const long double thousandths = static_cast<long double>(magnitude) * 1000.0L;
+    const long double whole = std::floor(thousandths);
+    uint64_t n = static_cast<uint64_t>(whole);
+    const long double above = thousandths - whole - 0.5L;   // exact while it matters
 
-    point.east = readNumber(point.eastText);
-    point.north = readNumber(point.northText);
-    point.elev = readNumber(point.elevText);
+    // Rounding to 18 significant digits moves the value by at most half a
+    // unit of the 18th digit, h, and the half-way point n + 0.5 lies on that
+    // digit grid. So the thousandths round up (halves away from zero) exactly
+    // when the value lies above n + 0.5 - h. The value is a binary fraction
+    // and h is not, so they never coincide; only when the two are too close
+    // to tell apart in long double is the slow path asked.
+    const int gridDigits = decimalDigits(n * 10 + 5);   // 1 … 17
+    const long double halfUnit = 0.5L / Powers10[size_t(19 - gridDigits)];
+    const long double margin = above + halfUnit;
+    if (std::fabs(margin) <= halfUnit * 1e-12L)
+        return copyBytes(formatFixed3Exact(value), out);
+    if (margin > 0)
+        ++n;
+
+    char buf[32];
+    char *end = buf + sizeof buf;
+    char *p = end - 4;
+    const unsigned frac = unsigned(n % 1000);
+    p[0] = '.';
+    p[1] = char('0' + frac / 100);
+    p[2] = char('0' + frac / 10 % 10);
+    p[3] = char('0' + frac % 10);
+    p = writeDigits(n / 1000, p);
+    if (value < 0 && n != 0)
+        *--p = '-';
+    const int len = int(end - p);
+    std::memcpy(out, p, size_t(len));
+    return len;
+}
+
+QByteArray formatFixed3(double value)
+{
+    char buf[Fixed3BufferSize];
+    return QByteArray(buf, formatFixed3(value, buf));
+}
+
+// ---- Raw lines -------------------------------------------------------------
+
+RawWords cutRawWords(std::string_view raw)
+{
+    const size_t tab = raw.find('\t');
+    if (tab != std::string_view::npos)
+        raw.remove_prefix(tab + 1);
+
+    // After the prefix TABs and commas count as spaces; a word is a maximal
+    // run of other bytes, and a missing word reads "0".
+    const auto separator = [](char c) { return c == ' ' || c == '\t' || c == ','; };
+    size_t pos = 0;
+    const size_t n = raw.size();
+    const auto next = [&]() -> std::string_view {
+        while (pos < n && separator(raw[pos]))
+            ++pos;
+        const size_t begin = pos;
+        while (pos < n && !separator(raw[pos]))
+            ++pos;
+        return begin == pos ? std::string_view("0") : raw.substr(begin, pos - begin);
+    };
+
+    RawWords words;
+    words.number = next();
+    words.east = next();
+    words.north = next();
+    words.elev = next();
+    words.code = next();
+    if (words.code == "0")
+        words.code = std::string_view();
+    return words;
+}
+
+std::optional<RawPoint> readRawPoint(std::string_view raw)
+{
+    RawPoint point;
+    point.words = cutRawWords(raw);
+    point.east = readCoordinate(point.words.east);
+    point.north = readCoordinate(point.words.north);
+    point.elev = readCoordinate(point.words.elev);
     if (point.east == 0 && point.north == 0 && point.elev == 0)
         return std::nullopt;
     return point;
 }
 
+std::optional<PointFields> cutRawLine(const QByteArray &raw)
+{
+    const std::optional<RawPoint> read = readRawPoint(viewOf(raw));
+    if (!read)
+        return std::nullopt;
+    const auto bytes = [](std::string_view v) { return QByteArray(v.data(), qsizetype(v.size())); };
+    PointFields point;
+    point.number = bytes(read->words.number);
+    point.eastText = bytes(read->words.east);
+    point.northText = bytes(read->words.north);
+    point.elevText = bytes(read->words.elev);
+    point.code = bytes(read->words.code);
+    point.east = read->east;
+    point.north = read->north;
+    point.elev = read->elev;
+    return point;
+}
+
+// ---- NCN and CSV records -------------------------------------------------
+
+void appendNcnLine(QByteArray &out, const RawPoint &point)
+{
+    char east[Fixed3BufferSize], north[Fixed3BufferSize], elev[Fixed3BufferSize];
+    const size_t eastLen = size_t(formatFixed3(point.east, east));
+    const size_t northLen = size_t(formatFixed3(point.north, north));
+    const size_t elevLen = size_t(formatFixed3(point.elev, elev));
+    const std::string_view number = point.words.number;
+    const std::string_view code = point.words.code;
+    constexpr std::string_view head = " 0 \"";
+    constexpr std::string_view tail = "\" \"\" \"\"";
+
+    const size_t size = paddedSize(number.size(), 10) + paddedSize(eastLen, 12) + paddedSize(northLen, 12)
+                        + paddedSize(elevLen, 10) + head.size() + code.size() + tail.size();
+    const qsizetype old = out.size();
+    out.resize(old + qsizetype(size));
+    char *p = out.data() + old;
+    p = putPadded(p, number.data(), number.size(), 10);
+    p = putPadded(p, east, eastLen, 12);
+    p = putPadded(p, north, northLen, 12);
+    p = putPadded(p, elev, elevLen, 10);
+    p = putText(p, head);
+    p = putText(p, code);
+    putText(p, tail);
+}
+
 QByteArray toNcnLine(const PointFields &point)
 {
+    RawPoint raw;
+    raw.words = {viewOf(point.number), viewOf(point.eastText), viewOf(point.northText),
+                 viewOf(point.elevText), viewOf(point.code)};
+    raw.east = point.east;
+    raw.north = point.north;
+    raw.elev = point.elev;
     QByteArray line;
     line.reserve(64 + point.code.size());
-    line += PadLeft(point.number, 10);
-    line += PadLeft(formatFixed3(point.east), 12);
-    line += PadLeft(formatFixed3(point.north), 12);
-    line += PadLeft(formatFixed3(point.elev), 10);
-    line += " 0 \"";
-    line += point.code;
-    line += "\" \"\" \"\"";
+    appendNcnLine(line, raw);
     return line;
+}
+
+std::string_view trimControlView(std::string_view text)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= 32)
+        ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32)
+        --e;
+    return text.substr(b, e - b);
 }
 
 QByteArray trimControl(const QByteArray &text)
 {
-    qsizetype b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text.at(b)) <= 32)
+    const std::string_view trimmed = trimControlView(viewOf(text));
+    return text.mid(qsizetype(trimmed.data() - text.constData()), qsizetype(trimmed.size()));
+}
+
+void appendCsvLine(QByteArray &out, std::string_view ncnLine)
+{
+    // Words end at spaces only; a missing word reads "0".
+    size_t pos = 0;
+    const size_t n = ncnLine.size();
+    const auto next = [&]() -> std::string_view {
+        while (pos < n && ncnLine[pos] == ' ')
+            ++pos;
+        const size_t begin = pos;
+        while (pos < n && ncnLine[pos] != ' ')
+            ++pos;
+        return begin == pos ? std::string_view("0") : ncnLine.substr(begin, pos - begin);
+    };
+    const std::string_view number = next();
+    const std::string_view east = next();
+    const std::string_view north = next();
+    const std::string_view elev = next();
+    next();   // the constant 0 field; the quoted code replaces it
+    std::string_view code = next();
+    if (code == "0")
+        code = std::string_view();
+
+    // Double quotes become spaces, then blanks and control characters are
+    // trimmed from both ends: the same as trimming both and turning the
+    // quotes left inside into spaces.
+    const auto trimmed = [](char c) { return static_cast<unsigned char>(c) <= 32 || c == '"'; };
+    size_t b = 0, e = code.size();
+    while (b < e && trimmed(code[b]))
         ++b;
-    while (e > b && static_cast<unsigned char>(text.at(e - 1)) <= 32)
+    while (e > b && trimmed(code[e - 1]))
         --e;
-    return text.mid(b, e - b);
+    code = code.substr(b, e - b);
+
+    const size_t size = number.size() + east.size() + north.size() + elev.size() + code.size() + 5;
+    const qsizetype old = out.size();
+    out.resize(old + qsizetype(size));
+    char *p = out.data() + old;
+    for (const std::string_view word : {number, east, north, elev}) {
+        p = putText(p, word);
+        *p++ = ',';
+    }
+    for (const char c : code)
+        *p++ = c == '"' ? ' ' : c;
+    *p = ',';
 }
 
 QByteArray toCsvLine(const QByteArray &ncnLine)
 {
-    QByteArray rest = ncnLine;
-    const QByteArray number = NextToken(rest);
-    const QByteArray east = NextToken(rest);
-    const QByteArray north = NextToken(rest);
-    const QByteArray elev = NextToken(rest);
-    QByteArray code = NextToken(rest);
-    code = NextToken(rest);
-    if (code == "0")
-        code.clear();
-    code.replace('"', ' ');
-    code = trimControl(code);
-
     QByteArray line;
-    line.reserve(number.size() + east.size() + north.size() + elev.size() + code.size() + 5);
-    line += number;
-    line += ',';
-    line += east;
-    line += ',';
-    line += north;
-    line += ',';
-    line += elev;
-    line += ',';
-    line += code;
-    line += ',';
+    line.reserve(ncnLine.size() + 8);
+    appendCsvLine(line, viewOf(ncnLine));
     return line;
 }

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QFile>
 #include <QString>
 
 #include <functional>
+#include <string_view>
 
 class QIODevice;
 
@@ -15,6 +17,32 @@ QByteArrayList splitLines(const QByteArray &text);
 /// Reads a whole file and splits it into lines. Throws KolmoError
 /// "Cannot open file "%s". %s" (absolute path, system reason).
 QByteArrayList readLines(const QString &path);
+
+/// Reads a file line by line with the rules of splitLines, a block at a time,
+/// so that a large file is never held whole. A line is held whole however long.
+class LineReader
+{
+public:
+    /// Opens the file; throws "Cannot open file "%s". %s" as readLines does.
+    explicit LineReader(const QString &path, qsizetype blockSize = 1 << 20);
+
+    /// The next line, valid until the next call; false after the last line.
+    /// Throws "Stream read error" when reading fails.
+    bool next(std::string_view &line);
+    /// Number of the line last returned, from 1.
+    qint64 lineNumber() const { return m_lineNumber; }
+
+private:
+    bool fill();
+
+    QFile m_file;
+    QByteArray m_buffer;
+    qsizetype m_blockSize;
+    qsizetype m_begin = 0;      // start of the unread text in m_buffer
+    qsizetype m_scanned = 0;    // bytes from m_begin known to hold no line end
+    bool m_atEnd = false;       // no more bytes will come (end of file or a NUL)
+    qint64 m_lineNumber = 0;
+};
 
 /// Writes a file atomically: `write` fills a temporary file that replaces
 /// `path` only when everything was written. Throws "Cannot create file "%s". %s"
@@ -27,3 +55,14 @@ void saveLines(const QString &path, const QByteArrayList &lines);
 
 /// Writes one line and its CR LF; throws "Stream write error" on failure.
 void writeLine(QIODevice &out, const QByteArray &line);
+
+/// Writes bytes as they are; throws "Stream write error" on failure.
+void writeBytes(QIODevice &out, const QByteArray &bytes);
+
+/// The message for a file that cannot be opened: the absolute path and the reason.
+QString cannotOpenMessage(const QString &path, const QString &reason);
+/// The message for a file that cannot be created: the absolute path and the reason.
+QString cannotCreateMessage(const QString &path, const QString &reason);
+
+/// Text of the ANSI code page (Windows-1254) as Unicode, for what is shown or printed.
+QString decodeAnsi(std::string_view bytes);

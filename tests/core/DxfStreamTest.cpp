@@ -1,0 +1,156 @@
+#include "app/KolmoError.h"
+#include "conversion/DxfStream.h"
+#include "conversion/RecordFormats.h"
+#include "conversion/TextFile.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PointFields point(const QByteArray &raw)
+{
+    const std::optional<PointFields> p = cutRawLine(raw);
+    EXPECT_TRUE(p.has_value()) << raw.constData();
+    return p.value_or(PointFields());
+}
+
+QByteArray written(const DxfBuffer &buffer)
+{
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    buffer.writeFile(device);
+    return device.data();
+}
+
+// A device that takes only so many bytes.
+class ShortDevice : public QIODevice
+{
+public:
+    explicit ShortDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 len) override
+    {
+        if (len > m_room)
+            return -1;
+        m_room -= len;
+        return len;
+    }
+
+private:
+    qint64 m_room;
+};
+
+} // namespace
+
+TEST(DxfStream, OnePointMakesThirtyTwoLines)
+{
+    DxfBuffer buffer;
+    buffer.appendPoint(point("A1\t101,456789.1234,4512345.6789,1023.45,KOSE"));
+    EXPECT_EQ(buffer.pointCount(), 1);
+    EXPECT_EQ(buffer.lineCount(), 28);
+
+    const QByteArray file = written(buffer);
+    QByteArrayList lines = file.split('\n');
+    ASSERT_EQ(lines.takeLast(), "");   // the last line ends too
+    ASSERT_EQ(lines.size(), 32);
+    for (const QByteArray &line : lines)
+        ASSERT_TRUE(line.endsWith('\r'));
+    const auto line = [&lines](int number) { return lines.at(number - 1).chopped(1); };
+    const QByteArrayList expected = {
+        "  0", "SECTION", "  2", "ENTITIES",
+        "  0", "TEXT", "  8", "NOKTANO", " 10", "456789.1234", " 20", "4512345.6789",
+        " 40", "    0.0500", "  1", "101", " 50", "  0.00",
+        "  0", "POINT", "  8", "NOKTA", " 10", "456789.1234", " 20", "4512345.6789", " 30", "1023.45",
+        "  0", "ENDSEC", "  0", "EOF"};
+    for (int i = 1; i <= 32; ++i)
+        EXPECT_EQ(line(i), expected.at(i - 1)) << "line " << i;
+
+    EXPECT_EQ(buffer.lines(), expected.mid(0, 28));
+    EXPECT_EQ(dxfPointEntities(point("A1\t101,456789.1234,4512345.6789,1023.45,KOSE")), expected.mid(4, 24));
+}
+
+TEST(DxfStream, EmptyBufferIsHeaderAndTrailer)
+{
+    DxfBuffer buffer;
+    buffer.appendPoint(point("1 2 3 4"));
+    buffer.reset();
+    EXPECT_EQ(written(buffer), "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
+    EXPECT_EQ(buffer.lines(), dxfHeader());
+}
+
+TEST(DxfStream, TextsGoInAsRead)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray raw;
+        QByteArray number, east, north, elev;
+    };
+    const Case cases[] = {
+        {"sign and exponent copied", "7 +456789.5 4.567895E5 -0.0005", "7", "+456789.5", "4.567895E5", "-0.0005"},
+        {"leading zeros, no integer digit", "7 0012.50 3 .5", "7", "0012.50", "3", ".5"},
+        {"point number trimmed of control characters", "\x01P7\x02 1 2 3", "P7", "1", "2", "3"},
+        {"ANSI bytes", "\xDE\xDD 1 2 3", "\xDE\xDD", "1", "2", "3"},
+        {"missing elevation reads 0", "5 10 20", "5", "10", "20", "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfBuffer buffer;
+        buffer.appendPoint(point(c.raw));
+        const QByteArrayList lines = buffer.lines();
+        ASSERT_EQ(lines.size(), 28);
+        EXPECT_EQ(lines.at(9), c.east);
+        EXPECT_EQ(lines.at(11), c.north);
+        EXPECT_EQ(lines.at(15), c.number);
+        EXPECT_EQ(lines.at(23), c.east);
+        EXPECT_EQ(lines.at(25), c.north);
+        EXPECT_EQ(lines.at(27), c.elev);
+    }
+}
+
+// The written file is the buffer's lines and the trailer, each with CR LF,
+// in conversion order, however many points there are.
+TEST(DxfStream, WrittenFileIsTheLines)
+{
+    DxfBuffer buffer;
+    for (int i = 0; i < 30000; ++i)
+        buffer.appendPoint(point(QByteArray::number(i) + " " + QByteArray::number(1000 + i) + ".25 2 3"));
+    QByteArray expected;
+    for (const QByteArray &line : buffer.lines() + dxfTrailer())
+        expected += line + "\r\n";
+    EXPECT_EQ(written(buffer), expected);
+    EXPECT_EQ(buffer.lineCount(), 4 + 30000 * 24);
+}
+
+TEST(DxfStream, WriteFailureIsReported)
+{
+    DxfBuffer buffer;
+    for (int i = 0; i < 100000; ++i)
+        buffer.appendPoint(point("1 2 3 4"));
+    ShortDevice device(1000);
+    try {
+        buffer.writeFile(device);
+        FAIL() << "no error";
+    } catch (const KolmoError &e) {
+        EXPECT_STREQ(e.what(), "Stream write error");
+    }
+}
+
+TEST(DxfStream, SavedAtomically)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.dxf"));
+    DxfBuffer buffer;
+    buffer.appendPoint(point("1 2 3 4"));
+    saveAtomically(path, [&buffer](QIODevice &out) { buffer.writeFile(out); });
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), written(buffer));
+}

@@ -1,0 +1,200 @@
+#include "app/KolmoError.h"
+#include "conversion/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <random>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArrayList readWithReader(const QString &path, qsizetype blockSize)
+{
+    LineReader reader(path, blockSize);
+    QByteArrayList lines;
+    std::string_view line;
+    while (reader.next(line)) {
+        lines.append(QByteArray(line.data(), qsizetype(line.size())));
+        EXPECT_EQ(reader.lineNumber(), lines.size());
+    }
+    return lines;
+}
+
+struct SplitCase
+{
+    const char *name;
+    QByteArray text;
+    QByteArrayList lines;
+};
+
+const SplitCase SplitCases[] = {
+    {"empty", "", {}},
+    {"last line without a line end", "a", {"a"}},
+    {"line end at the very end adds no line", "a\r\n", {"a"}},
+    {"one empty line", "\n", {""}},
+    {"empty lines", "\r\n\r\n", {"", ""}},
+    {"mixed line ends", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+    {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+    {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+    {"NUL ends the text", QByteArray("a\nb\0c\nd", 7), {"a", "b"}},
+    {"NUL after a line end", QByteArray("a\r\n\0b", 5), {"a"}},
+    {"NUL between CR and LF", QByteArray("a\r\0\nb", 5), {"a"}},
+    {"NUL first", QByteArray("\0a", 2), {}},
+    {"bytes pass through", "\xC7\xDD\t\x01\xFF", {"\xC7\xDD\t\x01\xFF"}},
+};
+
+} // namespace
+
+TEST(TextFile, SplitsLines)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("lines.txt"));
+    for (const SplitCase &c : SplitCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(splitLines(c.text), c.lines);
+        writeFile(path, c.text);
+        EXPECT_EQ(readLines(path), c.lines);
+        for (const qsizetype block : {1, 2, 3, 1 << 20})
+            EXPECT_EQ(readWithReader(path, block), c.lines) << "block " << block;
+    }
+}
+
+// The line reader cuts exactly as splitLines, wherever its blocks end.
+TEST(TextFile, LineReaderMatchesSplitLines)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("random.txt"));
+    std::mt19937 random(5);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\r', '\n', '\0'};
+    for (int i = 0; i < 300; ++i) {
+        QByteArray text(int(random() % 60), 'x');
+        for (char &c : text)
+            c = alphabet[random() % (i % 3 == 0 ? 7 : 6)];
+        writeFile(path, text);
+        const QByteArrayList expected = splitLines(text);
+        for (const qsizetype block : {1, 2, 3, 7, 64})
+            ASSERT_EQ(readWithReader(path, block), expected) << i << " block " << block;
+    }
+
+    // A line far longer than a block.
+    const QByteArray longLine(3 << 20, 'L');
+    writeFile(path, "a\r" + longLine + "\r\nb");
+    EXPECT_EQ(readWithReader(path, 4096), QByteArrayList({"a", longLine, "b"}));
+}
+
+TEST(TextFile, MissingFileCannotBeOpened)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("none.MES"));
+    const std::string expected = "Cannot open file \"" + path.toStdString() + "\". No such file or directory";
+    try {
+        readLines(path);
+        FAIL() << "no error";
+    } catch (const KolmoError &e) {
+        EXPECT_EQ(e.what(), expected);
+    }
+    try {
+        LineReader reader(path);
+        FAIL() << "no error";
+    } catch (const KolmoError &e) {
+        EXPECT_EQ(e.what(), expected);
+    }
+    // A relative path is named in full.
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    try {
+        readLines(QStringLiteral("yok"));
+        ADD_FAILURE() << "no error";
+    } catch (const KolmoError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                                   .arg(dir.filePath(QStringLiteral("yok"))));
+    }
+    QDir::setCurrent(saved);
+}
+
+TEST(TextFile, SavesLinesWithCrLf)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.ncn"));
+    saveLines(path, {"a", "", "\xC7\xDD b"});
+    EXPECT_EQ(readAll(path), "a\r\n\r\n\xC7\xDD b\r\n");
+    saveLines(path, {});
+    EXPECT_EQ(readAll(path), "");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.ncn")});
+}
+
+TEST(TextFile, SaveThatCannotCreateTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A folder that is a file cannot hold one, whoever runs the test.
+    writeFile(dir.filePath(QStringLiteral("plain")), "x");
+    const QString path = dir.filePath(QStringLiteral("plain/out.ncn"));
+    try {
+        saveLines(path, {"a"});
+        FAIL() << "no error";
+    } catch (const KolmoError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)))
+            << e.what();
+    }
+}
+
+// A device that fails part way through (here: a file size limit) leaves the
+// file that was there before whole, and no temporary file behind.
+TEST(TextFile, SaveFailingPartWayKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.ncn"));
+    const QByteArray old = "old content\r\n";
+    writeFile(path, old);
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit limited = saved;
+    limited.rlim_cur = 100000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+
+    QByteArrayList lines;
+    for (int i = 0; i < 50000; ++i)
+        lines.append("line of a list that does not fit");
+    try {
+        saveLines(path, lines);
+        ADD_FAILURE() << "no error";
+    } catch (const KolmoError &e) {
+        EXPECT_STREQ(e.what(), "Stream write error");
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.ncn")});
+}
+
+TEST(TextFile, DecodesTheAnsiCodePage)
+{
+    EXPECT_EQ(decodeAnsi("\xDE\xDD\xD0\xFE\xFD\xF0"), QStringLiteral("ŞİĞşığ"));
+}
