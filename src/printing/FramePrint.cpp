@@ -4,12 +4,10 @@
 #include "conversion/RecordFormats.h"
 #include "layers/LayerTable.h"
 #include "printing/PrintText.h"
+#include "view/Viewport.h"
 
 #include <QPainter>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <string_view>
 
 namespace {
@@ -43,51 +41,6 @@ QRect frameOutline(QPoint centre, int halfWidth, int halfHeight)
                  QPoint(centre.x() + halfWidth, centre.y() + halfHeight));
 }
 
-QString formatElevation(double value)
-{
-    // 18 significant digits, correctly rounded by the C library: d.ddd…e±x.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17Le", static_cast<long double>(value));
-    const bool negative = buf[0] == '-';
-    std::string digits;
-    const char *p = buf + (negative ? 1 : 0);
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits.push_back(*p);
-    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-
-    // The value in hundredths: the integer part has exponent + 1 digits.
-    const int keep = exponent + 1 + 2;
-    std::string kept;
-    bool roundUp = false;
-    if (keep <= 0) {
-        roundUp = keep == 0 && digits[0] >= '5';
-    } else if (keep >= int(digits.size())) {
-        kept = digits + std::string(size_t(keep) - digits.size(), '0');
-    } else {
-        kept = digits.substr(0, size_t(keep));
-        roundUp = digits[size_t(keep)] >= '5';
-    }
-    if (roundUp) {
-        int k = int(kept.size()) - 1;
-        while (k >= 0 && kept[size_t(k)] == '9')
-            kept[size_t(k--)] = '0';
-        if (k >= 0)
-            ++kept[size_t(k)];
-        else
-            kept.insert(kept.begin(), '1');
-    }
-    if (kept.size() < 3)
-        kept.insert(kept.begin(), 3 - kept.size(), '0');
-    const bool zero = kept.find_first_not_of('0') == std::string::npos;
-
-    std::string out = (negative && !zero) ? "-" : "";
-    out += kept.substr(0, kept.size() - 2) + "." + kept.substr(kept.size() - 2);
-    if (out.size() < 7)
-        out.insert(out.begin(), 7 - out.size(), ' ');
-    return QString::fromLatin1(out.data(), qsizetype(out.size()));
-}
-
 bool pegyaz(QPainter &painter, int x, int y, int size, int angle, const QString &text)
 {
     painter.save();
@@ -112,7 +65,7 @@ void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteAr
 
     for (const QByteArray &record : records) {
         QByteArray rest = record;
-        const QByteArray number = NextToken(rest).trimmed();
+        const QByteArray number = trimControl(NextToken(rest));
         double east = 0, north = 0, elevation = 0;
         if (!readCoordinate(NextToken(rest), east) || !readCoordinate(NextToken(rest), north)
             || !readCoordinate(NextToken(rest), elevation))
@@ -139,7 +92,8 @@ void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteAr
             painter.setFont(italic);
             painter.setPen(layerColour(layers.Colour[3]));
             // A quarter of the page font size, rounded: 2 points.
-            pegyaz(painter, x + z, y - z - PrintMarkerHalf, PageFontSize / 4, 450, formatElevation(elevation));
+            pegyaz(painter, x + z, y - z - PrintMarkerHalf, PageFontSize / 4, 450,
+                   QString::fromLatin1(formatElevation(elevation)));
         }
     }
 }

@@ -20,11 +20,6 @@ inline const QString FrameQuestionCaption = QStringLiteral("Soru");
 /// (cx − halfWidth, cy − halfHeight) to (cx + halfWidth, cy + halfHeight).
 QRect frameOutline(QPoint centre, int halfWidth, int halfHeight);
 
-/// Elevation as the plot writes it: "%7.2f" (blank-padded to 7, two
-/// decimals, "."), from the value's 18 significant digits with halves away
-/// from zero; a value that comes out as zero carries no sign.
-QString formatElevation(double value);
-
 /// Writes `text` in the painter's current font set to `size` points and its
 /// pen colour, turned `angle` tenths of a degree counter-clockwise about its
 /// top-left corner at (x, y), on a transparent background. Returns true.

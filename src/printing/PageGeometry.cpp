@@ -9,7 +9,7 @@ PaperSize paperSize(bool landscape)
     return landscape ? PaperSize{A4LongMM, A4ShortMM} : PaperSize{A4ShortMM, A4LongMM};
 }
 
-std::optional<int> roundHalfEven(long double value)
+std::optional<int> roundToInt(long double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
@@ -25,7 +25,7 @@ int cevir(int mm, int pageWidthPx, int paperWidthMM)
     if (paperWidthMM == 0)
         return 0;
     const long double ratio = static_cast<long double>(mm) / paperWidthMM;
-    return roundHalfEven(pageWidthPx * ratio).value_or(0);
+    return roundToInt(pageWidthPx * ratio).value_or(0);
 }
 
 SummaryGeometry summaryGeometry(int pageWidthPx, int paperWidthMM)
@@ -39,7 +39,7 @@ SummaryGeometry summaryGeometry(int pageWidthPx, int paperWidthMM)
     g.bottom = g.top + g.mm(7 * (SummaryRuledLines - 1));
     const long double span = static_cast<long double>(g.right) - g.left;
     for (int j = 0; j < 5; ++j)
-        g.column[j] = g.left + roundHalfEven(j * span / 4).value_or(0);
+        g.column[j] = g.left + roundToInt(j * span / 4).value_or(0);
     return g;
 }
 
@@ -59,8 +59,8 @@ std::optional<FrameHalfSize> frameHalfSize(double metresPerPixel, bool landscape
     const long double m = metresPerPixel;
     const long double across = 105.0L / m * scale;
     const long double along = 148.5L / m * scale;
-    const auto width = roundHalfEven(landscape ? along : across);
-    const auto height = roundHalfEven(landscape ? across : along);
+    const auto width = roundToInt(landscape ? along : across);
+    const auto height = roundToInt(landscape ? across : along);
     if (!width || !height)
         return std::nullopt;
     return FrameHalfSize{*width, *height};
@@ -81,8 +81,8 @@ std::optional<QPoint> pagePosition(const FramePrintArea &area, double east, doub
 {
     if (area.scale == 0)
         return std::nullopt;
-    const auto x = roundHalfEven((east - area.west) / area.scale * area.pixelsPerMM);
-    const auto y = roundHalfEven((area.north - north) / area.scale * area.pixelsPerMM);
+    const auto x = roundToInt((east - area.west) / area.scale * area.pixelsPerMM);
+    const auto y = roundToInt((area.north - north) / area.scale * area.pixelsPerMM);
     // A point this far off any page is cut off anyway; leaving it out keeps
     // the offsets added around it clear of integer overflow.
     constexpr int farOff = 1 << 24;

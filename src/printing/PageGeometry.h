@@ -23,7 +23,7 @@ PaperSize paperSize(bool landscape);
 
 /// Rounds `value` to the nearest integer, halves to even. Empty when the
 /// value is not finite or does not fit a 32-bit signed integer.
-std::optional<int> roundHalfEven(long double value);
+std::optional<int> roundToInt(long double value);
 
 /// Millimetres on the paper as printer pixels: round(pageWidthPx × (mm ÷ paperWidthMM)).
 /// The same ratio serves horizontal and vertical distances. 0 for a paper width of 0.

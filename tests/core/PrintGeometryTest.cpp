@@ -140,23 +140,11 @@ TEST(FramePrintArea, CentresThePaperOnTheClickAndPlacesPointsOnThePage)
     EXPECT_FALSE(pagePosition(a, 1e300, 2000.0).has_value());
 }
 
-TEST(FramePrintText, QuestionOutlineAndElevationFormat)
+TEST(FramePrintText, QuestionAndOutline)
 {
     EXPECT_EQ(frameQuestion(1), QStringLiteral("Seçtiğniz alan 1/1000 ölçeğinde\ryazdırılacak. Onaylıyormusunuz?"));
     EXPECT_EQ(frameQuestion(2), QStringLiteral("Seçtiğniz alan 1/2000 ölçeğinde\ryazdırılacak. Onaylıyormusunuz?"));
     EXPECT_EQ(FrameQuestionCaption, QStringLiteral("Soru"));
 
     EXPECT_EQ(frameOutline(QPoint(100, 200), 10, 20), QRect(QPoint(90, 180), QPoint(110, 220)));
-
-    struct Case
-    {
-        double value;
-        const char *text;
-    } cases[] = {
-        {100.125, " 100.13"}, {-5.5, "  -5.50"}, {1234.567, "1234.57"}, {2.675, "   2.67"},
-        {0.0, "   0.00"},     {-0.001, "   0.00"}, {0.005, "   0.01"}, {99.995, " 100.00"},
-        {123456.789, "123456.79"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(formatElevation(c.value), QString::fromLatin1(c.text)) << c.value;
 }
