@@ -1,5 +1,377 @@
 #include "layers/tabak.h"
+#include "ui_tabak.h"
+
+#include "app/Dialogs.h"
+#include "app/Help.h"
+#include "app/Hesap.h"
+#include "app/SettingsStore.h"
+#include "layers/LayerTable.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QKeyEvent>
+#include <QStyle>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 Tlayerfrm *layerfrm = nullptr;
 
-Tlayerfrm::Tlayerfrm(QWidget *parent) : QDialog(parent) {}
+namespace {
+
+const int ColumnWidths[5] = {45, 87, 143, 43, 45};
+const int RowHeight = 15;
+const int HelpTopic = 9;
+
+// Texts of the "Açık" column. The load writes the variant with two trailing
+// blanks; a click in the grid writes the plain one.
+const QString OnAfterLoad = QStringLiteral("Açık  ");
+const QString On = QStringLiteral("Açık");
+const QString Off = QStringLiteral("Kapalı");
+const QString ActiveMark = QStringLiteral("Aktif");
+
+struct NamedColour
+{
+    QString name;
+    QRgb rgb;
+};
+
+// What a colour box offers: the 16 palette colours in index order, then the
+// extended (SVG) colour names not already listed, then the named colours of
+// the system palette.
+std::vector<NamedColour> colourChoices()
+{
+    static const char *const basicNames[16] = {
+        "black", "maroon", "green", "olive", "navy",    "purple", "teal", "grey",
+        "silver", "red",   "lime",  "yellow", "blue", "fuchsia", "aqua", "white",
+    };
+    std::vector<NamedColour> list;
+    for (int i = 1; i <= 16; ++i)
+        list.push_back({QLatin1String(basicNames[i - 1]), LayerPalette(i)});
+    const auto listed = [&list](QRgb rgb) {
+        for (const NamedColour &c : list)
+            if (c.rgb == rgb)
+                return true;
+        return false;
+    };
+    for (const QString &name : QColor::colorNames()) {
+        const QRgb rgb = QColor::fromString(name).rgb();
+        if (!listed(rgb))
+            list.push_back({name, rgb});
+    }
+    static const std::pair<QPalette::ColorRole, const char *> roles[] = {
+        {QPalette::Window, "Window"},
+        {QPalette::WindowText, "WindowText"},
+        {QPalette::Base, "Base"},
+        {QPalette::AlternateBase, "AlternateBase"},
+        {QPalette::Text, "Text"},
+        {QPalette::PlaceholderText, "PlaceholderText"},
+        {QPalette::Button, "Button"},
+        {QPalette::ButtonText, "ButtonText"},
+        {QPalette::BrightText, "BrightText"},
+        {QPalette::Light, "Light"},
+        {QPalette::Midlight, "Midlight"},
+        {QPalette::Mid, "Mid"},
+        {QPalette::Dark, "Dark"},
+        {QPalette::Shadow, "Shadow"},
+        {QPalette::Highlight, "Highlight"},
+        {QPalette::HighlightedText, "HighlightedText"},
+        {QPalette::ToolTipBase, "ToolTipBase"},
+        {QPalette::ToolTipText, "ToolTipText"},
+        {QPalette::Link, "Link"},
+        {QPalette::LinkVisited, "LinkVisited"},
+    };
+    const QPalette palette = QApplication::palette();
+    for (const auto &[role, name] : roles)
+        list.push_back({QLatin1String(name), palette.color(QPalette::Active, role).rgb()});
+    return list;
+}
+
+// A colour box's list drops down below the box and shows 16 entries at a
+// time, instead of a menu-like popup laid over the box.
+class DropDownListStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QIcon swatch(QRgb rgb)
+{
+    QPixmap pixmap(16, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::black);
+    painter.setBrush(QColor(rgb));
+    painter.drawRect(0, 0, 15, 11);
+    painter.end();
+    // The same picture when highlighted: a swatch must not change its colour.
+    QIcon icon(pixmap);
+    icon.addPixmap(pixmap, QIcon::Selected);
+    return icon;
+}
+
+} // namespace
+
+Tlayerfrm::Tlayerfrm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tlayerfrm>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(378, 141);
+    QFont dialogFont(QStringLiteral("MS Sans Serif"), 8);
+    dialogFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
+    setFont(dialogFont);
+
+    QTableWidget *dg = ui->dg;
+    dg->horizontalHeader()->setMinimumSectionSize(1);
+    dg->verticalHeader()->setMinimumSectionSize(1);
+    dg->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dg->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int c = 0; c < 5; ++c)
+        dg->setColumnWidth(c, ColumnWidths[c]);
+    for (int r = 0; r < 5; ++r)
+        dg->setRowHeight(r, RowHeight);
+    // Row 0 and column 0 are fixed: shaded and not selectable, but a click
+    // on them still reaches dgMouseUp (the "Açık" title toggles layers).
+    const QBrush fixedBrush = palette().brush(QPalette::Button);
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            auto *item = new QTableWidgetItem;
+            if (r == 0 || c == 0) {
+                item->setFlags(Qt::ItemIsEnabled);
+                item->setBackground(fixedBrush);
+            } else {
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            }
+            dg->setItem(r, c, item);
+        }
+    }
+    dg->viewport()->installEventFilter(this);
+
+    // The colour boxes sit in the "Renk" cells of the layer rows.
+    // Created after the grid, so it outlives the boxes when the dialog goes.
+    auto *dropDownStyle = new DropDownListStyle;
+    dropDownStyle->setParent(this);
+    const std::vector<NamedColour> choices = colourChoices();
+    const QFontMetrics metrics(dialogFont);
+    int widest = 0;
+    for (const NamedColour &c : choices)
+        widest = std::max(widest, metrics.horizontalAdvance(c.name));
+    void (Tlayerfrm::*const handlers[5])() = {nullptr, &Tlayerfrm::cb01Change, &Tlayerfrm::cb02Change,
+                                              &Tlayerfrm::cb03Change, &Tlayerfrm::cb04Change};
+    for (int n = 1; n <= 4; ++n) {
+        auto *box = new QComboBox;
+        box->setObjectName(QStringLiteral("cb0%1").arg(n));
+        box->setIconSize(QSize(16, 12));
+        box->setStyle(dropDownStyle);
+        // The list was set up for the menu-like popup, which has no scroll bar.
+        box->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        box->setMaxVisibleItems(16);
+        for (const NamedColour &c : choices) {
+            box->addItem(swatch(c.rgb), c.name, QVariant::fromValue(uint(c.rgb)));
+            box->setItemData(box->count() - 1, QSize(widest + 32, 16), Qt::SizeHintRole);
+        }
+        // Wide enough for the longest name beside its swatch and the scroll bar.
+        box->view()->setMinimumWidth(widest + 32 + box->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+        box->setCurrentIndex(-1);
+        dg->setCellWidget(n, 1, box);
+        m_colourBoxes[n] = box;
+        // activated: the user's pick only, not the selection set by the load.
+        connect(box, &QComboBox::activated, this, handlers[n]);
+    }
+
+    ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &Tlayerfrm::BitBtn1Click);
+    connect(ui->BitBtn2, &QPushButton::clicked, this, &Tlayerfrm::BitBtn2Click);
+
+    FormCreate();
+}
+
+Tlayerfrm::~Tlayerfrm() = default;
+
+void Tlayerfrm::reject()
+{
+    done(mrCancel);
+}
+
+QString Tlayerfrm::configSection() const
+{
+    return SettingsKey + QStringLiteral("\\Config");
+}
+
+int Tlayerfrm::Read_Registry(const QString &name) const
+{
+    return m_store->ReadNumber(configSection(), name, 0);
+}
+
+void Tlayerfrm::Write_Registry(const QString &name, int value)
+{
+    m_store->WriteNumber(configSection(), name, value);
+}
+
+void Tlayerfrm::showEvent(QShowEvent *event)
+{
+    centreOnScreen();
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+bool Tlayerfrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->dg->viewport() && event->type() == QEvent::MouseButtonRelease)
+        dgMouseUp(static_cast<QMouseEvent *>(event)->position().toPoint());
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tlayerfrm::centreOnScreen()
+{
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void Tlayerfrm::setCell(int column, int row, const QString &text)
+{
+    ui->dg->item(row, column)->setText(text);
+}
+
+void Tlayerfrm::FormCreate()
+{
+    m_store = std::make_unique<SettingsStore>();
+    runStep([this] {
+        const QString titles[5] = {QStringLiteral("Tabaka"), QStringLiteral("Renk"), QStringLiteral("Çizgi"),
+                                   QStringLiteral("Açık"), ActiveMark};
+        for (int c = 0; c < 5; ++c)
+            setCell(c, 0, titles[c]);
+        oku();
+    });
+}
+
+void Tlayerfrm::FormShow()
+{
+    runStep([this] {
+        ui->tn1->setCurrentWidget(ui->Tabaka);
+        for (int r = 1; r <= 4; ++r)
+            setCell(4, r, QString());
+        if (Layers.ActiveLayer >= 1 && Layers.ActiveLayer <= 4)
+            setCell(4, Layers.ActiveLayer, ActiveMark);
+        oku();
+    });
+}
+
+void Tlayerfrm::oku()
+{
+    const QString names[5] = {QString(), QStringLiteral("Nokta"), QStringLiteral("Nokta No"),
+                              QStringLiteral("Kot"), QStringLiteral("Hat")};
+    for (int r = 1; r <= 4; ++r)
+        setCell(0, r, names[r]);
+    loadLayerTable(Layers, *m_store, configSection(), [this](int n) {
+        selectColours();
+        const bool on = n == Layers.ActiveLayer || Layers.Visible[n] != 0;
+        setCell(3, n, on ? OnAfterLoad : Off);
+    });
+}
+
+void Tlayerfrm::selectColours()
+{
+    for (int n = 1; n <= 4; ++n) {
+        QComboBox *box = m_colourBoxes[n];
+        box->setCurrentIndex(box->findData(QVariant::fromValue(uint(Layers.Colour[n] | 0xff000000u))));
+    }
+}
+
+void Tlayerfrm::dgMouseUp(const QPoint &pos)
+{
+    const QModelIndex cell = ui->dg->indexAt(pos);
+    if (!cell.isValid())
+        return;
+    const int c = cell.column();
+    const int r = cell.row();
+    int *visible = Layers.EditVisible;
+    if (c == 4 && r >= 1) {
+        Layers.EditActiveLayer = r;
+        for (int row = 1; row <= 4; ++row)
+            setCell(4, row, QString());
+        setCell(4, r, ActiveMark);
+        setCell(3, r, On);
+        visible[r] = 1;
+    } else if (c == 3 && r == 0) {
+        for (int row = 1; row <= 4; ++row) {
+            if (row == Layers.EditActiveLayer)
+                continue;
+            if (visible[row] == 0) {
+                setCell(3, row, OnAfterLoad);
+                visible[row] = 1;
+            } else {
+                setCell(3, row, Off);
+                visible[row] = 0;
+            }
+        }
+    } else if (c == 3 && r >= 1) {
+        if (visible[r] == 1) {
+            setCell(3, r, Off);
+            visible[r] = 0;
+        } else {
+            setCell(3, r, On);
+            visible[r] = 1;
+        }
+        // The active layer always stays on, even when its own cell was clicked.
+        const int active = Layers.EditActiveLayer;
+        if (active >= 1 && active <= 4) {
+            setCell(3, active, On);
+            visible[active] = 1;
+        }
+    }
+}
+
+void Tlayerfrm::colourPicked(int layer)
+{
+    const QComboBox *box = m_colourBoxes[layer];
+    const QVariant picked = box->currentData();
+    if (picked.isValid())
+        Layers.EditColour[layer] = QRgb(picked.toUInt());
+}
+
+void Tlayerfrm::cb01Change() { colourPicked(1); }
+void Tlayerfrm::cb02Change() { colourPicked(2); }
+void Tlayerfrm::cb03Change() { colourPicked(3); }
+void Tlayerfrm::cb04Change() { colourPicked(4); }
+
+void Tlayerfrm::BitBtn1Click()
+{
+    runStep([this] { applyLayerTable(Layers, *m_store, configSection()); });
+    // The button's result is retry even when the store failed part-way: the
+    // table may already have changed, so the plan view must redraw.
+    done(mrRetry);
+}
+
+void Tlayerfrm::BitBtn2Click()
+{
+    done(mrCancel);
+}
+
+void Tlayerfrm::keyPressEvent(QKeyEvent *event)
+{
+    // F1 anywhere in the dialog: no control uses it, so it arrives here.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        showHelp(HelpTopic);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
