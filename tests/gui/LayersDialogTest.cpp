@@ -5,6 +5,7 @@
 #include "app/Hesap.h"
 #include "app/SettingsStore.h"
 #include "layers/LayerTable.h"
+#include "view/PlotPainter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -320,6 +321,9 @@ TEST_F(LayersDialogTest, ExtendedColourIsDrawnButNotStored)
     EXPECT_EQ(dlg->exec(), mrRetry);
     EXPECT_EQ(Layers.Colour[3], extended);
     EXPECT_TRUE(Layers.drawn(3));
+    const PlotStyle style = PlotStyle::forZoom(1, Layers);
+    EXPECT_TRUE(style.visible[3]);
+    EXPECT_EQ(style.colour[3] & RGB_MASK, extended & RGB_MASK);
     EXPECT_EQ(Layers.ColourIndex[3], 10);
     EXPECT_EQ(stored(QStringLiteral("renk3")), QStringLiteral("10"));
 
