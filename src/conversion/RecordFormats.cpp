@@ -151,10 +151,28 @@ int copyBytes(const QByteArray &text, char *out)
 int decimalDigits(uint64_t v)
 {
     int d = 1;
-    while (v >= 10)
-        v /= 10, ++d;
+    for (uint64_t limit = 10; d < 19 && v >= limit; limit *= 10)
+        ++d;
     return d;
 }
+
+// Half a unit of the 18th significant digit, in thousandths, for a value
+// whose thousandths and one more digit have D digits: 0.5 * 10^(D - 19).
+constexpr std::array<double, 20> HalfUnits = [] {
+    std::array<double, 20> table{};
+    for (size_t d = 1; d < table.size(); ++d)
+        table[d] = double(0.5L / Powers10[19 - d]);
+    return table;
+}();
+
+// 2^0 … 2^64, exact in double.
+constexpr std::array<double, 65> Powers2 = [] {
+    std::array<double, 65> table{};
+    double p = 1;
+    for (size_t i = 0; i < table.size(); ++i, p *= 2)
+        table[i] = p;
+    return table;
+}();
 
 // Writes v as decimal digits ending just before `end`; returns the first digit.
 char *writeDigits(uint64_t v, char *end)
@@ -284,24 +302,47 @@ int formatFixed3(double value, char *out)
     if (!(magnitude < 1e13))   // also not-a-number
         return copyBytes(formatFixed3Exact(value), out);
 
-    // The value in thousandths is exact in long double (53 + 7 bits).
-    const long double thousandths = static_cast<long double>(magnitude) * 1000.0L;
-    const long double whole = std::floor(thousandths);
-    uint64_t n = static_cast<uint64_t>(whole);
-    const long double above = thousandths - whole - 0.5L;   // exact while it matters
+    // magnitude = mantissa * 2^-shift exactly, and so the value in
+    // thousandths is product * 2^-shift with an exact 63-bit product.
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = int(bits >> 52);
+    const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (biased ? uint64_t(1) << 52 : 0);
+    const int shift = biased ? 1075 - biased : 1074;
+    const uint64_t product = mantissa * 1000;
+
+    // The whole thousandths n, and how far the value lies below n + 0.5
+    // (below, in units of 2^-shift; zero when it is at or above).
+    // The magnitude is below 1e13 < 2^44, so the shift is at least 9.
+    uint64_t n = 0;
+    uint64_t below = 0;
+    if (shift < 64) {
+        n = product >> shift;
+        const uint64_t rest = product & ((uint64_t(1) << shift) - 1);
+        const uint64_t half = uint64_t(1) << (shift - 1);
+        below = rest < half ? half - rest : 0;
+    } else if (shift == 64) {
+        below = (uint64_t(1) << 63) - product;
+    } else {
+        below = 1;   // under a quarter of a thousandth: far below
+    }
 
     // Rounding to 18 significant digits moves the value by at most half a
     // unit of the 18th digit, h, and the half-way point n + 0.5 lies on that
     // digit grid. So the thousandths round up (halves away from zero) exactly
-    // when the value lies above n + 0.5 - h. The value is a binary fraction
-    // and h is not, so they never coincide; only when the two are too close
-    // to tell apart in long double is the slow path asked.
-    const int gridDigits = decimalDigits(n * 10 + 5);   // 1 … 17
-    const long double halfUnit = 0.5L / Powers10[size_t(19 - gridDigits)];
-    const long double margin = above + halfUnit;
-    if (std::fabs(margin) <= halfUnit * 1e-12L)
-        return copyBytes(formatFixed3Exact(value), out);
-    if (margin > 0)
+    // when the value lies less than h below n + 0.5. The value is a binary
+    // fraction and h is not, so the two never coincide; only when they are
+    // too close to tell apart in double is the slow path asked.
+    bool up = below == 0;
+    if (!up && shift <= 64) {
+        const double distance = double(below);   // in units of 2^-shift
+        const double limit = HalfUnits[size_t(decimalDigits(n * 10 + 5))] * Powers2[size_t(shift)];
+        if (distance < limit * (1 - 1e-12))
+            up = true;
+        else if (!(distance > limit * (1 + 1e-12)))
+            return copyBytes(formatFixed3Exact(value), out);
+    }
+    if (up)
         ++n;
 
     char buf[32];

@@ -8,20 +8,34 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr qsizetype FlushSize = 1 << 20;
 
-// Index of the first CR, LF or NUL in [from, end), or `end`.
+bool isBreak(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+
+// Index of the first CR, LF or NUL in [from, end), or `end`. Eight bytes at
+// a time: a word none of whose bytes is below 14 holds no line end.
 qsizetype findBreak(const char *data, qsizetype from, qsizetype end)
 {
-    for (qsizetype i = from; i < end; ++i) {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        if (c <= '\r' && (c == '\r' || c == '\n' || c == '\0'))
-            return i;
+    constexpr uint64_t Ones = 0x0101010101010101ULL;
+    constexpr uint64_t Highs = 0x8080808080808080ULL;
+    qsizetype i = from;
+    for (; i + 8 <= end; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        if (((word - Ones * 14) & ~word & Highs) == 0)
+            continue;
+        for (int k = 0; k < 8; ++k)
+            if (isBreak(data[i + k]))
+                return i + k;
     }
+    for (; i < end; ++i)
+        if (isBreak(data[i]))
+            return i;
     return end;
 }
 
