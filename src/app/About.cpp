@@ -1,5 +1,7 @@
 #include "app/About.h"
 
+#include "app/Resources.h"
+
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,7 @@ TFormAbout *FormAbout = nullptr;
 TFormAbout::TFormAbout(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
+    registerResources();
     setObjectName(QStringLiteral("FormAbout"));
     setFixedSize(303, 85);
     QFont font(QStringLiteral("MS Sans Serif"));

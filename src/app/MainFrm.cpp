@@ -71,6 +71,7 @@ TMainForm::TMainForm(const QString &commandLineFile, QWidget *parent)
       m_marker(new InstanceMarker(InstanceMarker::defaultPath(), this)),
       m_messageHook(new MessageHook(this)), m_commandLineFile(commandLineFile)
 {
+    registerResources();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(AppTitle);
     setWindowIcon(QIcon(QStringLiteral(":/images/kolmo-icon.png")));

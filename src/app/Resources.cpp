@@ -30,10 +30,24 @@ constexpr CursorResource CursorResources[] = {
     {121, "cur6", 6, 6},   // magnifying glass with a minus
 };
 
+// The pictures live in a static library, whose resource data the linker
+// would drop unless something registers it.
+const bool ResourcesRegistered = (registerResources(), true);
+
 } // namespace
+
+void registerResources()
+{
+    static const bool once = [] {
+        Q_INIT_RESOURCE(kolmo);
+        return true;
+    }();
+    Q_UNUSED(once);
+}
 
 QIcon ImageList1Icon(int index)
 {
+    registerResources();
     if (index < 0 || index > 7)
         return {};
     return QIcon(QStringLiteral(":/icons/imagelist-%1.png").arg(index));
@@ -41,6 +55,7 @@ QIcon ImageList1Icon(int index)
 
 void LoadCursors()
 {
+    registerResources();
     for (const CursorResource &c : CursorResources) {
         const QPixmap picture(QStringLiteral(":/cursors/%1.png").arg(QLatin1String(c.name)));
         if (!picture.isNull())

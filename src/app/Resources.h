@@ -3,6 +3,10 @@
 #include <QCursor>
 #include <QIcon>
 
+/// Registers the embedded pictures, cursors and help page (":/..."); any
+/// window that loads them directly calls this first. Repeated calls are free.
+void registerResources();
+
 /// Picture `index` (0–7) of the conversion window's image list, shared by
 /// the main window's menu; a null icon for an index outside the list.
 QIcon ImageList1Icon(int index);

@@ -2,7 +2,7 @@
 // resource file embeds. Usage:
 //   render-svg [--crisp] [--jpeg] [--background COLOR] IN.svg OUT
 // The picture keeps the size the SVG declares. --crisp turns antialiasing off
-// (two-colour cursors and the north arrow); --jpeg writes a JPEG on a white
+// and keeps each pixel drawn or transparent (cursors, north arrow); --jpeg writes a JPEG on a white
 // or given background.
 #include <QColor>
 #include <QGuiApplication>
@@ -47,6 +47,15 @@ int main(int argc, char **argv)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !crisp);
     svg.render(&painter);
     painter.end();
+    if (crisp) {
+        // The SVG renderer smooths edges on its own; cursors and the north
+        // arrow want every pixel either drawn or transparent.
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = qAlpha(line[x]) >= 128 ? (line[x] | 0xFF000000u) : 0u;
+        }
+    }
     if (jpeg)
         image = image.convertToFormat(QImage::Format_RGB32);
     if (!image.save(args[1], jpeg ? "JPEG" : "PNG", jpeg ? 90 : -1)) {

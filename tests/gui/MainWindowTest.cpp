@@ -1,0 +1,618 @@
+#include "app/About.h"
+#include "app/Dialogs.h"
+#include "app/Help.h"
+#include "app/Hesap.h"
+#include "app/InstanceMarker.h"
+#include "app/MainFrm.h"
+#include "app/Resources.h"
+#include "app/SettingsStore.h"
+#include "app/Startup.h"
+#include "conversion/Rasat.h"
+#include "layers/tabak.h"
+#include "view/enk1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const QString Section = QStringLiteral("Tasko\\Kolmo");
+
+/// One modal window as it was found open.
+struct ModalSeen
+{
+    QString className;
+    QString currentFile;
+    bool rawMode = false;
+    bool coordMode = false;
+    bool mainWindowOnScreen = false;
+};
+
+/// Watches for modal windows while a step runs; records each one and ends it
+/// with `action` (default: close it with Cancel).
+class ModalWatcher : public QObject
+{
+public:
+    std::vector<ModalSeen> seen;
+    std::function<void(QDialog *)> action = [](QDialog *d) { d->done(mrCancel); };
+
+    ModalWatcher()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+        m_timer.start(1);
+    }
+
+private:
+    void poll()
+    {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || dialog == m_current)
+            return;
+        m_current = dialog;
+        seen.push_back({QString::fromLatin1(dialog->metaObject()->className()), CurrentFile, RawMode, CoordMode,
+                        MainForm && MainForm->windowHandle() && MainForm->windowHandle()->isVisible()});
+        action(dialog);
+        m_current = nullptr;
+    }
+    QTimer m_timer;
+    QDialog *m_current = nullptr;
+};
+
+class EnvironmentOverride
+{
+public:
+    EnvironmentOverride(const char *name, const QString &value) : m_name(name), m_saved(qgetenv(name))
+    {
+        qputenv(name, value.toLocal8Bit());
+    }
+    ~EnvironmentOverride()
+    {
+        if (m_saved.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_saved);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_saved;
+};
+
+class ShellTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
+    QString markerPath = dir.filePath(QStringLiteral("Kolmo"));
+    EnvironmentOverride settingsEnv{"KOLMO_SETTINGS", settingsPath};
+    EnvironmentOverride markerEnv{"KOLMO_INSTANCE_MARKER", markerPath};
+    std::vector<MessageRequest> messages;
+    std::vector<FileRequest> fileRequests;
+    QString nextFile;
+
+    void SetUp() override
+    {
+        resetSharedState();
+        setMessagePresenter([this](const MessageRequest &m) {
+            messages.push_back(m);
+            return int(mrOk);
+        });
+        setFileChooser([this](const FileRequest &r) {
+            fileRequests.push_back(r);
+            return nextFile;
+        });
+    }
+
+    void TearDown() override
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("HelpWindow"))
+                delete w;
+        delete FormRasat;
+        FormRasat = nullptr;
+        delete FormAbout;
+        FormAbout = nullptr;
+        delete MainForm;
+        MainForm = nullptr;
+        setMessagePresenter({});
+        setFileChooser({});
+        resetSharedState();
+    }
+
+    /// The main window with the two windows it opens; the conversion window
+    /// gets a "DXF" item when it has none yet, hidden as at its creation.
+    void createWindows(const QString &commandLineFile = QString())
+    {
+        MainForm = new TMainForm(commandLineFile);
+        FormAbout = new TFormAbout;
+        FormRasat = new TFormRasat;
+        if (!dxfItem()) {
+            auto *item = new QAction(QStringLiteral("DXF"), FormRasat);
+            item->setObjectName(QStringLiteral("MenuDXF"));
+            item->setVisible(false);
+        }
+    }
+    QAction *dxfItem() const { return FormRasat->findChild<QAction *>(QStringLiteral("MenuDXF")); }
+    QAction *action(const char *name) const { return MainForm->findChild<QAction *>(QLatin1String(name)); }
+
+    QString setting(const QString &name) const
+    {
+        return SettingsStore(settingsPath).ReadText(Section, name, QStringLiteral("<none>"));
+    }
+    QString makeFile(const QString &name)
+    {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write("1 100.000 200.000 5.000\r\n");
+        return file.fileName();
+    }
+};
+
+// ---- start-up checks ----
+
+TEST_F(ShellTest, ArgumentCheckRefusesWithBeepMessageAndNoSettings)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        StartupRefusal expected;
+    } cases[] = {
+        {"no argument", {}, StartupRefusal::None},
+        {"empty first argument", {QString(), QStringLiteral("x.txt")}, StartupRefusal::None},
+        {"raw file", {QStringLiteral("C:\\data\\A.MES")}, StartupRefusal::None},
+        {"path with blanks", {QStringLiteral("/home/a b/c d.mes")}, StartupRefusal::None},
+        {"only the first counts", {QStringLiteral("a.MES"), QStringLiteral("b.txt")}, StartupRefusal::None},
+        {"other extension", {QStringLiteral("a.MES.txt")}, StartupRefusal::InvalidFile},
+        {"short", {QStringLiteral("MES")}, StartupRefusal::InvalidFile},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        EXPECT_EQ(checkStartup(c.arguments, markerPath), c.expected);
+        if (c.expected == StartupRefusal::InvalidFile) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, QStringLiteral("MES Uzantılı dosyaları taşıyınız."));
+            EXPECT_EQ(messages[0].caption, QStringLiteral("Geçersiz Dosya!"));
+            EXPECT_EQ(messages[0].style, unsigned(MB_OK | MB_ICONERROR));
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+    EXPECT_FALSE(QFile::exists(settingsPath)) << "nothing is written before the windows exist";
+}
+
+TEST_F(ShellTest, InstanceTestComesBeforeTheArgumentTest)
+{
+    InstanceMarker running(markerPath);
+    ASSERT_TRUE(running.isListening());
+    EXPECT_EQ(checkStartup({QStringLiteral("wrong.txt")}, markerPath), StartupRefusal::AlreadyRunning);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Program zaten çalışıyor"));
+    EXPECT_EQ(messages[0].caption, QStringLiteral("Uyarı"));
+    EXPECT_EQ(messages[0].style, unsigned(MB_OK | MB_ICONWARNING));
+}
+
+TEST_F(ShellTest, StaleMarkerNeverBlocksAStart)
+{
+    // A socket file that nobody listens on, as a killed instance leaves it.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(markerPath);
+    ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ::close(fd);
+    ASSERT_TRUE(QFile::exists(markerPath));
+
+    EXPECT_EQ(checkStartup({}, markerPath), StartupRefusal::None);
+    EXPECT_TRUE(messages.empty());
+    {
+        InstanceMarker marker(markerPath);
+        EXPECT_TRUE(marker.isListening()) << "the stale file is replaced";
+        EXPECT_TRUE(InstanceMarker::isRunning(markerPath));
+    }
+    EXPECT_FALSE(InstanceMarker::isRunning(markerPath));
+
+    // A plain file in the marker's place does not block either.
+    QFile plain(markerPath);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_EQ(checkStartup({}, markerPath), StartupRefusal::None);
+    InstanceMarker marker(markerPath);
+    EXPECT_TRUE(marker.isListening());
+}
+
+TEST_F(ShellTest, MarkerExistsExactlyWhileTheMainWindowExists)
+{
+    EXPECT_FALSE(InstanceMarker::isRunning(markerPath));
+    MainForm = new TMainForm;
+    EXPECT_TRUE(InstanceMarker::isRunning(markerPath));
+    delete MainForm;
+    MainForm = nullptr;
+    EXPECT_FALSE(InstanceMarker::isRunning(markerPath));
+}
+
+TEST_F(ShellTest, NumberFormatIsForcedToPoint)
+{
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
+    std::setlocale(LC_NUMERIC, "C.UTF-8");
+    EXPECT_EQ(checkStartup({}, markerPath), StartupRefusal::None);
+    EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
+    EXPECT_EQ(QLocale().groupSeparator(), QStringLiteral(","));
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 3), QStringLiteral("1234.500"));
+    EXPECT_EQ(QLocale().toDouble(QStringLiteral("12.5")), 12.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", 2.5);
+    EXPECT_STREQ(text, "2.500");
+}
+
+// ---- main window ----
+
+TEST_F(ShellTest, CreationPreparesSharedStateCopyrightAndLayout)
+{
+    SettingsStore(settingsPath).WriteText(Section, QStringLiteral("Copyright"), QStringLiteral("changed"));
+    createWindows();
+    EXPECT_EQ(SettingsKey, QStringLiteral("Tasko\\Kolmo"));
+    EXPECT_EQ(setting(QStringLiteral("Copyright")), CopyrightNotice) << "written again at every start";
+    EXPECT_FALSE(CopyrightNotice.contains(QLatin1Char('\n')));
+    EXPECT_FALSE(RawMode);
+    EXPECT_FALSE(CoordMode);
+    EXPECT_TRUE(messages.empty());
+
+    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("TREVOS Tasko"));
+    auto *status = MainForm->findChild<QLabel *>(QStringLiteral("StatusText"));
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->text(), QStringLiteral("ZELMORİN TEKNİK CİHAZLAR LTD.ŞTİ."));
+
+    MainForm->show();
+    QCoreApplication::processEvents();
+    auto *image = MainForm->findChild<QLabel *>(QStringLiteral("Image1"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), QSize(339, 473));
+    EXPECT_EQ(MainForm->statusBar()->height(), 19);
+    EXPECT_EQ(image->height() + MainForm->statusBar()->height(), 492);
+    EXPECT_EQ(MainForm->minimumSize(), MainForm->maximumSize()) << "not resizable";
+    EXPECT_FALSE(MainForm->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(MainForm->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(image->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(image->pixmap().isNull());
+    EXPECT_EQ(image->pixmap().size(), QSize(399, 600)) << "the photograph is stretched, not resampled";
+}
+
+TEST_F(ShellTest, MenuBarItemsAndPictures)
+{
+    createWindows();
+    const QList<QAction *> bar = MainForm->menuBar()->actions();
+    ASSERT_EQ(bar.size(), 2);
+    EXPECT_EQ(bar[0]->text(), QStringLiteral("Dosya"));
+    EXPECT_EQ(bar[1]->text(), QStringLiteral("Hakkında"));
+    EXPECT_EQ(bar[1]->objectName(), QStringLiteral("Hakknda1"));
+    EXPECT_FALSE(bar[1]->menu()) << "an item of the bar itself";
+    const QList<QAction *> file = bar[0]->menu()->actions();
+    ASSERT_EQ(file.size(), 4);
+    EXPECT_EQ(file[0]->text(), QStringLiteral("XYZ ye çevir"));
+    EXPECT_EQ(file[1]->text(), QStringLiteral("XYZ den çevir"));
+    EXPECT_TRUE(file[2]->isSeparator());
+    EXPECT_EQ(file[3]->text(), QStringLiteral("Çıkış"));
+    EXPECT_EQ(file[0]->icon().pixmap(16).toImage(), ImageList1Icon(2).pixmap(16).toImage());
+    EXPECT_EQ(file[1]->icon().pixmap(16).toImage(), ImageList1Icon(3).pixmap(16).toImage());
+    EXPECT_EQ(file[3]->icon().pixmap(16).toImage(), ImageList1Icon(1).pixmap(16).toImage());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ImageList1Icon(i).pixmap(16).size(), QSize(16, 16)) << i;
+    EXPECT_TRUE(ImageList1Icon(8).isNull());
+}
+
+TEST_F(ShellTest, CursorsAreRegisteredWithTheirHotSpots)
+{
+    createWindows();
+    struct Case
+    {
+        int number;
+        QPoint hotSpot;
+    } cases[] = {{111, {15, 13}}, {113, {5, 12}}, {115, {12, 1}}, {117, {15, 15}}, {119, {6, 6}}, {121, {6, 6}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        const QCursor cursor = screenCursor(c.number);
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+        EXPECT_EQ(cursor.hotSpot(), c.hotSpot);
+        EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32));
+    }
+    EXPECT_EQ(screenCursor(112).shape(), Qt::ArrowCursor);
+    // The pen tip of cur2 carries the red cross at the hot spot.
+    const QImage pen = screenCursor(113).pixmap().toImage();
+    const QColor tip = pen.pixelColor(5, 12);
+    EXPECT_GT(tip.red(), 200);
+    EXPECT_LT(tip.green(), 60);
+}
+
+TEST_F(ShellTest, ConversionCommandsSetDirectionFileAndDxfItem)
+{
+    createWindows();
+    const QString raw = makeFile(QStringLiteral("olcu 1.csv"));
+    const QString ncn = makeFile(QStringLiteral("koord.ncn"));
+    ModalWatcher watcher;
+
+    nextFile = raw;
+    action("XYZMES1")->trigger();
+    ASSERT_EQ(fileRequests.size(), 1u);
+    EXPECT_EQ(fileRequests[0].kind, FileRequest::Open);
+    EXPECT_EQ(fileRequests[0].filter, QStringLiteral("Ham Data Dosyası|*.csv"));
+    EXPECT_EQ(fileRequests[0].defaultSuffix, QStringLiteral("csv"));
+    EXPECT_EQ(fileRequests[0].title, QStringLiteral("Ham Data Dosyası"));
+    EXPECT_EQ(fileRequests[0].directory, QString()) << "no Filename stored yet";
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.seen[0].className, QStringLiteral("TFormRasat"));
+    EXPECT_EQ(watcher.seen[0].currentFile, raw);
+    EXPECT_TRUE(watcher.seen[0].rawMode);
+    EXPECT_FALSE(watcher.seen[0].coordMode);
+    EXPECT_TRUE(dxfItem()->isVisible());
+    EXPECT_EQ(setting(QStringLiteral("Filename")), raw);
+
+    nextFile = ncn;
+    action("MESXYZ1")->trigger();
+    ASSERT_EQ(fileRequests.size(), 2u);
+    EXPECT_EQ(fileRequests[1].filter, QStringLiteral("NCN|*.ncn"));
+    EXPECT_EQ(fileRequests[1].defaultSuffix, QStringLiteral("ncn"));
+    EXPECT_EQ(fileRequests[1].title, QStringLiteral("Koordinat Dosyası"));
+    EXPECT_EQ(fileRequests[1].directory, dir.path() + QLatin1Char('/')) << "folder of the last file";
+    EXPECT_EQ(fileRequests[1].fileName, raw) << "the dialog proposes the file chosen last";
+    ASSERT_EQ(watcher.seen.size(), 2u);
+    EXPECT_EQ(watcher.seen[1].currentFile, ncn);
+    EXPECT_FALSE(watcher.seen[1].rawMode);
+    EXPECT_TRUE(watcher.seen[1].coordMode);
+    EXPECT_FALSE(dxfItem()->isVisible());
+
+    nextFile = raw;
+    action("XYZMES1")->trigger();
+    EXPECT_TRUE(dxfItem()->isVisible());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(ShellTest, CancelledDialogChangesNothing)
+{
+    createWindows();
+    const QString ncn = makeFile(QStringLiteral("k.ncn"));
+    ModalWatcher watcher;
+    nextFile = ncn;
+    action("MESXYZ1")->trigger();
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    CurrentFile = QStringLiteral("something");
+
+    nextFile.clear();
+    action("XYZMES1")->trigger();
+    EXPECT_EQ(fileRequests.size(), 2u);
+    EXPECT_EQ(watcher.seen.size(), 1u) << "the conversion window is not shown";
+    EXPECT_FALSE(RawMode);
+    EXPECT_TRUE(CoordMode);
+    EXPECT_EQ(CurrentFile, NoFile);
+    EXPECT_EQ(setting(QStringLiteral("Filename")), ncn);
+    EXPECT_FALSE(dxfItem()->isVisible());
+}
+
+TEST_F(ShellTest, MissingOrFolderChoiceStoresYok)
+{
+    createWindows();
+    ModalWatcher watcher;
+    struct Case
+    {
+        const char *name;
+        QString chosen;
+    } cases[] = {
+        {"missing file", dir.filePath(QStringLiteral("yok-boyle.csv"))},
+        {"folder", dir.path()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        watcher.seen.clear();
+        nextFile = c.chosen;
+        action("XYZMES1")->trigger();
+        ASSERT_EQ(watcher.seen.size(), 1u) << "shown all the same";
+        EXPECT_EQ(watcher.seen[0].currentFile, NoFile);
+        EXPECT_TRUE(watcher.seen[0].rawMode);
+        EXPECT_EQ(setting(QStringLiteral("Filename")), NoFile);
+    }
+    // The next dialog opens in its own default folder.
+    nextFile.clear();
+    action("MESXYZ1")->trigger();
+    EXPECT_EQ(fileRequests.back().directory, QString());
+}
+
+TEST_F(ShellTest, SettingsFailureEndsTheCommandInTheErrorBox)
+{
+    createWindows();
+    // A number-typed "Filename" cannot be read as text.
+    QFile file(settingsPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]\n\"Filename\"=dword:00000001\n");
+    file.close();
+    ModalWatcher watcher;
+    nextFile = makeFile(QStringLiteral("a.csv"));
+    action("XYZMES1")->trigger();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, QStringLiteral("Invalid data type for 'Filename'"));
+    EXPECT_EQ(messages[0].caption, QStringLiteral("TREVOS Tasko"));
+    EXPECT_TRUE(fileRequests.empty());
+    EXPECT_TRUE(watcher.seen.empty());
+    EXPECT_EQ(CurrentFile, NoFile) << "what the step had already done stays done";
+}
+
+TEST_F(ShellTest, CommandLineFileOpensBeforeTheMainWindowAppears)
+{
+    const QString argument = dir.filePath(QStringLiteral("saha 1.MES"));
+    createWindows(argument);
+    ModalWatcher watcher;
+    MainForm->show();
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.seen[0].className, QStringLiteral("TFormRasat"));
+    EXPECT_FALSE(watcher.seen[0].mainWindowOnScreen);
+    EXPECT_EQ(watcher.seen[0].currentFile, argument) << "handed on unchecked";
+    EXPECT_TRUE(watcher.seen[0].rawMode);
+    EXPECT_FALSE(watcher.seen[0].coordMode);
+    EXPECT_FALSE(dxfItem()->isVisible()) << "the DXF item is not touched";
+    EXPECT_EQ(setting(QStringLiteral("Filename")), argument);
+    EXPECT_TRUE(MainForm->windowHandle()->isVisible());
+
+    // Only the first showing converts the file.
+    MainForm->hide();
+    MainForm->show();
+    EXPECT_EQ(watcher.seen.size(), 1u);
+}
+
+TEST_F(ShellTest, WithoutArgumentShowingOpensNothing)
+{
+    createWindows();
+    ModalWatcher watcher;
+    MainForm->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watcher.seen.empty());
+    EXPECT_EQ(setting(QStringLiteral("Filename")), QStringLiteral("<none>"));
+}
+
+TEST_F(ShellTest, AboutBoxFromMenuBarAndWindowMenu)
+{
+    createWindows();
+    ModalWatcher watcher;
+    action("Hakknda1")->trigger();
+    ASSERT_EQ(watcher.seen.size(), 1u);
+    EXPECT_EQ(watcher.seen[0].className, QStringLiteral("TFormAbout"));
+
+    auto *windowMenu = MainForm->findChild<QMenu *>(QStringLiteral("WindowMenu"));
+    ASSERT_TRUE(windowMenu);
+    const QList<QAction *> items = windowMenu->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_TRUE(items[0]->isSeparator());
+    EXPECT_EQ(items[1]->text(), QStringLiteral("&Hakkında"));
+    items[1]->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(watcher.seen.size(), 2u) << "command 131 reaches the hook";
+    EXPECT_EQ(watcher.seen[1].className, QStringLiteral("TFormAbout"));
+
+    MainForm->postSystemCommand(132);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(watcher.seen.size(), 2u) << "other commands pass unchanged";
+
+    // The context menu of the photograph and of the status line offers it.
+    for (const char *name : {"Image1", "StatusBar"}) {
+        SCOPED_TRACE(name);
+        auto *widget = MainForm->findChild<QWidget *>(QLatin1String(name));
+        ASSERT_TRUE(widget);
+        EXPECT_EQ(widget->contextMenuPolicy(), Qt::CustomContextMenu);
+    }
+}
+
+TEST_F(ShellTest, AboutBoxLayoutAndKeys)
+{
+    createWindows();
+    EXPECT_EQ(FormAbout->size(), QSize(303, 85));
+    EXPECT_TRUE(FormAbout->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(FormAbout->windowFlags() & Qt::WindowStaysOnTopHint);
+    auto *button = FormAbout->findChild<QPushButton *>(QStringLiteral("BitBtn2"));
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QStringLiteral("Tamam"));
+    EXPECT_EQ(button->geometry(), QRect(120, 56, 75, 25));
+    EXPECT_TRUE(button->isDefault());
+    EXPECT_FALSE(button->icon().isNull());
+    auto *image = FormAbout->findChild<QLabel *>(QStringLiteral("Image1"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixmap().size(), QSize(302, 49));
+
+    ModalWatcher watcher;
+    bool stayedOpenOnEscape = false;
+    watcher.action = [&](QDialog *d) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d, &escape);
+        stayedOpenOnEscape = d->isVisible();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(d, &enter);
+    };
+    EXPECT_EQ(FormAbout->exec(), int(mrOk));
+    EXPECT_TRUE(stayedOpenOnEscape);
+}
+
+TEST_F(ShellTest, ExitClosesTheMainWindow)
+{
+    createWindows();
+    MainForm->show();
+    action("k1")->trigger();
+    EXPECT_FALSE(MainForm->isVisible());
+}
+
+// ---- help ----
+
+TEST_F(ShellTest, F1OpensHelpContentsOtherKeysNothing)
+{
+    createWindows();
+    setHelpFile(QStringLiteral(TEST_DATA_DIR "/../../src/resources/Kolmo.html"));
+    const auto helpWindow = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("HelpWindow") && w->isVisible())
+                return qobject_cast<QTextBrowser *>(w);
+        return static_cast<QTextBrowser *>(nullptr);
+    };
+    for (int key : {int(Qt::Key_Home), int(Qt::Key_F2), int(Qt::Key_Return)}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(MainForm, &press);
+    }
+    EXPECT_FALSE(helpWindow());
+
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(MainForm, &f1);
+    QTextBrowser *browser = helpWindow();
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->source().fileName(), QStringLiteral("Kolmo.html"));
+    EXPECT_TRUE(browser->source().fragment().isEmpty());
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("İçindekiler")));
+    EXPECT_TRUE(messages.empty());
+
+    showHelp(9);
+    EXPECT_EQ(browser->source().fragment(), QStringLiteral("konu9"));
+    EXPECT_TRUE(browser->toHtml().contains(QStringLiteral("konu9")));
+    EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("Tabakalar penceresi")));
+}
+
+TEST_F(ShellTest, MissingHelpFileIsNamedInAMessage)
+{
+    setHelpFile(dir.filePath(QStringLiteral("Kolmo.html")));
+    showHelp();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains(dir.filePath(QStringLiteral("Kolmo.html"))));
+}
+
+TEST_F(ShellTest, CreateWindowsInOrderAndDestroyThem)
+{
+    ::createWindows(QString());
+    EXPECT_TRUE(MainForm && FormAbout && FormRasat && layerfrm && XYZForm);
+    EXPECT_EQ(SettingsKey, QStringLiteral("Tasko\\Kolmo"));
+    EXPECT_EQ(setting(QStringLiteral("Copyright")), CopyrightNotice);
+    destroyWindows();
+    EXPECT_FALSE(MainForm || FormAbout || FormRasat || layerfrm || XYZForm);
+}
+
+} // namespace
