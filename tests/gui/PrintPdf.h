@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,8 @@
 #include <QVector>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace printpdf {
 
@@ -83,6 +86,46 @@ inline QImage pageImage(const QString &pdf, int page, int dpi, const QString &wo
              QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), pdf,
              prefix});
     return QImage(prefix + QStringLiteral(".png"));
+}
+
+/// The part `area` (printer pixels at the PDF resolution) of page `page`,
+/// rendered at `dpi`; much quicker than a whole page.
+inline QImage pageCrop(const QString &pdf, int page, const QRect &area, int dpi, const QString &workDir)
+{
+    const QString prefix = workDir + QStringLiteral("/crop");
+    const double f = double(dpi) / PdfResolution;
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+             QString::number(page), QStringLiteral("-l"), QString::number(page), QStringLiteral("-x"),
+             QString::number(qRound(area.x() * f)), QStringLiteral("-y"), QString::number(qRound(area.y() * f)),
+             QStringLiteral("-W"), QString::number(qRound(area.width() * f)), QStringLiteral("-H"),
+             QString::number(qRound(area.height() * f)), QStringLiteral("-singlefile"), pdf, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+/// Pixels of `image` whose strongest channel is `channel` (0 red, 1 green,
+/// 2 blue) by more than `margin` over the other two.
+inline int pixelsOfChannel(const QImage &image, int channel, int margin = 60)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            const int v[3] = {qRed(c), qGreen(c), qBlue(c)};
+            count += v[channel] - std::max(v[(channel + 1) % 3], v[(channel + 2) % 3]) > margin;
+        }
+    return count;
+}
+
+/// The words of a page that are smaller than `height` points, joined in
+/// reading order (turned text comes out in pieces).
+inline QString smallText(const QVector<Word> &words, double height)
+{
+    QString text;
+    for (const Word &w : words)
+        if (w.yMax - w.yMin < height)
+            text += w.text;
+    return text;
 }
 
 /// Points (1/72 inch) of `pixels` printer pixels at the PDF resolution.

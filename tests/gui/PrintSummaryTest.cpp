@@ -30,7 +30,6 @@ QByteArrayList numberedRecords(int count)
 }
 
 bool isGreen(QRgb c) { return qGreen(c) > qRed(c) + 40 && qGreen(c) > qBlue(c) + 40; }
-bool isRed(QRgb c) { return qRed(c) > qGreen(c) + 80 && qRed(c) > qBlue(c) + 80; }
 
 /// Runs of green pixels along a line of the image.
 int greenRuns(const QImage &image, QPoint from, QPoint step, int count)
@@ -95,24 +94,21 @@ TEST_F(PrintSummary, EmptyListPrintsOnePageWithHeaderHeadingAndRuledGrid)
         EXPECT_LT(w->yMax, pointsOf(g.ruledLine(1)));
     }
 
-    // The grid: 38 green lines down the table and 5 across it; the heading is red.
-    const QImage page = pageImage(out.pdf, 1, PdfResolution, out.dir.path());
-    ASSERT_EQ(page.width(), 2480);
-    ASSERT_NEAR(page.height(), 3508, 1);
-    EXPECT_EQ(greenRuns(page, QPoint(g.column[1] - 20, 0), QPoint(0, 1), page.height()), 38);
-    EXPECT_EQ(greenRuns(page, QPoint(0, g.ruledLine(2) - 8), QPoint(1, 0), page.width()), 5);
-    EXPECT_EQ(greenRuns(page, QPoint(g.column[4] - 3, 0), QPoint(0, 1), page.height()), 38)
+    // The grid: 38 green lines down the table and 5 across it, in strips of the page.
+    auto strip = [&](const QRect &area) { return pageCrop(out.pdf, 1, area, PdfResolution, out.dir.path()); };
+    const QImage down = strip(QRect(g.column[1] - 20, 0, 1, 3508));
+    ASSERT_EQ(down.height(), 3508);
+    EXPECT_EQ(greenRuns(down, QPoint(0, 0), QPoint(0, 1), down.height()), 38);
+    const QImage across = strip(QRect(0, g.ruledLine(2) - 8, 2480, 1));
+    EXPECT_EQ(greenRuns(across, QPoint(0, 0), QPoint(1, 0), across.width()), 5);
+    const QImage insideRight = strip(QRect(g.column[4] - 3, 0, 1, 3508));
+    EXPECT_EQ(greenRuns(insideRight, QPoint(0, 0), QPoint(0, 1), insideRight.height()), 38);
+    const QImage outsideRight = strip(QRect(g.column[4] + 6, 0, 1, 3508));
+    EXPECT_EQ(greenRuns(outsideRight, QPoint(0, 0), QPoint(0, 1), outsideRight.height()), 0)
         << "the lines end at the right edge of the table";
-    EXPECT_EQ(greenRuns(page, QPoint(g.column[4] + 6, 0), QPoint(0, 1), page.height()), 0);
-    int red = 0, redInTitle = 0;
-    for (int y = g.mm(12); y < g.mm(18); ++y)
-        for (int x = g.left; x < g.right; ++x)
-            red += isRed(page.pixel(x, y));
-    for (int y = g.mm(2); y < g.mm(8); ++y)
-        for (int x = g.left; x < g.right; ++x)
-            redInTitle += isRed(page.pixel(x, y));
-    EXPECT_GT(red, 500);
-    EXPECT_EQ(redInTitle, 0);
+    // The heading is red, the title line above it black.
+    EXPECT_GT(pixelsOfChannel(strip(QRect(g.left, g.mm(12), g.right - g.left, g.mm(6))), 0), 500);
+    EXPECT_EQ(pixelsOfChannel(strip(QRect(g.left, g.mm(2), g.right - g.left, g.mm(6))), 0), 0);
 }
 
 TEST_F(PrintSummary, PagesBreakAfterEvery36thRecord)
