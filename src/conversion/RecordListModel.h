@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QByteArrayList>
+#include <QCollator>
+#include <QLocale>
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+/// Reports the progress of a long step: `done` out of `total` units.
+using ProgressFunction = std::function<void(qint64 done, qint64 total)>;
+
+/// Windows-1254 text as Unicode, one character per byte, through a table made
+/// once from the code page's decoder (fast enough for a million lines).
+QString decodeRecord(std::string_view bytes);
+
+/// The collation of the record list: the locale's order without regard to
+/// case, with blanks and punctuation significant (a space sorts before every
+/// digit and letter).
+QCollator recordCollator(const QLocale &locale);
+
+/// The permutation that sorts `lines` ascending by `collator`: element i of
+/// the result is the row that goes to position i. Lines the collator finds
+/// equal keep their order.
+///
+/// Comparing a million decoded lines through the collator takes tens of
+/// seconds, so the lines are first sorted by a per-byte weight table taken
+/// from the collator itself, which gives the collator's order whenever each
+/// character weighs on its own (ASCII in the usual locales, Turkish letters
+/// in Turkish). Every neighbouring pair of that order is then checked with
+/// the collator; only if one pair is out of order does the sort fall back to
+/// comparing through the collator.
+std::vector<int> collationOrder(const QByteArrayList &lines, const QCollator &collator,
+                                const ProgressFunction &progress = {});
+
+/// The record list: converted records as the bytes they were made of, shown
+/// decoded from Windows-1254. One row per line; rows can be removed and the
+/// whole list sorted. Persistent indexes (the view's selection) follow their
+/// records through a sort.
+class RecordListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    explicit RecordListModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+
+    /// The records in their current order.
+    const QByteArrayList &lines() const { return m_lines; }
+    /// The record at `row` (an empty line outside the list).
+    QByteArray line(int row) const;
+    /// Replaces every record; the list becomes unsorted.
+    void setLines(QByteArrayList lines);
+    /// Removes every record; the list becomes unsorted.
+    void clear();
+    /// Length in bytes (= characters shown) of the longest record.
+    qsizetype longestLine() const { return m_longest; }
+
+    bool isSorted() const { return m_sorted; }
+    /// Sorted: orders the records now by the collation of collationLocale().
+    /// Unsorted: leaves the order as it is.
+    void setSorted(bool sorted, const ProgressFunction &progress = {});
+
+    /// The locale whose collation sorts the list (the user's locale by default).
+    QLocale collationLocale() const { return m_locale; }
+    void setCollationLocale(const QLocale &locale) { m_locale = locale; }
+
+private:
+    QByteArrayList m_lines;
+    qsizetype m_longest = 0;
+    bool m_sorted = false;
+    QLocale m_locale = QLocale::system();
+};

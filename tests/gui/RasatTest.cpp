@@ -1,0 +1,591 @@
+#include "conversion/Rasat.h"
+
+#include "app/Dialogs.h"
+#include "app/Hesap.h"
+#include "view/enk1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Raw lines of points 10, 9 and 100; the last code holds Windows-1254 letters (Ş, ğ, ı).
+const QByteArray RawTen = "A1\t10,456789.1234,4512345.6789,1023.45,KOSE";
+const QByteArray RawNine = "9,100.5,200.25,5";
+const QByteArray RawHundred = "100 1 2 3 K\xDE\xF0\xFD";
+const QByteArray NcnTen = "        10  456789.123 4512345.679  1023.450 0 \"KOSE\" \"\" \"\"";
+const QByteArray NcnNine = "         9     100.500     200.250     5.000 0 \"\" \"\" \"\"";
+const QByteArray NcnHundred = "       100       1.000       2.000     3.000 0 \"K\xDE\xF0\xFD\" \"\" \"\"";
+const QByteArray ThreeRaw = RawTen + "\r\n" + RawNine + "\r\n" + RawHundred + "\r\n";
+const QByteArray ThreeNcn = NcnTen + "\r\n" + NcnNine + "\r\n" + NcnHundred + "\r\n";
+const QString Overwrite = QStringLiteral(" Dosyasının üzerine yazılacak. Onaylıyormusunuz.");
+
+struct Message
+{
+    MessageRequest request;
+    bool windowVisible = false;
+};
+
+class RasatTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<TFormRasat> window;
+    std::vector<Message> messages;
+    QList<int> answers;                 // buttons the next message boxes return (OK when none)
+    std::vector<FileRequest> fileRequests;
+    QStringList chosenFiles;            // files the next dialogs return (cancel when none)
+
+    void SetUp() override
+    {
+        resetSharedState();
+        setMessagePresenter([this](const MessageRequest &request) {
+            // Whether the window is on the screen, not merely being shown.
+            const bool onScreen = window && window->windowHandle() && window->windowHandle()->isVisible();
+            messages.push_back({request, onScreen});
+            return answers.isEmpty() ? int(mrOk) : answers.takeFirst();
+        });
+        setFileChooser([this](const FileRequest &request) {
+            fileRequests.push_back(request);
+            return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
+        });
+        window = std::make_unique<TFormRasat>();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        setMessagePresenter({});
+        setFileChooser({});
+        resetSharedState();
+    }
+
+    QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
+
+    QString write(const char *name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    static QByteArray read(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    // Shows the window on `file` in one direction, as the main window does.
+    void open(const QString &file, bool raw = true)
+    {
+        if (window->isVisible())
+            window->close();
+        CurrentFile = file;
+        RawMode = raw;
+        CoordMode = !raw;
+        window->show();
+    }
+    void openBytes(const QByteArray &bytes, bool raw = true) { open(write(raw ? "in.csv" : "in.ncn", bytes), raw); }
+
+    QAction *item(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
+    bool shown(const char *name) const { return item(name)->isVisible(); }
+    void trigger(const char *name) { item(name)->trigger(); }
+    QListView *list() const { return window->findChild<QListView *>(QStringLiteral("ListBox2")); }
+    QStringList shownRows() const
+    {
+        QStringList rows;
+        for (int r = 0; r < list()->model()->rowCount(); ++r)
+            rows << list()->model()->index(r, 0).data().toString();
+        return rows;
+    }
+
+    // Which of Görünüm, Sırala, Sil and Kaydet are offered, in that order.
+    QString offered() const
+    {
+        QStringList names;
+        for (const char *name : {"MenuGorunum", "MenuSira", "MenuSil", "MenuKaydet"})
+            if (shown(name))
+                names << QString::fromLatin1(name + 4);
+        return names.join(QLatin1Char(' '));
+    }
+
+    void press(const QPoint &at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QWidget *viewport = list()->viewport();
+        const QPointF global = viewport->mapToGlobal(QPointF(at));
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(at), global, button, button, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(at), global, button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &up);
+    }
+    void pressRow(int row) { press(list()->visualRect(list()->model()->index(row, 0)).center()); }
+    void pressBelowRows() { press(QPoint(5, list()->viewport()->height() - 3)); }
+    void selectRow(int row) { list()->setCurrentIndex(list()->model()->index(row, 0)); }
+
+    QByteArrayList dxfLines(const QString &file) const
+    {
+        QByteArray bytes = read(file);
+        EXPECT_TRUE(bytes.endsWith("\r\n"));
+        bytes.chop(2);
+        return bytes.split('\n');   // each line keeps its CR; checked below
+    }
+};
+
+QByteArrayList withoutCr(QByteArrayList lines)
+{
+    for (QByteArray &line : lines) {
+        EXPECT_TRUE(line.endsWith('\r') || &line == &lines.last()) << line.constData();
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(RasatTest, LayoutMenuAndListAsDesigned)
+{
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Rasat Düzenlemesi"));
+    EXPECT_EQ(window->size(), QSize(457, 457));
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+
+    const QList<QMenu *> menus = window->findChildren<QMenu *>();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0]->title(), QStringLiteral("Dosya"));
+    QStringList captions;
+    for (QAction *action : menus[0]->actions())
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->objectName() + QLatin1Char('=') + action->text());
+    EXPECT_EQ(captions.join(QLatin1Char(' ')),
+              QStringLiteral("MenuGorunum=Görünüm MenuSira=Sırala MenuSil=Sil MenuKaydet=Kaydet MenuDXF=DXF - MenuCik=Çıkış"));
+    for (QAction *action : menus[0]->actions())
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Sil Kaydet"));
+    EXPECT_FALSE(shown("MenuDXF"));
+
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(list()->font().family(), QStringLiteral("Courier New"));
+    EXPECT_EQ(list()->font().pointSize(), 8);
+    EXPECT_TRUE(list()->uniformItemSizes());
+    EXPECT_EQ(list()->selectionMode(), QAbstractItemView::SingleSelection);
+    QStatusBar *bar = window->findChild<QStatusBar *>(QStringLiteral("sb1"));
+    ASSERT_NE(bar, nullptr);
+
+    openBytes(ThreeRaw);
+    EXPECT_EQ(list()->visualRect(list()->model()->index(1, 0)).height(), 14);
+    EXPECT_TRUE(bar->currentMessage().isEmpty());
+}
+
+TEST_F(RasatTest, ShowConvertsAndOffersTheItemsOfItsOutcome)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        bool raw;
+        QByteArrayList records;
+        const char *error;      // message of the error box, or nullptr
+        const char *offered;
+    };
+    const Case cases[] = {
+        {"raw file", ThreeRaw, true, {NcnTen, NcnNine, NcnHundred}, nullptr, "Gorunum Sira Kaydet"},
+        {"raw, no line end at the end", RawTen + "\n" + RawNine, true, {NcnTen, NcnNine}, nullptr, "Gorunum Sira Kaydet"},
+        {"raw, every point at zero", "1 0 0 0\r\nX9\t5,0,0,0,K\r\n\r\n", true, {}, nullptr, "Gorunum Sira Kaydet"},
+        {"raw, empty file", "", true, {}, nullptr, "Sira Kaydet"},
+        {"raw, error at line 1", "No,X,Y,Z,Kod\r\n" + ThreeRaw, true, {}, "'X' is not a valid floating point value",
+         "Sira Kaydet"},
+        {"raw, error in the middle", RawTen + "\r\n" + RawNine + "\r\n7,abc,1,1\r\n" + RawHundred, true,
+         {NcnTen, NcnNine}, "'abc' is not a valid floating point value", "Sira Kaydet"},
+        {"coordinates", ThreeNcn, false,
+         {"10,456789.123,4512345.679,1023.450,KOSE,", "9,100.500,200.250,5.000,,", "100,1.000,2.000,3.000,K\xDE\xF0\xFD,"},
+         nullptr, "Sira Kaydet"},
+        {"coordinates, blank line", "\r\n", false, {"0,0,0,0,,"}, nullptr, "Sira Kaydet"},
+        {"coordinates, empty file", "", false, {}, nullptr, "Sira Kaydet"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        window->setDxfOffered(c.raw);
+        openBytes(c.content, c.raw);
+        EXPECT_EQ(window->records(), c.records);
+        EXPECT_EQ(offered(), QLatin1String(c.offered));
+        EXPECT_EQ(shown("MenuDXF"), c.raw);   // the window leaves the DXF item alone
+        if (c.error) {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].request.text, QLatin1String(c.error));
+            EXPECT_EQ(messages[0].request.caption, AppTitle);
+            EXPECT_EQ(messages[0].request.style, unsigned(MB_OK | MB_ICONERROR));
+            EXPECT_FALSE(messages[0].windowVisible);   // the error box comes before the window
+        } else {
+            EXPECT_TRUE(messages.empty());
+        }
+        EXPECT_TRUE(window->isVisible());
+        // Every point converted before an error has its 24 DXF lines.
+        EXPECT_EQ(window->dxfBuffer().lineCount(), 4 + 24 * (c.raw ? c.records.size() : 0));
+    }
+}
+
+TEST_F(RasatTest, RecordsAreShownDecodedFromWindows1254)
+{
+    openBytes(ThreeRaw);
+    EXPECT_EQ(shownRows().at(2), QStringLiteral("       100       1.000       2.000     3.000 0 \"KŞğı\" \"\" \"\""));
+}
+
+TEST_F(RasatTest, UnopenableFileKeepsTheEarlierVisibility)
+{
+    // First show: nothing to open; the items keep their state at creation.
+    open(path("missing.csv"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].request.text,
+              QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                  .arg(QDir::toNativeSeparators(path("missing.csv"))));
+    EXPECT_FALSE(messages[0].windowVisible);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Kaydet"));
+    EXPECT_TRUE(window->records().isEmpty());
+
+    // A converted, sorted and saved file, then "yok": Sırala and Kaydet stay
+    // hidden and Görünüm stays shown.
+    openBytes(ThreeRaw);
+    trigger("MenuSira");
+    chosenFiles << path("out.ncn");
+    trigger("MenuKaydet");
+    EXPECT_EQ(offered(), QStringLiteral("Gorunum"));
+    messages.clear();
+    open(NoFile);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].request.text,
+              QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                  .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(NoFile))));
+    EXPECT_EQ(offered(), QStringLiteral("Gorunum"));
+    EXPECT_TRUE(window->records().isEmpty());
+    EXPECT_EQ(window->dxfBuffer().lineCount(), 4);
+
+    // A folder cannot be opened as a file either.
+    messages.clear();
+    open(dir.path());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].request.text.startsWith(QStringLiteral("Cannot open file \""))) << messages[0].request.text.toStdString();
+}
+
+TEST_F(RasatTest, SralaSortsEachDirectionByItsOwnRule)
+{
+    openBytes(ThreeRaw);
+    trigger("MenuSira");
+    EXPECT_EQ(window->records(), (QByteArrayList{NcnNine, NcnTen, NcnHundred}));
+    EXPECT_EQ(offered(), QStringLiteral("Gorunum Kaydet"));
+
+    openBytes(ThreeNcn, false);
+    EXPECT_EQ(offered(), QStringLiteral("Sira Kaydet"));
+    trigger("MenuSira");
+    EXPECT_EQ(window->records(),
+              (QByteArrayList{"10,456789.123,4512345.679,1023.450,KOSE,", "100,1.000,2.000,3.000,K\xDE\xF0\xFD,",
+                              "9,100.500,200.250,5.000,,"}));
+    EXPECT_EQ(offered(), QStringLiteral("Kaydet"));
+}
+
+TEST_F(RasatTest, PressOffersSilOnlyForASelectedRawRecord)
+{
+    openBytes(ThreeRaw);
+    pressRow(1);
+    EXPECT_TRUE(shown("MenuSil"));
+    EXPECT_EQ(list()->currentIndex().row(), 1);
+    list()->clearSelection();
+    pressBelowRows();
+    EXPECT_FALSE(shown("MenuSil"));
+    pressRow(2);
+    EXPECT_TRUE(shown("MenuSil"));
+    press(list()->visualRect(list()->model()->index(0, 0)).center(), Qt::RightButton);
+    EXPECT_TRUE(shown("MenuSil"));
+
+    // The selection follows its record through Sırala.
+    selectRow(0);
+    trigger("MenuSira");
+    EXPECT_EQ(list()->currentIndex().row(), 1);
+    EXPECT_EQ(list()->selectionModel()->selectedIndexes().size(), 1);
+
+    // In the coordinate direction a press changes nothing.
+    openBytes(ThreeNcn, false);
+    pressRow(1);
+    EXPECT_FALSE(shown("MenuSil"));
+    item("MenuSil")->setVisible(true);
+    list()->clearSelection();
+    pressBelowRows();
+    EXPECT_TRUE(shown("MenuSil"));
+}
+
+TEST_F(RasatTest, SilAsksWithTheFullRecordAndDeletesOnlyOnOk)
+{
+    window->setDxfOffered(true);
+    openBytes(ThreeRaw);
+    chosenFiles << path("first.ncn");
+    trigger("MenuKaydet");
+    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira"));
+
+    pressRow(0);
+    answers << mrCancel;
+    trigger("MenuSil");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].request.text, QString::fromLatin1(NcnTen) + QStringLiteral("\r nolu kayıt silinecek! Onaylıyormusunuz."));
+    EXPECT_EQ(messages[0].request.caption, QStringLiteral("Uyarı"));
+    EXPECT_EQ(messages[0].request.style, unsigned(MB_OKCANCEL | MB_ICONWARNING));
+    EXPECT_TRUE(messages[0].windowVisible);
+    EXPECT_EQ(window->records().size(), 3);
+    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Sil"));
+
+    answers << mrOk;
+    trigger("MenuSil");
+    EXPECT_EQ(window->records(), (QByteArrayList{NcnNine, NcnHundred}));
+    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Kaydet"));
+    EXPECT_TRUE(list()->selectionModel()->selectedIndexes().isEmpty());
+
+    // Deleting the last record of a Turkish code shows it decoded.
+    pressRow(1);
+    answers << mrOk;
+    trigger("MenuSil");
+    EXPECT_TRUE(messages.back().request.text.startsWith(QStringLiteral("       100       1.000       2.000     3.000 0 \"KŞğı\"")));
+    EXPECT_EQ(window->records(), QByteArrayList{NcnNine});
+
+    // Sil with nothing selected only withdraws itself.
+    messages.clear();
+    item("MenuSil")->setVisible(true);
+    trigger("MenuSil");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(shown("MenuSil"));
+    EXPECT_EQ(window->records().size(), 1);
+}
+
+TEST_F(RasatTest, KaydetSavesTheListAndAsksBeforeOverwriting)
+{
+    struct Case
+    {
+        const char *name;
+        bool raw;
+        const char *filter;
+        const char *suffix;
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"raw", true, "Koordinat Dosyası|*.ncn", "ncn", NcnTen + "\r\n" + NcnNine + "\r\n" + NcnHundred + "\r\n"},
+        {"coordinates", false, "Koordinat Dosyası|*.csv", "csv",
+         "10,456789.123,4512345.679,1023.450,KOSE,\r\n9,100.500,200.250,5.000,,\r\n100,1.000,2.000,3.000,K\xDE\xF0\xFD,\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fileRequests.clear();
+        messages.clear();
+        QFile::remove(path("out"));
+        openBytes(c.raw ? ThreeRaw : ThreeNcn, c.raw);
+
+        // Cancelled dialog: nothing happens.
+        trigger("MenuKaydet");
+        ASSERT_EQ(fileRequests.size(), 1u);
+        const FileRequest &request = fileRequests[0];
+        EXPECT_EQ(request.kind, FileRequest::Save);
+        EXPECT_EQ(request.title, QStringLiteral("Kaydedilecek Koordinat Dosyası"));
+        EXPECT_EQ(request.filter, QString::fromUtf8(c.filter));
+        EXPECT_EQ(request.defaultSuffix, QLatin1String(c.suffix));
+        EXPECT_EQ(request.directory, dir.path() + QLatin1Char('/'));
+        EXPECT_TRUE(request.fileName.isEmpty());
+        EXPECT_TRUE(shown("MenuKaydet"));
+
+        chosenFiles << path("out");
+        trigger("MenuKaydet");
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(read(path("out")), c.saved);
+        EXPECT_FALSE(shown("MenuKaydet"));
+
+        // Onto an existing file: Cancel leaves it alone, OK replaces it.
+        item("MenuKaydet")->setVisible(true);
+        write("out", "old");
+        chosenFiles << path("out");
+        answers << mrCancel;
+        trigger("MenuKaydet");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].request.text, QDir::toNativeSeparators(path("out")) + Overwrite);
+        EXPECT_EQ(messages[0].request.caption, QStringLiteral("Uyarı"));
+        EXPECT_EQ(messages[0].request.style, unsigned(MB_OKCANCEL | MB_ICONWARNING));
+        EXPECT_EQ(read(path("out")), QByteArray("old"));
+        EXPECT_TRUE(shown("MenuKaydet"));
+        chosenFiles << path("out");
+        answers << mrOk;
+        trigger("MenuKaydet");
+        EXPECT_EQ(read(path("out")), c.saved);
+        EXPECT_FALSE(shown("MenuKaydet"));
+    }
+}
+
+TEST_F(RasatTest, KaydetThatCannotWriteReportsAndStaysOffered)
+{
+    openBytes(ThreeRaw);
+    chosenFiles << path("no-such-folder/out.ncn");
+    trigger("MenuKaydet");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].request.text.startsWith(
+        QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(path("no-such-folder/out.ncn")))))
+        << messages[0].request.text.toStdString();
+    EXPECT_EQ(messages[0].request.caption, AppTitle);
+    EXPECT_TRUE(shown("MenuKaydet"));
+    EXPECT_EQ(window->records().size(), 3);
+}
+
+TEST_F(RasatTest, EmptyListSavesAnEmptyFile)
+{
+    openBytes("");
+    chosenFiles << path("empty.ncn");
+    trigger("MenuKaydet");
+    EXPECT_EQ(read(path("empty.ncn")), QByteArray());
+}
+
+TEST_F(RasatTest, ClosingForgetsTheFileAndReopeningStartsOver)
+{
+    openBytes(ThreeRaw);
+    const QString file = CurrentFile;
+    trigger("MenuSira");
+    pressRow(0);
+    trigger("MenuSil");
+    EXPECT_EQ(window->records().size(), 2);
+    trigger("MenuCik");
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(CurrentFile, NoFile);
+
+    open(file);
+    EXPECT_EQ(window->records(), (QByteArrayList{NcnTen, NcnNine, NcnHundred}));
+    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Kaydet"));
+    EXPECT_EQ(window->dxfBuffer().lineCount(), 4 + 3 * 24);
+
+    // The close box and Escape: only the close box closes.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &escape);
+    EXPECT_TRUE(window->isVisible());
+    window->close();
+    EXPECT_EQ(CurrentFile, NoFile);
+}
+
+TEST_F(RasatTest, GorunumHandsTheListedRecordsToThePlanView)
+{
+    TXYZForm *previous = XYZForm;
+    auto planView = std::make_unique<TXYZForm>();
+    XYZForm = planView.get();
+    bool shownModally = false;
+    QByteArrayList handed;
+    openBytes(ThreeRaw);
+    pressRow(2);
+    trigger("MenuSil");
+    trigger("MenuSira");
+    QTimer::singleShot(0, XYZForm, [&] {
+        shownModally = XYZForm->isVisible() && XYZForm->isModal();
+        handed = XYZForm->lb1;
+        XYZForm->reject();
+    });
+    trigger("MenuGorunum");
+    EXPECT_TRUE(shownModally);
+    EXPECT_EQ(handed, (QByteArrayList{NcnNine, NcnTen}));
+    XYZForm = previous;
+}
+
+TEST_F(RasatTest, DxfOfEmptyConversionsHoldsHeaderAndTrailer)
+{
+    struct Case
+    {
+        const char *name;
+        std::optional<QByteArray> content;   // nothing: the file does not exist
+    };
+    const Case cases[] = {
+        {"every point at zero", QByteArray("1,0,0,0\r\n2 0 0 0\r\n")},
+        {"empty file", QByteArray()},
+        {"error at the first line", "No,X,Y,Z\r\n" + ThreeRaw},
+        {"cannot be opened", std::nullopt},
+    };
+    const QByteArrayList eight{"  0", "SECTION", "  2", "ENTITIES", "  0", "ENDSEC", "  0", "EOF"};
+    window->setDxfOffered(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.content)
+            openBytes(*c.content);
+        else
+            open(path("missing.csv"));
+        QFile::remove(path("out.dxf"));
+        chosenFiles << path("out.dxf");
+        trigger("MenuDXF");
+        EXPECT_EQ(withoutCr(dxfLines(path("out.dxf"))), eight);
+    }
+}
+
+TEST_F(RasatTest, DxfOfOnePointHasItsTextsAsRead)
+{
+    window->setDxfOffered(true);
+    openBytes("A1\t101,456789.1234,4512345.6789,1023.45,KOSE\r\n");
+    chosenFiles << path("one.dxf");
+    trigger("MenuDXF");
+    const QByteArrayList expected{
+        "  0", "SECTION", "  2", "ENTITIES",
+        "  0", "TEXT", "  8", "NOKTANO", " 10", "456789.1234", " 20", "4512345.6789", " 40", "    0.0500",
+        "  1", "101", " 50", "  0.00",
+        "  0", "POINT", "  8", "NOKTA", " 10", "456789.1234", " 20", "4512345.6789", " 30", "1023.45",
+        "  0", "ENDSEC", "  0", "EOF"};
+    EXPECT_EQ(withoutCr(dxfLines(path("one.dxf"))), expected);
+}
+
+TEST_F(RasatTest, DxfIgnoresDeletionAndSortingAndWritesTheSameEachTime)
+{
+    window->setDxfOffered(true);
+    openBytes(ThreeRaw);
+    chosenFiles << path("a.dxf");
+    trigger("MenuDXF");
+    const QByteArray first = read(path("a.dxf"));
+    EXPECT_EQ(first.count("\r\n"), 4 + 3 * 24 + 4);
+    ASSERT_EQ(fileRequests.size(), 1u);
+    EXPECT_EQ(fileRequests[0].title, QStringLiteral("Kaydedilecek DXF Dosyası"));
+    EXPECT_EQ(fileRequests[0].filter, QStringLiteral("AutoCad DXF Dosyası|*.dxf"));
+    EXPECT_EQ(fileRequests[0].defaultSuffix, QStringLiteral("dxf"));
+    EXPECT_EQ(fileRequests[0].directory, dir.path() + QLatin1Char('/'));
+    EXPECT_TRUE(fileRequests[0].fileName.isEmpty());
+
+    pressRow(0);
+    trigger("MenuSil");
+    trigger("MenuSira");
+    // The dialog proposes the file it confirmed last; a cancelled use writes nothing.
+    trigger("MenuDXF");
+    EXPECT_EQ(fileRequests.back().fileName, path("a.dxf"));
+    chosenFiles << path("b.dxf");
+    trigger("MenuDXF");
+    EXPECT_EQ(read(path("b.dxf")), first);
+    EXPECT_TRUE(shown("MenuDXF"));
+
+    // Onto the existing file: asked first; Cancel keeps it, OK writes the same bytes.
+    QFile::remove(path("b.dxf"));
+    write("b.dxf", "old");
+    messages.clear();
+    chosenFiles << path("b.dxf") << path("b.dxf");
+    answers << mrCancel << mrOk;
+    trigger("MenuDXF");
+    EXPECT_EQ(read(path("b.dxf")), QByteArray("old"));
+    trigger("MenuDXF");
+    EXPECT_EQ(read(path("b.dxf")), first);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].request.text, QDir::toNativeSeparators(path("b.dxf")) + Overwrite);
+
+    // Kaydet empties the name, even when its dialog is cancelled.
+    trigger("MenuKaydet");
+    EXPECT_TRUE(fileRequests.back().fileName.isEmpty());
+    trigger("MenuDXF");
+    EXPECT_TRUE(fileRequests.back().fileName.isEmpty());
+}
