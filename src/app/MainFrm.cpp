@@ -176,20 +176,28 @@ void TMainForm::showWindowMenu(QWidget *source, const QPoint &pos)
     m_windowMenu->popup(source->mapToGlobal(pos));
 }
 
+void TMainForm::setVisible(bool visible)
+{
+    // The first showing converts the command-line file before the window
+    // is put on the screen, so the conversion window comes first.
+    if (visible && !m_shown) {
+        m_shown = true;
+        runStep([this] { FormShow(); });
+    }
+    QMainWindow::setVisible(visible);
+}
+
 void TMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (event->spontaneous() || m_shown)
+    if (event->spontaneous() || m_placed)
         return;
-    m_shown = true;
+    m_placed = true;
     if (const QScreen *screen = this->screen()) {
         QRect frame(QPoint(), frameGeometry().size());
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-    // The window is not on the screen yet: the conversion window of the
-    // command-line file comes first.
-    runStep([this] { FormShow(); });
 }
 
 void TMainForm::FormShow()

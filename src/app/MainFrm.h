@@ -33,6 +33,8 @@ public:
     /// Posts a window-menu command through the message hook.
     void postSystemCommand(int command);
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -67,6 +69,7 @@ private:
     QString m_commandLineFile;
     QString m_lastFileName;
     bool m_shown = false;
+    bool m_placed = false;
 };
 
 extern TMainForm *MainForm;

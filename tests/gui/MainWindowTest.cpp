@@ -478,6 +478,8 @@ TEST_F(ShellTest, CommandLineFileOpensBeforeTheMainWindowAppears)
     EXPECT_FALSE(dxfItem()->isVisible()) << "the DXF item is not touched";
     EXPECT_EQ(setting(QStringLiteral("Filename")), argument);
     EXPECT_TRUE(MainForm->windowHandle()->isVisible());
+    EXPECT_EQ(MainForm->size(), MainForm->minimumSize()) << "keeps its fixed size";
+    EXPECT_EQ(MainForm->windowHandle()->geometry().size(), MainForm->size());
 
     // Only the first showing converts the file.
     MainForm->hide();
