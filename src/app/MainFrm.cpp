@@ -255,8 +255,7 @@ void TMainForm::runConversionCommand(const FileRequest &dialog, bool raw)
     m_settings.WriteText(SettingsKey, FilenameValue, CurrentFile);
     // The DXF export exists only for the raw-to-NCN direction.
     if (FormRasat)
-        if (QAction *dxf = FormRasat->findChild<QAction *>(QStringLiteral("MenuDXF")))
-            dxf->setVisible(raw);
+        FormRasat->setDxfOffered(raw);
     showConversionWindow();
 }
 

@@ -142,18 +142,13 @@ protected:
         resetSharedState();
     }
 
-    /// The main window with the two windows it opens; the conversion window
-    /// gets a "DXF" item when it has none yet, hidden as at its creation.
+    /// The main window with the two windows it opens.
     void createWindows(const QString &commandLineFile = QString())
     {
         MainForm = new TMainForm(commandLineFile);
         FormAbout = new TFormAbout;
         FormRasat = new TFormRasat;
-        if (!dxfItem()) {
-            auto *item = new QAction(QStringLiteral("DXF"), FormRasat);
-            item->setObjectName(QStringLiteral("MenuDXF"));
-            item->setVisible(false);
-        }
+        ASSERT_TRUE(dxfItem());
     }
     QAction *dxfItem() const { return FormRasat->findChild<QAction *>(QStringLiteral("MenuDXF")); }
     QAction *action(const char *name) const { return MainForm->findChild<QAction *>(QLatin1String(name)); }
