@@ -7,6 +7,7 @@
 #include "conversion/RecordFormats.h"
 #include "conversion/RecordListModel.h"
 #include "conversion/TextFile.h"
+#include "printing/Printouts.h"
 #include "view/enk1.h"
 
 #include <QAction>
@@ -140,6 +141,8 @@ TFormRasat::TFormRasat(QWidget *parent) : QDialog(parent)
     MenuKaydet = addItem(file, "MenuKaydet", QStringLiteral("Kaydet"), 7);
     MenuDXF = addItem(file, "MenuDXF", QStringLiteral("DXF"), 6);
     MenuDXF->setVisible(false);
+    MenuYazdir = addItem(file, "MenuYazdir", QStringLiteral("Yazdır"), -1);
+    MenuYazdir->setVisible(false);
     file->addSeparator();
     MenuCik = addItem(file, "MenuCik", QStringLiteral("Çıkış"), 1);
 
@@ -174,6 +177,7 @@ TFormRasat::TFormRasat(QWidget *parent) : QDialog(parent)
     connect(MenuKaydet, &QAction::triggered, this, &TFormRasat::Kaydet1Click);
     connect(MenuDXF, &QAction::triggered, this, &TFormRasat::DXF1Click);
     connect(MenuCik, &QAction::triggered, this, &TFormRasat::k1Click);
+    connect(MenuYazdir, &QAction::triggered, this, &TFormRasat::yaz1Click);
 }
 
 TFormRasat::~TFormRasat() = default;
@@ -211,6 +215,8 @@ void TFormRasat::FormShow()
     m_model->clear();
     m_converted.clear();
     MenuSil->setVisible(false);
+    // The summary prints NcnLines: offered in the raw direction only.
+    MenuYazdir->setVisible(RawMode);
     m_dxf.reset();
     runStep([this] { loadAndConvert(); });
 }
@@ -390,5 +396,15 @@ void TFormRasat::Grnm1Click()
 }
 
 void TFormRasat::k1Click() { close(); }
+
+void TFormRasat::yaz1Click()
+{
+    runStep([this] { xyzyazdir(); });
+}
+
+void TFormRasat::xyzyazdir()
+{
+    printCoordinateSummary(this, records());
+}
 
 void TFormRasat::FormClose() { CurrentFile = NoFile; }

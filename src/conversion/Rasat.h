@@ -47,6 +47,9 @@ private:
     void DXF1Click();
     void Grnm1Click();
     void k1Click();
+    /// "Yazdır": prints the records as the coordinate summary.
+    void yaz1Click();
+    void xyzyazdir();
 
     /// Converts one raw line; appends its record and its DXF entities.
     void Oku(std::string_view raw);
@@ -70,6 +73,7 @@ private:
     QAction *MenuSil = nullptr;
     QAction *MenuKaydet = nullptr;
     QAction *MenuDXF = nullptr;
+    QAction *MenuYazdir = nullptr;
     QAction *MenuCik = nullptr;
 
     RecordListModel *m_model = nullptr;

@@ -2,10 +2,12 @@
 
 #include "app/Hesap.h"
 #include "app/KolmoError.h"
+#include "conversion/Rasat.h"
 #include "conversion/RecordFormats.h"
 #include "printing/PageGeometry.h"
 #include "printing/Printouts.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFileInfo>
 
@@ -253,4 +255,61 @@ TEST_F(PrintSummary, RefusedOrFailedJobsReportAndLeaveNoFile)
         EXPECT_EQ(e.message(), QStringLiteral("\"Kolmo-Yok-Yazici\" yazıcısı yazdırma işini kabul etmedi. "
                                               "Yazıcının açık ve hazır olduğunu denetleyip yeniden deneyin."));
     }
+}
+
+TEST_F(PrintSummary, TheConversionWindowPrintsItsRecordsInTheRawDirection)
+{
+    // Three raw points in a file beside which the printout is proposed.
+    const QString raw = out.dir.filePath(QStringLiteral("olcum.csv"));
+    {
+        QFile file(raw);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("A1\t101,456789.1234,4512345.6789,1023.45,KOSE\r\n9,100.5,200.25,5\r\n"
+                   "K\xD6\xDE" "E 1 2 3\r\n");
+    }
+    TFormRasat window;
+    auto *yazdir = window.findChild<QAction *>(QStringLiteral("MenuYazdir"));
+    ASSERT_NE(yazdir, nullptr);
+    EXPECT_EQ(yazdir->text(), QStringLiteral("Yazdır"));
+
+    CurrentFile = raw;
+    RawMode = true;
+    window.show();
+    ASSERT_TRUE(yazdir->isVisible());
+    yazdir->trigger();
+    EXPECT_TRUE(out.messages.isEmpty());
+    ASSERT_EQ(pageCount(out.pdf), 1);
+    ASSERT_EQ(out.requests.size(), 1);
+    EXPECT_EQ(out.requests[0].directory, out.dir.path() + QLatin1Char('/'));
+    const QStringList rows = pageText(out.pdf, 1).split(QLatin1Char('\n'));
+    auto row = [&](const QString &start) {
+        for (const QString &r : rows)
+            if (r.simplified().startsWith(start))
+                return r.simplified();
+        return QString();
+    };
+    EXPECT_EQ(row(QStringLiteral("101 ")), QStringLiteral("101 456789.123 4512345.679 1023.450"));
+    EXPECT_EQ(row(QStringLiteral("9 ")), QStringLiteral("9 100.500 200.250 5.000"));
+    EXPECT_EQ(row(QStringLiteral("KÖŞE")), QStringLiteral("KÖŞE 1.000 2.000 3.000"));
+    window.close();
+
+    // A printer that refuses the job: the error box, in Turkish, and no file.
+    QFile::remove(out.pdf);
+    setPrinterLookup([] { return QStringLiteral("Kolmo-Yok-Yazici"); });
+    CurrentFile = raw;  // closing the window left "yok"
+    window.show();
+    yazdir->trigger();
+    ASSERT_EQ(out.messages.size(), 1);
+    EXPECT_EQ(out.messages[0].caption, AppTitle);
+    EXPECT_TRUE(out.messages[0].text.contains(QStringLiteral("yazdırma işini kabul etmedi")));
+    EXPECT_FALSE(QFileInfo::exists(out.pdf));
+    window.close();
+
+    // In the coordinate direction the list holds CSV records: no printout.
+    RawMode = false;
+    CoordMode = true;
+    CurrentFile = raw;
+    window.show();
+    EXPECT_FALSE(yazdir->isVisible());
+    window.close();
 }

@@ -174,7 +174,7 @@ TEST_F(RasatTest, LayoutMenuAndListAsDesigned)
     for (QAction *action : menus[0]->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->objectName() + QLatin1Char('=') + action->text());
     EXPECT_EQ(captions.join(QLatin1Char(' ')),
-              QStringLiteral("MenuGorunum=Görünüm MenuSira=Sırala MenuSil=Sil MenuKaydet=Kaydet MenuDXF=DXF - MenuCik=Çıkış"));
+              QStringLiteral("MenuGorunum=Görünüm MenuSira=Sırala MenuSil=Sil MenuKaydet=Kaydet MenuDXF=DXF MenuYazdir=Yazdır - MenuCik=Çıkış"));
     for (QAction *action : menus[0]->actions())
         EXPECT_TRUE(action->shortcut().isEmpty());
     EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Sil Kaydet"));
