@@ -276,8 +276,7 @@ void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, co
         try {
             point = readRawPoint(line);
         } catch (const ConversionError &e) {
-            // The word is text of the ANSI code page.
-            throw FileError{input, reader.lineNumber(), decodeAnsi(e.what())};
+            throw FileError{input, reader.lineNumber(), e.message()};
         }
         if (!point)
             continue;

@@ -163,6 +163,10 @@ TEST(NumberRules, ReadingThrowsNamingTheWord)
         EXPECT_STREQ(e.what(), "'Y' is not a valid floating point value");
         EXPECT_EQ(e.word(), "Y");
     }
+    // A word of the ANSI code page keeps its bytes and is shown decoded.
+    const ConversionError turkish("\xDE\xDD\xF0");
+    EXPECT_EQ(turkish.word(), "\xDE\xDD\xF0");
+    EXPECT_EQ(turkish.message(), QStringLiteral("'Şİğ' is not a valid floating point value"));
 }
 
 TEST(NumberRules, Writing)

@@ -1,5 +1,6 @@
 #include "app/KolmoError.h"
 #include "conversion/RecordFormats.h"
+#include "conversion/TextFile.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,7 @@ const BadCase BadCases[] = {
     {"not a number", "1 nan 2 3", "nan"},
     {"infinity", "1 2 inf 3", "inf"},
     {"hexadecimal", "1 0x10 2 3", "0x10"},
+    {"ANSI word", "1 \xDE\xDD\xF0 2 3", "\xDE\xDD\xF0"},
 };
 
 struct CsvCase
@@ -127,7 +129,8 @@ TEST(RawLine, BadCoordinateNamesTheWord)
             ADD_FAILURE() << "no error";
         } catch (const ConversionError &e) {
             EXPECT_EQ(QByteArray::fromStdString(e.word()), c.word);
-            EXPECT_EQ(QByteArray(e.what()), "'" + c.word + "' is not a valid floating point value");
+            // The message shows the word decoded from Windows-1254.
+            EXPECT_EQ(e.message(), "'" + decodeAnsi(viewOf(c.word)) + "' is not a valid floating point value");
         }
     }
 }
