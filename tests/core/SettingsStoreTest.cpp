@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 
 namespace {
 
@@ -129,12 +131,18 @@ TEST_F(SettingsStoreTest, ReadNumberSyntax)
         {"hex too large", "$FFFFFFFF", 99},
         {"hex min", "-$80000000", INT_MIN},
     };
+    // One file holds every case (one whole-file write instead of one per case).
+    QByteArray file = "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo\\Config]\n";
+    for (const Case &c : cases)
+        file += QByteArray("\"") + c.name + "\"=\"" + c.text + "\"\n";
+    writeFile(file);
     SettingsStore store(path);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        store.WriteText(Config, QStringLiteral("alay"), QString::fromUtf8(c.text));
-        EXPECT_EQ(store.ReadNumber(Config, QStringLiteral("alay"), 99), c.expected);
+        EXPECT_EQ(store.ReadNumber(Config, QString::fromUtf8(c.name), 99), c.expected);
     }
+    store.WriteText(Config, QStringLiteral("alay"), QStringLiteral("  $1F"));
+    EXPECT_EQ(store.ReadNumber(Config, QStringLiteral("ALAY"), 99), 31);
 }
 
 TEST_F(SettingsStoreTest, StoredValueTypes)
@@ -234,6 +242,28 @@ TEST_F(SettingsStoreTest, FailedWriteKeepsThePreviousFile)
     QDir().rmdir(path + QStringLiteral(".lock"));
     EXPECT_EQ(errorOf([&] { blocked.WriteNumber(Config, QStringLiteral("alay"), 1); }),
               QStringLiteral("Failed to create key Tasko\\Kolmo\\Config"));
+}
+
+TEST_F(SettingsStoreTest, ConcurrentWritersLoseNoValue)
+{
+    // Every write reads and rewrites the whole file; the lock keeps two
+    // writers from overwriting each other's values.
+    constexpr int PerWriter = 10;
+    const auto writer = [this](const QString &prefix) {
+        SettingsStore store(path);
+        for (int i = 0; i < PerWriter; ++i)
+            store.WriteNumber(Config, prefix + QString::number(i), i);
+    };
+    std::thread a(writer, QStringLiteral("a"));
+    std::thread b(writer, QStringLiteral("b"));
+    a.join();
+    b.join();
+    SettingsStore store(path);
+    for (int i = 0; i < PerWriter; ++i) {
+        EXPECT_EQ(store.ReadNumber(Config, QStringLiteral("a%1").arg(i), -1), i);
+        EXPECT_EQ(store.ReadNumber(Config, QStringLiteral("b%1").arg(i), -1), i);
+    }
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock"))) << "the lock is released";
 }
 
 TEST_F(SettingsStoreTest, DefaultPathHonoursTheEnvironment)
