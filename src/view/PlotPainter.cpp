@@ -10,6 +10,10 @@
 #include <cmath>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr qreal ElevationAngle = 45;  // degrees, counter-clockwise
@@ -82,6 +86,30 @@ struct Sprite
     QImage image;
     QPoint origin;
     qreal advance = 0;
+    // The image's pixels, read without a call per copy.
+    const uint *pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;  ///< in pixels
+    std::vector<std::pair<int, int>> rows;  ///< drawn span of each row: first column, one past the last
+
+    void bindPixels()
+    {
+        pixels = image.isNull() ? nullptr : reinterpret_cast<const uint *>(image.constBits());
+        width = image.width();
+        height = image.height();
+        stride = int(image.bytesPerLine() / 4);
+        rows.assign(size_t(height), {0, 0});
+        for (int y = 0; y < height; ++y) {
+            const uint *line = pixels + y * stride;
+            int first = 0, last = width;
+            while (first < last && line[first] == 0)
+                ++first;
+            while (last > first && line[last - 1] == 0)
+                --last;
+            rows[size_t(y)] = {first, last};
+        }
+    }
 };
 
 // Renders `paint` around the centre of a square transparent image and crops
@@ -114,6 +142,7 @@ Sprite renderSprite(int pad, int dotsPerMeterX, int dotsPerMeterY, Paint &&paint
         sprite.image = image.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
         sprite.origin = QPoint(pad - left, pad - top);
     }
+    sprite.bindPixels();
     return sprite;
 }
 
@@ -180,24 +209,54 @@ private:
     std::vector<Sprite> m_sprites;
 };
 
-void blend(uchar *bits, qsizetype bytesPerLine, const QRect &clip, const Sprite &sprite, int x, int y)
+// The target of the raster path: its pixels and the clip rectangle (inclusive left/top, exclusive right/bottom).
+struct Canvas
 {
-    const QRect placed(x - sprite.origin.x(), y - sprite.origin.y(), sprite.image.width(), sprite.image.height());
-    const QRect r = placed & clip;
-    if (r.isEmpty())
+    uchar *bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Premultiplied source over destination for one row; exact for alpha 0 and
+// 255 and the same arithmetic as byteMul in the vector part.
+inline void blendRow(uint *dst, const uint *src, int count)
+{
+    int k = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i half = _mm_set1_epi16(0x80);
+    for (; k + 4 <= count; k += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + k));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst + k));
+        __m128i ia = _mm_sub_epi32(full, _mm_srli_epi32(s, 24));
+        ia = _mm_or_si128(ia, _mm_slli_epi32(ia, 16));
+        const __m128i iaLow = _mm_unpacklo_epi32(ia, ia), iaHigh = _mm_unpackhi_epi32(ia, ia);
+        __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), iaLow);
+        __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), iaHigh);
+        low = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), half), 8);
+        high = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), half), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + k), _mm_add_epi8(s, _mm_packus_epi16(low, high)));
+    }
+#endif
+    for (; k < count; ++k)
+        dst[k] = src[k] + byteMul(dst[k], 255 - (src[k] >> 24));
+}
+
+inline void blend(const Canvas &canvas, const Sprite &sprite, int x, int y)
+{
+    const int left = x - sprite.origin.x(), top = y - sprite.origin.y();
+    const int x0 = std::max(left, canvas.left), x1 = std::min(left + sprite.width, canvas.right);
+    const int y0 = std::max(top, canvas.top), y1 = std::min(top + sprite.height, canvas.bottom);
+    if (x0 >= x1 || y0 >= y1)
         return;
-    for (int row = r.top(); row <= r.bottom(); ++row) {
-        const QRgb *src = reinterpret_cast<const QRgb *>(sprite.image.constScanLine(row - placed.top()))
-                          + (r.left() - placed.left());
-        uint *dst = reinterpret_cast<uint *>(bits + row * bytesPerLine) + r.left();
-        for (int k = 0; k < r.width(); ++k) {
-            const uint s = src[k];
-            const uint a = qAlpha(s);
-            if (a == 255)
-                dst[k] = s;
-            else if (a != 0)
-                dst[k] = s + byteMul(dst[k], 255 - a);
-        }
+    // Only the drawn span of each row: transparent pixels change nothing.
+    for (int row = y0; row < y1; ++row) {
+        const auto &span = sprite.rows[size_t(row - top)];
+        const int from = std::max(x0, left + span.first), to = std::min(x1, left + span.second);
+        if (from < to)
+            blendRow(reinterpret_cast<uint *>(canvas.bits + row * canvas.bytesPerLine) + from,
+                     sprite.pixels + (row - top) * sprite.stride + (from - left), to - from);
     }
 }
 
@@ -356,8 +415,13 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     if (style.visible[3] && (!c.elevations || !c.elevations->matches(elevationFont, ElevationAngle, style.colour[3], image)))
         c.elevations = std::make_unique<GlyphSet>(elevationFont, ElevationAngle, style.colour[3], image);
 
-    uchar *bits = image.bits();
-    const qsizetype bytesPerLine = image.bytesPerLine();
+    Canvas canvas;
+    canvas.bits = image.bits();
+    canvas.bytesPerLine = image.bytesPerLine();
+    canvas.left = target.left();
+    canvas.top = target.top();
+    canvas.right = target.right() + 1;
+    canvas.bottom = target.bottom() + 1;
     const int z = style.offset, mh = style.markerHalf;
 
     // Glyph k of a text sits on the baseline, one ascent below the text's
@@ -367,10 +431,10 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
         qreal pen = 0;
         for (const QChar ch : text) {
             const Sprite &s = glyphs.glyph(ch.unicode());
-            if (!s.image.isNull()) {
+            if (s.pixels) {
                 const qreal gx = left + pen * cosA + ascent * sinA;
                 const qreal gy = top - pen * sinA + ascent * cosA;
-                blend(bits, bytesPerLine, target, s, int(std::floor(gx + 0.5)), int(std::floor(gy + 0.5)));
+                blend(canvas, s, int(std::floor(gx + 0.5)), int(std::floor(gy + 0.5)));
             }
             pen += s.advance;
         }
@@ -381,8 +445,8 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     visitRecords(records, mapping, area, [&](qsizetype i, int x, int y) {
         x -= origin.x();
         y -= origin.y();
-        if (style.visible[1] && !c.marker.image.isNull())
-            blend(bits, bytesPerLine, target, c.marker, x, y);
+        if (style.visible[1] && c.marker.pixels)
+            blend(canvas, c.marker, x, y);
         if (style.visible[2])
             write(*c.numbers, records.number(i), x - z, y + z);
         if (style.visible[3])

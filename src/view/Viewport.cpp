@@ -15,13 +15,21 @@ namespace {
 constexpr long double IntMin = std::numeric_limits<int>::min();
 constexpr long double IntMax = std::numeric_limits<int>::max();
 
-// Rounds a pixel position held in extended precision; false when it does not fit an int.
-bool toPixel(long double value, int &pixel)
+// Rounds a pixel position held in extended precision, halves to even;
+// false when it does not fit an int. Inline: it runs for every point drawn.
+inline bool toPixel(long double value, int &pixel)
 {
-    const long double r = roundHalfEven(value);
-    if (!(r >= IntMin && r <= IntMax))
+    if (!(value > IntMin - 1 && value < IntMax + 1))
         return false;
-    pixel = static_cast<int>(r);
+    long long whole = static_cast<long long>(value);  // towards zero
+    const long double fraction = value - whole;        // exact
+    if (fraction > 0.5L || (fraction == 0.5L && (whole & 1)))
+        ++whole;
+    else if (fraction < -0.5L || (fraction == -0.5L && (whole & 1)))
+        --whole;
+    if (whole < IntMin || whole > IntMax)
+        return false;
+    pixel = static_cast<int>(whole);
     return true;
 }
 

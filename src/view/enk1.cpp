@@ -1,5 +1,551 @@
 #include "view/enk1.h"
 
+#include "app/Dialogs.h"
+#include "app/Help.h"
+#include "app/Hesap.h"
+#include "app/Resources.h"
+#include "app/SettingsStore.h"
+#include "layers/LayerTable.h"
+#include "layers/tabak.h"
+#include "view/ElevationEstimate.h"
+#include "view/PaintBox.h"
+#include "view/PlanPointerMode.h"
+#include "view/Viewport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBitmap>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
 TXYZForm *XYZForm = nullptr;
 
-TXYZForm::TXYZForm(QWidget *parent) : QDialog(parent) {}
+namespace {
+
+const QString WidthValue = QStringLiteral("Width");
+const QString HeightValue = QStringLiteral("Height");
+constexpr int PanelWidths[4] = {100, 100, 100, 50};
+
+int rounded(long double value)
+{
+    return int(roundHalfEven(value));
+}
+
+} // namespace
+
+TXYZForm::TXYZForm(QWidget *parent) : QDialog(parent)
+{
+    buildWindow();
+    FormCreate();
+}
+
+TXYZForm::~TXYZForm()
+{
+    if (m_cursorSet)
+        QApplication::restoreOverrideCursor();
+}
+
+void TXYZForm::buildWindow()
+{
+    setObjectName(QStringLiteral("XYZForm"));
+    setWindowTitle(QStringLiteral("Koordinat Görünüm"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(false);
+
+    ScrBox = new QScrollArea(this);
+    ScrBox->setObjectName(QStringLiteral("ScrBox"));
+    ScrBox->setFrameShape(QFrame::NoFrame);
+    ScrBox->setWidgetResizable(false);
+    ScrBox->setFocusPolicy(Qt::NoFocus);
+    ScrBox->viewport()->setBackgroundRole(QPalette::Base);
+    ScrBox->viewport()->setAutoFillBackground(true);
+
+    im1 = new PaintBox;
+    im1->setObjectName(QStringLiteral("im1"));
+    ScrBox->setWidget(im1);
+
+    // The north arrow stays at the top right of the visible area while the plot scrolls under it.
+    Image1 = new QLabel(ScrBox->viewport());
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPixmap arrow(QStringLiteral(":/images/north.png"));
+    if (!arrow.isNull()) {
+        arrow.setMask(arrow.createMaskFromColor(Qt::white));  // only the black pixels are drawn
+        Image1->setPixmap(arrow);
+    }
+    Image1->setGeometry(632 - 45, 30, 15, 45);
+    Image1->raise();
+
+    sb1 = new QStatusBar(this);
+    sb1->setObjectName(QStringLiteral("sb1"));
+    sb1->setSizeGripEnabled(false);
+    sb1->setCursor(Qt::PointingHandCursor);
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel(sb1);
+        m_panels[i]->setObjectName(QStringLiteral("sb1Panel%1").arg(i));
+        m_panels[i]->setFrameShape(QFrame::Panel);
+        m_panels[i]->setFrameShadow(QFrame::Sunken);
+        if (i < 3)
+            m_panels[i]->setFixedWidth(PanelWidths[i]);
+        else
+            m_panels[i]->setMinimumWidth(PanelWidths[i]);  // the last panel runs to the right edge
+        sb1->addWidget(m_panels[i], i < 3 ? 0 : 1);
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ScrBox, 1);
+    layout->addWidget(sb1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    MenuBuyut = PopupMenu1->addAction(QStringLiteral("Büyüt"));
+    MenuBuyut->setObjectName(QStringLiteral("MenuBuyut"));
+    MenuGenel = PopupMenu1->addAction(QStringLiteral("Genel Görünüm"));
+    MenuGenel->setObjectName(QStringLiteral("MenuGenel"));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("BB"));
+    Ayarlar1 = PopupMenu1->addAction(QStringLiteral("Ayarlar"));
+    Ayarlar1->setObjectName(QStringLiteral("Ayarlar1"));
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("B"));
+    Cik1 = PopupMenu1->addAction(QStringLiteral("Çıkış"));
+    Cik1->setObjectName(QStringLiteral("Cik1"));
+    showZoomChoice(true);
+    setPopupAttached(true);
+
+    connect(MenuBuyut, &QAction::triggered, this, &TXYZForm::BuyutClick);
+    connect(MenuGenel, &QAction::triggered, this, &TXYZForm::GenelClick);
+    connect(Ayarlar1, &QAction::triggered, this, &TXYZForm::DuzenClick);
+    connect(Cik1, &QAction::triggered, this, &TXYZForm::k1Click);
+    connect(im1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(im1->mapToGlobal(pos)); });
+    connect(im1, &PaintBox::painted, this, &TXYZForm::im1Paint);
+    connect(im1, &PaintBox::mouseDown, this, &TXYZForm::im1MouseDown);
+    connect(im1, &PaintBox::mouseMove, this, &TXYZForm::im1MouseMove);
+    connect(im1, &PaintBox::mouseUp, this, &TXYZForm::im1MouseUp);
+
+    resize(632, 434);
+}
+
+// ---- Window events ----
+
+void TXYZForm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TXYZForm::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TXYZForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+void TXYZForm::keyPressEvent(QKeyEvent *event)
+{
+    FormKeyDown(event);
+    if (event->key() != Qt::Key_Escape)  // Esc never closes the view
+        QDialog::keyPressEvent(event);
+}
+
+void TXYZForm::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TXYZForm::FormCreate()
+{
+    ViewExtent().makeCurrent();
+    ZoomFactor = 1;
+    ZoomPick = false;
+    PickX1 = -1;
+    PickX2 = -1;
+}
+
+void TXYZForm::FormShow()
+{
+    setPanel(3, QString());
+    ScrBox->horizontalScrollBar()->setValue(0);
+    ScrBox->verticalScrollBar()->setValue(0);
+    ZoomPick = false;
+    PickX1 = -1;
+    PickX2 = -1;
+    showZoomChoice(true);
+    m_store = std::make_unique<SettingsStore>();
+    ZoomFactor = 1;
+    m_plot.clear();
+
+    // An unreadable record ends the pass; the edges gathered up to it stay.
+    ViewExtent extent = ViewExtent::current();
+    runStep([&] {
+        try {
+            extent.gather(records());
+        } catch (...) {
+            extent.makeCurrent();
+            throw;
+        }
+        extent.makeCurrent();
+    });
+    im1->update();
+}
+
+void TXYZForm::FormActivate()
+{
+    if (!(windowState() & Qt::WindowMaximized)) {
+        // The window system may maximise later; the resize that follows then fits and stores again.
+        m_activationPending = true;
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    fitPaintBox();
+    runStep([&] {
+        store().WriteNumber(SettingsKey, WidthValue, im1->width());
+        store().WriteNumber(SettingsKey, HeightValue, im1->height());
+    });
+}
+
+void TXYZForm::FormResize()
+{
+    // Outer proportion 8:6 while the window has a size of its own (not maximised).
+    if (!m_inResize && isVisible()
+        && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))) {
+        const QRect outer = frameGeometry();
+        const int w = rounded(static_cast<long double>(outer.height()) * 8 / 6);
+        const int h = rounded(static_cast<long double>(w) * 6 / 8);
+        if (w != outer.width() || h != outer.height()) {
+            m_inResize = true;
+            resize(width() + w - outer.width(), height() + h - outer.height());
+            m_inResize = false;
+        }
+    }
+    fitPaintBox();
+    if (m_activationPending && (windowState() & Qt::WindowMaximized)) {
+        m_activationPending = false;
+        runStep([&] {
+            store().WriteNumber(SettingsKey, WidthValue, im1->width());
+            store().WriteNumber(SettingsKey, HeightValue, im1->height());
+        });
+    }
+}
+
+void TXYZForm::FormKeyDown(QKeyEvent *event)
+{
+    QScrollBar *vertical = ScrBox->verticalScrollBar();
+    QScrollBar *horizontal = ScrBox->horizontalScrollBar();
+    const QRect outer = frameGeometry();
+    switch (event->key()) {
+    case Qt::Key_F1:
+        showHelp(0);
+        break;
+    case Qt::Key_Up:
+        vertical->setValue(vertical->value() - rounded(outer.height() / 4.0L));
+        break;
+    case Qt::Key_Down:
+        vertical->setValue(vertical->value() + rounded(outer.height() / 4.0L));
+        break;
+    case Qt::Key_Left:
+        horizontal->setValue(horizontal->value() - rounded(outer.width() / 4.0L));
+        break;
+    case Qt::Key_Right:
+        horizontal->setValue(horizontal->value() + rounded(outer.width() / 4.0L));
+        break;
+    case Qt::Key_Escape:
+        if (m_frameMode && m_frameMode->isActive())
+            m_frameMode->escapePressed();
+        break;
+    default:
+        break;
+    }
+}
+
+void TXYZForm::FormClose()
+{
+    lb1.clear();
+    if (m_frameMode && m_frameMode->isActive())
+        m_frameMode->viewClosed();
+    FrameMode = false;
+    // The records and the picture are large for big lists: let them go with the list.
+    m_recordSource.clear();
+    m_records = PlotRecords();
+    ++m_recordsGeneration;
+    m_plot.clear();
+    // Give the other windows their own cursors back.
+    if (m_cursorSet) {
+        QApplication::restoreOverrideCursor();
+        m_cursorSet = false;
+        m_cursorNumber = 0;
+    }
+}
+
+// ---- Plot ----
+
+const PlotRecords &TXYZForm::records()
+{
+    // lb1 shares its data with m_recordSource until it is changed or replaced.
+    if (lb1.constData() != m_recordSource.constData() || lb1.size() != m_recordSource.size()) {
+        m_recordSource = lb1;
+        m_records = PlotRecords(lb1);
+        ++m_recordsGeneration;
+    }
+    return m_records;
+}
+
+void TXYZForm::im1Paint(QPainter &painter, const QRect &exposed)
+{
+    const QColor background = ScrBox->viewport()->palette().color(QPalette::Base);
+    const int w = im1->width(), h = im1->height();
+    if (lb1.isEmpty() || w <= 0 || h <= 0) {
+        painter.fillRect(exposed, background);
+        return;
+    }
+    MetresPerPixel = double(static_cast<long double>(EastRange) / w);
+    setPanel(3, scaleText(MetresPerPixel));
+    Image1->move(ScrBox->viewport()->mapFrom(this, QPoint(width() - 45, 0)).x(), 30);
+    MarkerHalf = markerHalfFor(ZoomFactor < 1 ? 1 : ZoomFactor);
+
+    const PlotRecords &plotRecords = records();
+    PlotCache::Key key;
+    key.records = m_recordsGeneration;
+    key.extent = ViewExtent::current();
+    key.box = im1->size();
+    key.style = PlotStyle::forZoom(ZoomFactor, Layers);
+    key.background = background.rgb();
+    key.dotsPerMeter = qMax(1, qRound(im1->logicalDpiX() / 0.0254));
+    const QRect visible = im1->visibleRegion().boundingRect().united(exposed);
+    m_plot.prepare(visible, exposed, key, plotRecords);
+    painter.drawImage(exposed, m_plot.image(), exposed.translated(-m_plot.origin()));
+
+    // The rubber band inverts the pixels under it, whatever the pen colour.
+    if (ZoomPick && PickX1 != -1 && PickX2 != -1) {
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        const int active = Layers.ActiveLayer;
+        const QRgb colour = active >= 1 && active <= 4 ? Layers.Colour[active] : qRgb(0, 0, 0);
+        painter.setPen(QPen(QColor::fromRgb(colour), penWidth()));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(QPoint(PickX1, PickY1), QPoint(PickX2, PickY2)).normalized());
+        painter.restore();
+    }
+    if (m_frameMode && m_frameMode->isActive())
+        m_frameMode->drawOverlay(painter);
+}
+
+void TXYZForm::updateOverlay(const QRegion &area)
+{
+    im1->update(area);
+}
+
+int TXYZForm::penWidth() const
+{
+    return ZoomFactor < 1 ? 1 : ZoomFactor;
+}
+
+QRegion TXYZForm::bandOutline() const
+{
+    if (!ZoomPick || PickX1 == -1 || PickX2 == -1)
+        return {};
+    const QRect band = QRect(QPoint(PickX1, PickY1), QPoint(PickX2, PickY2)).normalized();
+    const int reach = penWidth() + 1;
+    QRegion outline(band.adjusted(-reach, -reach, reach, reach));
+    const QRect inner = band.adjusted(reach, reach, -reach, -reach);
+    if (inner.isValid())
+        outline -= QRegion(inner);
+    return outline;
+}
+
+void TXYZForm::updateBand(int x2, int y2)
+{
+    QRegion dirty = bandOutline();
+    PickX2 = x2;
+    PickY2 = y2;
+    dirty += bandOutline();
+    im1->update(dirty);
+}
+
+// ---- Pointer ----
+
+void TXYZForm::im1MouseDown(QMouseEvent *event)
+{
+    if (lb1.isEmpty() || event->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = event->position().toPoint();
+    if (ZoomPick && PickX1 == -1) {
+        PickX1 = pos.x();
+        PickY1 = pos.y();
+        PickX2 = -1;
+        setProgramCursor(113);
+        return;
+    }
+    QApplication::beep();
+    runStep([&] { setPanel(2, formatGeneral(Kothes(PointerNorth, PointerEast))); });
+}
+
+void TXYZForm::im1MouseMove(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_frameMode && m_frameMode->isActive()) {
+        m_frameMode->pointerMoved(pos);
+        return;
+    }
+    if (ZoomPick && PickX1 != -1) {
+        updateBand(pos.x(), pos.y());
+        return;
+    }
+    const int w = im1->width(), h = im1->height();
+    if (MinNorth >= 10000000) {
+        setPanel(0, QString::number(h - pos.y()));
+        setPanel(1, QString::number(pos.x()));
+    } else {
+        PointerNorth = ScreenToNorth(pos.y(), h);
+        PointerEast = ScreenToEast(pos.x(), w);
+        setPanel(0, formatGeneral(PointerNorth));
+        setPanel(1, formatGeneral(PointerEast));
+    }
+    if (!ZoomPick) {
+        setPopupAttached(true);
+        setProgramCursor(111);
+    }
+}
+
+void TXYZForm::im1MouseUp(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const bool frameActive = m_frameMode && m_frameMode->isActive();
+    if (event->button() == Qt::RightButton) {
+        if (frameActive)
+            m_frameMode->pointerReleased(Qt::RightButton, pos);
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (frameActive)
+        m_frameMode->pointerReleased(Qt::LeftButton, pos);
+    if (!ZoomPick || PickX1 == -1)  // no first corner: nothing to zoom into
+        return;
+
+    const QRegion oldBand = bandOutline();
+    PickX2 = pos.x();
+    PickY2 = pos.y();
+    const ZoomStep step = zoomToRectangle(im1->size(), QPoint(PickX1, PickY1), QPoint(PickX2, PickY2));
+    if (!step.zoomed) {  // up and to the right: keep dragging from the same corner
+        im1->update(oldBand + bandOutline());
+        return;
+    }
+    PickX1 = step.x1;
+    PickY1 = step.y1;
+    PickX2 = step.x2;
+    PickY2 = step.y2;
+    ZoomFactor = step.factor;
+    im1->resize(step.boxSize);
+    ScrBox->horizontalScrollBar()->setValue(step.scroll.x());
+    ScrBox->verticalScrollBar()->setValue(step.scroll.y());
+    PickX1 = -1;
+    ZoomPick = false;
+    im1->update();
+}
+
+// ---- Popup menu ----
+
+void TXYZForm::BuyutClick()
+{
+    showZoomChoice(false);
+    ZoomPick = true;
+    setProgramCursor(115);
+    PickX1 = -1;
+}
+
+void TXYZForm::GenelClick()
+{
+    runStep([&] {
+        im1->resize(store().ReadNumber(SettingsKey, WidthValue, im1->width()), im1->height());
+        im1->resize(im1->width(), store().ReadNumber(SettingsKey, HeightValue, im1->height()));
+        showZoomChoice(true);
+        ZoomFactor = 1;
+        PickX1 = -1;
+        ScrBox->verticalScrollBar()->setValue(0);
+        ScrBox->horizontalScrollBar()->setValue(0);
+        im1->update();
+    });
+}
+
+void TXYZForm::DuzenClick()
+{
+    const int result = layerfrm ? layerfrm->exec() : int(mrCancel);
+    if (result == mrRetry)
+        GenelClick();
+    im1->update();  // the layers may have changed
+}
+
+void TXYZForm::k1Click()
+{
+    close();
+}
+
+// ---- Helpers ----
+
+double TXYZForm::Kothes(double north, double east)
+{
+    return estimateElevation(records(), north, east);
+}
+
+SettingsStore &TXYZForm::store()
+{
+    if (!m_store)
+        m_store = std::make_unique<SettingsStore>();
+    return *m_store;
+}
+
+void TXYZForm::fitPaintBox()
+{
+    // Without the paint box the scroll box shows no scroll bars: its client
+    // area is then the whole of it.
+    im1->resize(0, 0);
+    im1->resize(ScrBox->maximumViewportSize());
+}
+
+void TXYZForm::showZoomChoice(bool zoomOffered)
+{
+    MenuBuyut->setVisible(zoomOffered);
+    MenuGenel->setVisible(!zoomOffered);
+}
+
+void TXYZForm::setPanel(int panel, const QString &text)
+{
+    if (m_panels[panel]->text() != text)
+        m_panels[panel]->setText(text);
+}
+
+void TXYZForm::setProgramCursor(int number)
+{
+    if (m_cursorSet && m_cursorNumber == number)
+        return;
+    if (m_cursorSet) {
+        QApplication::changeOverrideCursor(screenCursor(number));
+    } else {
+        QApplication::setOverrideCursor(screenCursor(number));
+        m_cursorSet = true;
+    }
+    m_cursorNumber = number;
+}
+
+void TXYZForm::setPopupAttached(bool attached)
+{
+    m_popupAttached = attached;
+    im1->setContextMenuPolicy(attached ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+}

@@ -1,17 +1,116 @@
 #pragma once
 
+#include "view/PlotCache.h"
+#include "view/PlotRecords.h"
+
 #include <QByteArrayList>
 #include <QDialog>
 
+#include <memory>
+
+class PaintBox;
+class PlanPointerMode;
+class QAction;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QScrollArea;
+class QStatusBar;
+class SettingsStore;
+
+/// The plan view "Koordinat Görünüm": the records of `lb1` drawn over the
+/// viewport, with zooming into a dragged rectangle, the overview, scrolling,
+/// the layers dialog and the elevation estimate at a pressed point.
 class TXYZForm : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit TXYZForm(QWidget *parent = nullptr);
+    ~TXYZForm() override;
 
-    /// The records to draw, one NcnLine each (the hidden list box).
+    /// The records to draw, one NcnLine each (the hidden list box). The
+    /// conversion window replaces it before showing the view; closing empties it.
     QByteArrayList lb1;
+
+    /// Elevation estimate at a plan position (metres), from the records of lb1.
+    double Kothes(double north, double east);
+
+    /// The records of lb1 as read for drawing; read again only when lb1 has changed.
+    const PlotRecords &records();
+
+    // ---- Hooks for a further pointer mode (the print frame) ----
+
+    /// The mode that gets the pointer and key events first while it is active
+    /// (not owned; nullptr for none).
+    void setFrameMode(PlanPointerMode *mode) { m_frameMode = mode; }
+    PlanPointerMode *frameMode() const { return m_frameMode; }
+    /// Repaints `area` of the paint box from the cached plot, with the outlines over it.
+    void updateOverlay(const QRegion &area);
+    /// Sets the cursor of the whole program to screen cursor `number` (111, 113, 115 …).
+    void setProgramCursor(int number);
+    /// Attaches the popup menu to the paint box, or detaches it (a right click then opens nothing).
+    void setPopupAttached(bool attached);
+    /// The plot surface.
+    PaintBox *paintBox() const { return im1; }
+    /// Areas of the plot drawn so far; outlines and repaints from the cache do not count.
+    int plotDraws() const { return m_plot.draws(); }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void done(int result) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormResize();
+    void FormKeyDown(QKeyEvent *event);
+    void FormClose();
+    void im1Paint(QPainter &painter, const QRect &exposed);
+    void im1MouseDown(QMouseEvent *event);
+    void im1MouseMove(QMouseEvent *event);
+    void im1MouseUp(QMouseEvent *event);
+    void BuyutClick();
+    void GenelClick();
+    void DuzenClick();
+    void k1Click();
+
+    void buildWindow();
+    SettingsStore &store();
+    void fitPaintBox();
+    void showZoomChoice(bool zoomOffered);
+    void setPanel(int panel, const QString &text);
+    void updateBand(int x2, int y2);
+    QRegion bandOutline() const;
+    int penWidth() const;
+
+    QScrollArea *ScrBox = nullptr;
+    PaintBox *im1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QStatusBar *sb1 = nullptr;
+    QLabel *m_panels[4] = {};
+    QMenu *PopupMenu1 = nullptr;
+    QAction *MenuBuyut = nullptr;
+    QAction *MenuGenel = nullptr;
+    QAction *Ayarlar1 = nullptr;
+    QAction *Cik1 = nullptr;
+
+    std::unique_ptr<SettingsStore> m_store;
+    PlanPointerMode *m_frameMode = nullptr;
+    bool m_cursorSet = false;
+    int m_cursorNumber = 0;
+    bool m_popupAttached = true;
+    bool m_inResize = false;
+    bool m_activationPending = false;
+
+    QByteArrayList m_recordSource;  ///< the list m_records was read from (shares lb1's data)
+    PlotRecords m_records;
+    quint64 m_recordsGeneration = 0;
+    PlotCache m_plot;
 };
 
 extern TXYZForm *XYZForm;

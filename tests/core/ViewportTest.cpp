@@ -158,6 +158,26 @@ TEST_F(ViewportTest, TransformsOnTheSharedState)
     EXPECT_NEAR(ScreenToEast(x, w), 1050.0, 121.0 / 628);
     EXPECT_NEAR(ScreenToNorth(y, h), 2020.0, 61.0 / 411);
 
+    // Pixels round halves to even, on both sides of the edge.
+    ViewExtent halves{0, 0, 4, 4, 4, 4};
+    const struct
+    {
+        double value;
+        int pixel;
+    } pixelCases[] = {{1, 2}, {3, 8}, {-1, -2}, {-3, -8}, {1.2, 3}, {-1.2, -3}, {0, 0}};
+    for (const auto &c : pixelCases) {
+        int px = 99, py = 99;
+        ASSERT_TRUE(halves.eastToScreenX(10, c.value, px));
+        EXPECT_EQ(px, c.pixel) << c.value;
+        ASSERT_TRUE(halves.northToScreenY(10, 4 - c.value, py));
+        EXPECT_EQ(py, c.pixel) << c.value;  // 10 − (4 − v) × 10 ÷ 4 = 2.5 v
+    }
+    int far = 0;
+    EXPECT_FALSE(halves.eastToScreenX(10, 1e12, far));
+    EXPECT_FALSE(halves.eastToScreenX(10, 858993459, far));  // 2147483647.5 rounds to the even 2^31: too far
+    EXPECT_TRUE(halves.eastToScreenX(10, 858993458.8, far));
+    EXPECT_EQ(far, 2147483647);
+
     // A zero range makes the forward pair fail as the platform would.
     EastRange = 0;
     try {

@@ -1,0 +1,434 @@
+#include "view/enk1.h"
+
+#include "app/Dialogs.h"
+#include "app/Hesap.h"
+#include "app/SettingsStore.h"
+#include "layers/LayerTable.h"
+#include "layers/tabak.h"
+#include "view/PaintBox.h"
+#include "view/PlanPointerMode.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255), Green = qRgb(0, 128, 0);
+
+// Records the events a print-frame-like mode receives.
+class RecordingMode : public PlanPointerMode
+{
+public:
+    bool active = true;
+    QStringList events;
+    bool isActive() const override { return active; }
+    void pointerMoved(const QPoint &pos) override { events << QStringLiteral("move %1,%2").arg(pos.x()).arg(pos.y()); }
+    void pointerReleased(Qt::MouseButton button, const QPoint &) override
+    {
+        events << (button == Qt::LeftButton ? QStringLiteral("left") : QStringLiteral("right"));
+    }
+    void escapePressed() override { events << QStringLiteral("esc"); }
+    void viewClosed() override { events << QStringLiteral("closed"); }
+    void drawOverlay(QPainter &) override {}
+};
+
+class PlanViewTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
+    QByteArray previousSettings;
+    QStringList messages;
+    std::unique_ptr<TXYZForm> form;
+
+    void SetUp() override
+    {
+        previousSettings = qgetenv("KOLMO_SETTINGS");
+        qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
+        resetSharedState();
+        SettingsKey = QStringLiteral("Tasko\\Kolmo");
+        for (int n = 1; n <= 4; ++n)
+            Layers.Visible[n] = 1;
+        Layers.Colour[1] = Red;
+        Layers.Colour[2] = Blue;
+        Layers.Colour[3] = Green;
+        Layers.ActiveLayer = 1;
+        setMessagePresenter([this](const MessageRequest &request) {
+            messages << request.caption + QStringLiteral(": ") + request.text;
+            return int(mrOk);
+        });
+        form = std::make_unique<TXYZForm>();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        setMessagePresenter({});
+        qputenv("KOLMO_SETTINGS", previousSettings);
+        resetSharedState();
+    }
+
+    void open(const QByteArrayList &lines)
+    {
+        form->lb1 = lines;
+        form->show();
+        QApplication::processEvents();
+    }
+
+    PaintBox *im1() const { return form->findChild<PaintBox *>(QStringLiteral("im1")); }
+    QScrollArea *scrBox() const { return form->findChild<QScrollArea *>(QStringLiteral("ScrBox")); }
+    QString panel(int i) const { return form->findChild<QLabel *>(QStringLiteral("sb1Panel%1").arg(i))->text(); }
+    QAction *action(const char *name) const { return form->findChild<QAction *>(QLatin1String(name)); }
+    QPoint scroll() const
+    {
+        return {scrBox()->horizontalScrollBar()->value(), scrBox()->verticalScrollBar()->value()};
+    }
+
+    void mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton)
+    {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
+        QMouseEvent event(type, QPointF(pos), im1()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(im1(), &event);
+    }
+    void move(QPoint pos) { mouse(QEvent::MouseMove, pos); }
+    void press(QPoint pos, Qt::MouseButton button = Qt::LeftButton) { mouse(QEvent::MouseButtonPress, pos, button); }
+    void release(QPoint pos, Qt::MouseButton button = Qt::LeftButton) { mouse(QEvent::MouseButtonRelease, pos, button); }
+    void key(int code)
+    {
+        QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &event);
+    }
+    // A paint box of the worked example's size, scrolled to the top left.
+    void useBox(QSize size)
+    {
+        im1()->resize(size);
+        QApplication::processEvents();
+    }
+};
+
+const QByteArrayList WorkedExtent = {"1 1000.4 2000.0 1.000", "2 1050.0 2020.0 2.000", "3 1100.6 2050.5 3.000"};
+const QByteArrayList WorkedEstimate = {"A 1003 2004 10.00", "B 1000 2001 11.00", "C 1010 2000 12.00",
+                                       "D 999 2000 13.00", "E 1002 2000 14.00"};
+
+} // namespace
+
+TEST_F(PlanViewTest, LayoutCaptionAndPopup)
+{
+    open(WorkedExtent);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Koordinat Görünüm"));
+    EXPECT_FALSE(scrBox()->widgetResizable());
+    EXPECT_EQ(scrBox()->widget(), im1());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("sb1Panel0"))->width(), 100);
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("sb1Panel2"))->width(), 100);
+    const QList<QAction *> items = form->findChild<QMenu *>(QStringLiteral("PopupMenu1"))->actions();
+    ASSERT_EQ(items.size(), 6);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Büyüt"));
+    EXPECT_EQ(items[1]->text(), QStringLiteral("Genel Görünüm"));
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3]->text(), QStringLiteral("Ayarlar"));
+    EXPECT_TRUE(items[4]->isSeparator());
+    EXPECT_EQ(items[5]->text(), QStringLiteral("Çıkış"));
+    EXPECT_TRUE(action("MenuBuyut")->isVisible());
+    EXPECT_FALSE(action("MenuGenel")->isVisible());
+
+    // The north arrow sits 45 pixels from the right edge and 30 from the top once a plot is painted.
+    im1()->grab();
+    const QLabel *arrow = form->findChild<QLabel *>(QStringLiteral("Image1"));
+    EXPECT_EQ(arrow->size(), QSize(15, 45));
+    EXPECT_EQ(arrow->mapTo(form.get(), QPoint(0, 0)), QPoint(form->width() - 45, 30));
+}
+
+TEST_F(PlanViewTest, ShowGathersTheExtentAndReadoutsFollowThePointer)
+{
+    open(WorkedExtent);
+    EXPECT_EQ(MinNorth, 1995);
+    EXPECT_EQ(MinEast, 990);
+    EXPECT_EQ(EastRange, 121);
+    EXPECT_EQ(NorthRange, 61);
+    EXPECT_EQ(ZoomFactor, 1);
+
+    useBox({628, 411});
+    im1()->grab();
+    EXPECT_EQ(panel(3), QStringLiteral("1 pixel = 0.192675159235669metre"));
+    EXPECT_DOUBLE_EQ(MetresPerPixel, 121.0 / 628);
+
+    move({0, 0});
+    EXPECT_EQ(panel(0), QStringLiteral("2056"));
+    EXPECT_EQ(panel(1), QStringLiteral("990"));
+    move({1, 1});
+    EXPECT_EQ(panel(0), QStringLiteral("2055.85"));
+    EXPECT_EQ(panel(1), QStringLiteral("990.19"));
+    EXPECT_EQ(PointerNorth, 2055.85);
+    EXPECT_EQ(PointerEast, 990.19);
+}
+
+TEST_F(PlanViewTest, EmptyListShowsPixelsAndIgnoresPresses)
+{
+    open({});
+    EXPECT_EQ(MinNorth, 11000000);
+    useBox({628, 411});
+    move({12, 400});
+    EXPECT_EQ(panel(1), QStringLiteral("12"));
+    EXPECT_EQ(panel(0), QStringLiteral("11"));
+    EXPECT_EQ(PointerNorth, 0);
+    press({12, 400});
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(panel(2), QString());
+    im1()->grab();
+    EXPECT_EQ(panel(3), QString());  // nothing painted, no scale text
+}
+
+TEST_F(PlanViewTest, UnreadableRecordReportsAndStillOpens)
+{
+    open({"1 1000 2000 1", "2 1100 2050 x", "3 5000 9000 1"});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("TREVOS Tasko: 'x' is not a valid floating point value")});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(MinEast, 1000);
+    EXPECT_EQ(MaxNorth, 2000);
+}
+
+TEST_F(PlanViewTest, ZoomIntoDraggedRectangle)
+{
+    struct Case
+    {
+        const char *name;
+        QPoint first, second;
+        QPoint scroll;
+    };
+    const Case cases[] = {
+        {"down and right", {100, 100}, {200, 160}, {600, 600}},
+        {"up and left", {200, 160}, {100, 100}, {600, 600}},
+        {"down and left", {200, 100}, {100, 160}, {600, 960}},
+    };
+    open(WorkedExtent);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        action("MenuGenel")->trigger();
+        useBox({628, 411});
+        action("MenuBuyut")->trigger();
+        EXPECT_TRUE(ZoomPick);
+        EXPECT_TRUE(action("MenuGenel")->isVisible());
+        EXPECT_FALSE(action("MenuBuyut")->isVisible());
+        press(c.first);
+        EXPECT_EQ(PickX1, c.first.x());
+        move((c.first + c.second) / 2);
+        move(c.second);
+        EXPECT_EQ(PickX2, c.second.x());
+        release(c.second);
+        EXPECT_EQ(ZoomFactor, 6);
+        EXPECT_EQ(im1()->size(), QSize(3768, 2466));
+        EXPECT_EQ(scroll(), c.scroll);
+        EXPECT_FALSE(ZoomPick);
+        EXPECT_EQ(PickX1, -1);
+        EXPECT_TRUE(action("MenuGenel")->isVisible());
+    }
+}
+
+TEST_F(PlanViewTest, ZoomCornerCases)
+{
+    open(WorkedExtent);
+    useBox({628, 411});
+
+    // Up and to the right: no zoom, the band keeps following from the first corner.
+    action("MenuBuyut")->trigger();
+    press({100, 160});
+    release({200, 100});
+    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_TRUE(ZoomPick);
+    EXPECT_EQ(PickX1, 100);
+    EXPECT_EQ(PickY1, 160);
+    release({110, 170});
+    EXPECT_EQ(ZoomFactor, 10);  // 10 × 10 pixels: raw factor 53, cut to 10
+    EXPECT_EQ(im1()->size(), QSize(6280, 4110));
+
+    // "Genel Görünüm" restores the stored overview size.
+    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Width"), 628);
+    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Height"), 411);
+    action("MenuGenel")->trigger();
+    EXPECT_EQ(im1()->size(), QSize(628, 411));
+    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_EQ(scroll(), QPoint(0, 0));
+    EXPECT_TRUE(action("MenuBuyut")->isVisible());
+
+    // Zoom armed, released without a first corner: nothing happens.
+    action("MenuBuyut")->trigger();
+    release({300, 300});
+    EXPECT_TRUE(ZoomPick);
+    EXPECT_EQ(PickX1, -1);
+    EXPECT_EQ(ZoomFactor, 1);
+}
+
+TEST_F(PlanViewTest, PressEstimatesTheElevation)
+{
+    open(WorkedEstimate);
+    PointerNorth = 2000;
+    PointerEast = 1000;
+    press({5, 5});
+    EXPECT_EQ(panel(2), QStringLiteral("12"));
+    EXPECT_TRUE(messages.isEmpty());
+
+    // Fewer than three records: the error box, and panel 2 keeps its text.
+    form->lb1 = {"1 1 1 1", "2 2 2 2"};
+    press({5, 5});
+    EXPECT_EQ(messages, QStringList{QStringLiteral("TREVOS Tasko: List index out of bounds (2)")});
+    EXPECT_EQ(panel(2), QStringLiteral("12"));
+}
+
+TEST_F(PlanViewTest, RecordsAreReadAgainOnlyWhenTheListChanges)
+{
+    open(WorkedEstimate);
+    const PlotRecords *first = &form->records();
+    EXPECT_EQ(first->size(), 5);
+    const qsizetype before = form->records().size();
+    EXPECT_EQ(before, 5);
+    form->lb1.append("F 1001 2000 20.00");
+    EXPECT_EQ(form->records().size(), 6);
+    form->lb1[0] = "A 1003 2004 bad";
+    EXPECT_EQ(form->records().size(), 0);
+    ASSERT_TRUE(form->records().failure());
+}
+
+TEST_F(PlanViewTest, PlotShowsLayersAndRubberBandInvertsWithoutRedrawing)
+{
+    open({"1 1000 2000 10.5", "2 1100 2060 11.5", "3 1050 2030 12.5"});
+    useBox({628, 411});
+    // Pixels of one layer colour (text is anti-aliased against white: its strongest channel tells).
+    auto count = [](const QImage &image, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                const int r = qRed(c), g = qGreen(c), b = qBlue(c);
+                if (colour == Red)
+                    n += r > g + 60 && r > b + 60;
+                else if (colour == Blue)
+                    n += b > r + 60 && b > g + 60;
+            }
+        return n;
+    };
+    const QImage all = im1()->grab().toImage();
+    EXPECT_GT(count(all, Red), 0);
+    EXPECT_GT(count(all, Blue), 0);
+
+    Layers.Visible[2] = 0;
+    const QImage noNumbers = im1()->grab().toImage();
+    EXPECT_EQ(count(noNumbers, Blue), 0);
+    EXPECT_GT(count(noNumbers, Red), 0);
+    Layers.Visible[2] = 1;
+
+    const QImage plain = im1()->grab().toImage();
+    const int drawsBefore = form->plotDraws();
+    action("MenuBuyut")->trigger();
+    press({20, 20});
+    for (int i = 0; i < 5; ++i)
+        move({60 + 10 * i, 50 + 5 * i});
+    const QImage banded = im1()->grab().toImage();
+    EXPECT_EQ(form->plotDraws(), drawsBefore);
+    // The band's edge is the inverse of what lies under it; inside and outside stay.
+    const QRgb under = plain.pixel(40, 20), inverted = banded.pixel(40, 20);
+    EXPECT_EQ(inverted & 0xffffff, ~under & 0xffffff);
+    EXPECT_EQ(banded.pixel(40, 40), plain.pixel(40, 40));
+    EXPECT_EQ(banded.pixel(200, 200), plain.pixel(200, 200));
+}
+
+TEST_F(PlanViewTest, ArrowKeysScrollAndEscNeverCloses)
+{
+    open(WorkedExtent);
+    useBox({628, 411});
+    action("MenuBuyut")->trigger();
+    press({100, 100});
+    release({200, 160});
+    ASSERT_EQ(scroll(), QPoint(600, 600));
+    const int quarterHeight = qRound(form->frameGeometry().height() / 4.0);
+    const int quarterWidth = qRound(form->frameGeometry().width() / 4.0);
+    key(Qt::Key_Down);
+    EXPECT_EQ(scroll().y(), 600 + quarterHeight);
+    key(Qt::Key_Left);
+    EXPECT_EQ(scroll().x(), 600 - quarterWidth);
+    for (int i = 0; i < 20; ++i)
+        key(Qt::Key_Up);
+    EXPECT_EQ(scroll().y(), 0);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(PlanViewTest, FrameModeGetsEventsFirst)
+{
+    open(WorkedEstimate);
+    useBox({628, 411});
+    RecordingMode mode;
+    form->setFrameMode(&mode);
+    move({10, 20});
+    EXPECT_EQ(panel(0), QString());  // the move was the mode's alone
+    PointerNorth = 2000;
+    PointerEast = 1000;
+    press({10, 20});  // the press still estimates
+    EXPECT_EQ(panel(2), QStringLiteral("12"));
+    release({10, 20});
+    release({10, 20}, Qt::RightButton);
+    key(Qt::Key_Escape);
+    form->close();
+    EXPECT_EQ(mode.events, (QStringList{QStringLiteral("move 10,20"), QStringLiteral("left"), QStringLiteral("right"),
+                                        QStringLiteral("esc"), QStringLiteral("closed")}));
+    EXPECT_TRUE(form->lb1.isEmpty());
+    EXPECT_FALSE(FrameMode);
+
+    mode.active = false;
+    mode.events.clear();
+    open(WorkedEstimate);
+    move({10, 20});
+    EXPECT_TRUE(mode.events.isEmpty());
+    EXPECT_FALSE(panel(0).isEmpty());
+    form->setFrameMode(nullptr);
+}
+
+TEST_F(PlanViewTest, AyarlarRetryReturnsToTheOverview)
+{
+    layerfrm = new Tlayerfrm;
+    open(WorkedExtent);
+    useBox({628, 411});
+    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Width"), 628);
+    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Height"), 411);
+    struct Case
+    {
+        const char *name;
+        int result;
+        int zoomAfter;
+    };
+    for (const Case &c : {Case{"cancel keeps the zoom", mrCancel, 6}, Case{"retry: overview", mrRetry, 1}}) {
+        SCOPED_TRACE(c.name);
+        action("MenuGenel")->trigger();
+        action("MenuBuyut")->trigger();
+        press({100, 100});
+        release({200, 160});
+        ASSERT_EQ(ZoomFactor, 6);
+        const int result = c.result;
+        QTimer::singleShot(0, layerfrm, [result] { layerfrm->done(result); });
+        action("Ayarlar1")->trigger();
+        EXPECT_EQ(ZoomFactor, c.zoomAfter);
+        EXPECT_EQ(action("MenuGenel")->isVisible(), c.zoomAfter != 1);
+    }
+    delete layerfrm;
+    layerfrm = nullptr;
+}
+
+TEST_F(PlanViewTest, CikisClosesAndEmptiesTheList)
+{
+    open(WorkedExtent);
+    action("Cik1")->trigger();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(form->lb1.isEmpty());
+}
