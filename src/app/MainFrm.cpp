@@ -141,6 +141,9 @@ TMainForm::TMainForm(const QString &commandLineFile, QWidget *parent)
 
 TMainForm::~TMainForm()
 {
+    // The hook calls into this window: it goes before the window is taken
+    // apart, while the child widgets are still sending their events.
+    delete m_messageHook;
     if (MainForm == this)
         MainForm = nullptr;
 }
