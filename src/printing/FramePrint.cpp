@@ -37,8 +37,7 @@ QString frameQuestion(int scale)
 
 QRect frameOutline(QPoint centre, int halfWidth, int halfHeight)
 {
-    return QRect(QPoint(centre.x() - halfWidth, centre.y() - halfHeight),
-                 QPoint(centre.x() + halfWidth, centre.y() + halfHeight));
+    return QRect(centre.x() - halfWidth, centre.y() - halfHeight, 2 * halfWidth, 2 * halfHeight);
 }
 
 bool pegyaz(QPainter &painter, int x, int y, int size, int angle, const QString &text)

@@ -16,8 +16,9 @@ struct LayerTable;
 QString frameQuestion(int scale);
 inline const QString FrameQuestionCaption = QStringLiteral("Soru");
 
-/// Outline of the print frame around `centre`, plan-view pixels: from
-/// (cx − halfWidth, cy − halfHeight) to (cx + halfWidth, cy + halfHeight).
+/// The print frame around `centre`, plan-view pixels: from (cx − halfWidth,
+/// cy − halfHeight) up to but not including (cx + halfWidth, cy + halfHeight),
+/// so it is 2 × halfWidth pixels wide; its outline runs on its edge pixels.
 QRect frameOutline(QPoint centre, int halfWidth, int halfHeight);
 
 /// Writes `text` in the painter's current font set to `size` points and its

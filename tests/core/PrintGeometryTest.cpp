@@ -146,5 +146,5 @@ TEST(FramePrintText, QuestionAndOutline)
     EXPECT_EQ(frameQuestion(2), QStringLiteral("Seçtiğniz alan 1/2000 ölçeğinde\ryazdırılacak. Onaylıyormusunuz?"));
     EXPECT_EQ(FrameQuestionCaption, QStringLiteral("Soru"));
 
-    EXPECT_EQ(frameOutline(QPoint(100, 200), 10, 20), QRect(QPoint(90, 180), QPoint(110, 220)));
+    EXPECT_EQ(frameOutline(QPoint(100, 200), 10, 20), QRect(QPoint(90, 180), QPoint(109, 219)));
 }
