@@ -1,0 +1,133 @@
+#include "printing/PrintFrame.h"
+
+#include "app/Dialogs.h"
+#include "app/Hesap.h"
+#include "layers/LayerTable.h"
+#include "printing/FramePrint.h"
+#include "printing/PageGeometry.h"
+#include "printing/Printouts.h"
+#include "view/PaintBox.h"
+#include "view/Viewport.h"
+#include "view/enk1.h"
+
+#include <QPainter>
+
+namespace {
+
+/// The pointing hand of the frame.
+constexpr int FrameCursor = 115;
+/// Not a registered cursor: the program's normal arrow.
+constexpr int NormalCursor = 0;
+
+} // namespace
+
+bool PrintFrameMode::hhh()
+{
+    const int scale = PrintScale == 0 ? 1 : PrintScale;
+    const auto half = frameHalfSize(MetresPerPixel, PrinterLandscape, scale);
+    if (!half)
+        return false;
+    m_view.setProgramCursor(FrameCursor);
+    m_view.setPopupAttached(false);
+    PrintScale = scale;
+    FrameMode = true;
+    FrameCentre.reset();
+    FrameHalfWidth = half->width;
+    FrameHalfHeight = half->height;
+    return true;
+}
+
+bool PrintFrameMode::isActive() const
+{
+    return FrameMode;
+}
+
+void PrintFrameMode::pointerMoved(const QPoint &pos)
+{
+    QRegion dirty = outlineRegion();
+    FrameCentre = pos;
+    dirty += outlineRegion();
+    m_view.updateOverlay(dirty);
+}
+
+void PrintFrameMode::pointerReleased(Qt::MouseButton button, const QPoint &pos)
+{
+    if (button == Qt::LeftButton) {
+        confirmAndPrint(pos);
+    } else if (button == Qt::RightButton) {
+        removeFrame();
+        PrinterLandscape = !PrinterLandscape;
+        if (!hhh())
+            FrameMode = false;
+    }
+}
+
+void PrintFrameMode::escapePressed()
+{
+    removeFrame();
+    FrameMode = false;
+}
+
+void PrintFrameMode::viewClosed()
+{
+    removeFrame();
+    FrameMode = false;
+}
+
+void PrintFrameMode::drawOverlay(QPainter &painter)
+{
+    if (!FrameMode || !FrameCentre)
+        return;
+    const QRgb colour = Layers.Colour[1];
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(qRed(colour), qGreen(colour), qBlue(colour)), penWidth()));
+    painter.setBrush(Qt::NoBrush);
+    // A stroked QRect reaches one pixel past its right and bottom edges.
+    painter.drawRect(frameOutline(*FrameCentre, FrameHalfWidth, FrameHalfHeight).adjusted(0, 0, -1, -1));
+    painter.restore();
+}
+
+void PrintFrameMode::confirmAndPrint(const QPoint &pos)
+{
+    const int scale = PrintScale == 0 ? 1 : PrintScale;
+    if (AskUser(frameQuestion(scale), FrameQuestionCaption, MB_OKCANCEL | MB_ICONQUESTION) == mrOk) {
+        const QSize box = m_view.paintBox()->size();
+        const double east = ScreenToEast(pos.x(), box.width());
+        const double north = ScreenToNorth(pos.y(), box.height());
+        // The print draws its markers 2 pixels wide each way; the plan view
+        // sets its own size again at its next drawing.
+        MarkerHalf = 2;
+        runStep([&] { printFramedPlot(&m_view, m_view.lb1, east, north, ZoomFactor); });
+        m_view.setProgramCursor(NormalCursor);
+    }
+    removeFrame();
+    FrameMode = false;
+}
+
+void PrintFrameMode::removeFrame()
+{
+    const QRegion dirty = outlineRegion();
+    FrameCentre.reset();
+    if (!dirty.isEmpty())
+        m_view.updateOverlay(dirty);
+}
+
+QRegion PrintFrameMode::outlineRegion() const
+{
+    if (!FrameCentre)
+        return {};
+    const QRect frame = frameOutline(*FrameCentre, FrameHalfWidth, FrameHalfHeight);
+    const int reach = penWidth() + 1;
+    QRegion outline(frame.adjusted(-reach, -reach, reach, reach));
+    const QRect inner = frame.adjusted(reach, reach, -reach, -reach);
+    if (inner.isValid())
+        outline -= QRegion(inner);
+    return outline;
+}
+
+int PrintFrameMode::penWidth() const
+{
+    return ZoomFactor < 1 ? 1 : ZoomFactor;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "view/PlanPointerMode.h"
+
+#include <QRegion>
+
+class TXYZForm;
+
+/// The print frame of the plan view: a rectangle the size of the paper at
+/// 1:(1000 × PrintScale) follows the pointer over the plot; a left click
+/// asks and prints the framed points, a right click turns the paper, Esc
+/// leaves. Its state is the shared print state (FrameMode, FrameCentre,
+/// FrameHalfWidth, FrameHalfHeight, PrintScale, PrinterLandscape). The
+/// frame is drawn NOT-XOR over the cached plot in layer 1's colour, with a
+/// pen as wide as the plot's; moving it repaints only the two outlines.
+class PrintFrameMode final : public PlanPointerMode
+{
+public:
+    explicit PrintFrameMode(TXYZForm &view) : m_view(view) {}
+
+    /// Set-up of the mode (hhh): cursor 115, popup detached, the frame's half
+    /// sizes from the view's metres per pixel and the paper's orientation, no
+    /// frame shown until the pointer moves. Returns false and changes nothing
+    /// when the plot has not been drawn with points (no metres per pixel).
+    bool hhh();
+
+    bool isActive() const override;
+    void pointerMoved(const QPoint &pos) override;
+    void pointerReleased(Qt::MouseButton button, const QPoint &pos) override;
+    void escapePressed() override;
+    void viewClosed() override;
+    void drawOverlay(QPainter &painter) override;
+
+private:
+    /// Confirmation, then the print of the area centred on `pos`; the mode ends.
+    void confirmAndPrint(const QPoint &pos);
+    /// Takes the frame off the view (if one is shown).
+    void removeFrame();
+    /// Pixels the frame's outline covers around the current centre.
+    QRegion outlineRegion() const;
+    int penWidth() const;
+
+    TXYZForm &m_view;
+};
