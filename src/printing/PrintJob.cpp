@@ -60,10 +60,11 @@ bool printOnPrinter(const QString &name, const QString &jobTitle, const PageRend
     if (!printer.isValid())
         throw KolmoError(printerRefused(name));
     printer.setDocName(jobTitle);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(a4Layout().orientation());
     // The whole sheet is the page, so that a millimetre on the page is a
     // millimetre of paper and the plot keeps its scale.
     printer.setFullPage(true);
-    printer.setPageLayout(a4Layout());
 
     WaitCursor wait;
     QPainter painter;
