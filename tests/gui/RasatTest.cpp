@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Hesap.h"
+#include "app/Resources.h"
 #include "view/enk1.h"
 
 #include <QAction>
@@ -177,6 +178,13 @@ TEST_F(RasatTest, LayoutMenuAndListAsDesigned)
               QStringLiteral("MenuGorunum=Görünüm MenuSira=Sırala MenuSil=Sil MenuKaydet=Kaydet MenuDXF=DXF MenuYazdir=Yazdır - MenuCik=Çıkış"));
     for (QAction *action : menus[0]->actions())
         EXPECT_TRUE(action->shortcut().isEmpty());
+    const std::pair<const char *, int> icons[] = {{"MenuGorunum", 5}, {"MenuSira", 3}, {"MenuSil", 4},
+                                                  {"MenuKaydet", 7}, {"MenuDXF", 6}, {"MenuCik", 1}};
+    for (const auto &[name, index] : icons) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(item(name)->icon().isNull());
+        EXPECT_EQ(item(name)->icon().pixmap(16).toImage(), ImageList1Icon(index).pixmap(16).toImage());
+    }
     EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Sil Kaydet"));
     EXPECT_FALSE(shown("MenuDXF"));
 
@@ -211,6 +219,8 @@ TEST_F(RasatTest, ShowConvertsAndOffersTheItemsOfItsOutcome)
         {"raw, empty file", "", true, {}, nullptr, "Sira Kaydet"},
         {"raw, error at line 1", "No,X,Y,Z,Kod\r\n" + ThreeRaw, true, {}, "'X' is not a valid floating point value",
          "Sira Kaydet"},
+        {"raw, error naming a Turkish word", "1,\xDE\xDD\xC7,2,3\r\n", true, {},
+         "'ŞİÇ' is not a valid floating point value", "Sira Kaydet"},
         {"raw, error in the middle", RawTen + "\r\n" + RawNine + "\r\n7,abc,1,1\r\n" + RawHundred, true,
          {NcnTen, NcnNine}, "'abc' is not a valid floating point value", "Sira Kaydet"},
         {"coordinates", ThreeNcn, false,
@@ -229,7 +239,7 @@ TEST_F(RasatTest, ShowConvertsAndOffersTheItemsOfItsOutcome)
         EXPECT_EQ(shown("MenuDXF"), c.raw);   // the window leaves the DXF item alone
         if (c.error) {
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0].request.text, QLatin1String(c.error));
+            EXPECT_EQ(messages[0].request.text, QString::fromUtf8(c.error));
             EXPECT_EQ(messages[0].request.caption, AppTitle);
             EXPECT_EQ(messages[0].request.style, unsigned(MB_OK | MB_ICONERROR));
             EXPECT_FALSE(messages[0].windowVisible);   // the error box comes before the window

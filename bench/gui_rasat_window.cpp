@@ -1,0 +1,187 @@
+// The conversion window's steps on a large raw point list, timed one by one
+// as a user would run them: show (load, convert, list and first paint), a few
+// scrolls, Sırala, Sil, Kaydet and DXF; then the coordinate direction on the
+// saved file (show and Sırala), and for scale a sort that has to compare
+// through the collator all the way. Prints each step's wall time and the
+// process's peak memory after it.
+//
+//   bench_gui_rasat_window [--points N] [--locale NAME] [--dir DIR] [--show-only]
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "app/Dialogs.h"
+#include "app/Hesap.h"
+#include "conversion/Rasat.h"
+#include "conversion/RecordListModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListView>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+long peakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// User and system time of the process: on a busy machine the wall time
+// also counts the waits for a processor.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void step(const char *name, const std::function<void()> &run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = cpuSeconds();
+    run();
+    QCoreApplication::processEvents();   // paint what the step changed
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%-44s %7.3f s wall %7.3f s cpu   peak %6.1f MB\n", name, seconds, cpuSeconds() - cpuStart,
+                peakKb() / 1024.0);
+    std::fflush(stdout);
+}
+
+// "P<TAB>number,east,north,elev,code" with CR LF; the point numbers are a
+// permutation of 1..N so that sorting has work to do; every 50th code holds
+// Turkish letters.
+void generate(const QString &path, long points)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QByteArray chunk;
+    char line[160];
+    uint64_t state = 12345;
+    for (long i = 0; i < points; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const long number = long((uint64_t(i) * 7919u) % uint64_t(points)) + 1;
+        const double east = 400000 + double(state >> 40) / 100.0;
+        const double north = 4400000 + double((state >> 16) & 0xFFFFFF) / 100.0;
+        const double elev = 800 + double(state & 0xFFFF) / 1000.0;
+        const int n = std::snprintf(line, sizeof line, "P\t%ld,%.4f,%.4f,%.3f,%s\r\n", number, east, north,
+                                    elev, i % 50 == 0 ? "K\xDE\xD0\xFD" : "KOSE");
+        chunk.append(line, n);
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    long points = 1000000;
+    QString localeName;
+    QString dirPath;
+    bool showOnly = false;   // for profiling the conversion alone
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--points") && hasValue)
+            points = std::atol(argv[++i]);
+        else if (!std::strcmp(argv[i], "--locale") && hasValue)
+            localeName = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--dir") && hasValue)
+            dirPath = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--show-only"))
+            showOnly = true;
+    }
+    QApplication app(argc, argv);
+    QTemporaryDir temp(dirPath.isEmpty() ? QDir::tempPath() + QStringLiteral("/rasat-bench-XXXXXX")
+                                         : dirPath + QStringLiteral("/rasat-bench-XXXXXX"));
+    const auto file = [&temp](const char *name) { return temp.filePath(QLatin1String(name)); };
+
+    generate(file("points.csv"), points);
+    std::printf("%ld points, raw file %.1f MB, peak before the window %.1f MB\n", points,
+                QFileInfo(file("points.csv")).size() / 1048576.0, peakKb() / 1024.0);
+
+    QStringList chosen;
+    setFileChooser([&chosen](const FileRequest &) { return chosen.isEmpty() ? QString() : chosen.takeFirst(); });
+    setMessagePresenter([](const MessageRequest &request) {
+        if (request.caption == AppTitle)
+            std::printf("error box: %s\n", qPrintable(request.text));
+        return int(mrOk);
+    });
+
+    TFormRasat window;
+    window.setDxfOffered(true);
+    QListView *list = window.findChild<QListView *>(QStringLiteral("ListBox2"));
+    if (!localeName.isEmpty())
+        qobject_cast<RecordListModel *>(list->model())->setCollationLocale(QLocale(localeName));
+    const auto trigger = [&window](const char *name) {
+        window.findChild<QAction *>(QLatin1String(name))->trigger();
+    };
+
+    CurrentFile = file("points.csv");
+    RawMode = true;
+    CoordMode = false;
+    step("show raw (load, convert, list, paint)", [&] { window.show(); });
+    std::printf("  %lld records, DXF buffer %lld lines\n", (long long)window.records().size(),
+                (long long)window.dxfBuffer().lineCount());
+    if (showOnly)
+        return 0;
+    step("scroll: end, middle, start", [&] {
+        QScrollBar *bar = list->verticalScrollBar();
+        for (const int value : {bar->maximum(), bar->maximum() / 2, 0}) {
+            bar->setValue(value);
+            QCoreApplication::processEvents();
+        }
+    });
+    step("Sirala", [&] { trigger("MenuSira"); });
+    step("select the middle record, Sil", [&] {
+        list->setCurrentIndex(list->model()->index(list->model()->rowCount() / 2, 0));
+        trigger("MenuSil");
+    });
+    chosen << file("out.ncn");
+    step("Kaydet", [&] { trigger("MenuKaydet"); });
+    chosen << file("out.dxf");
+    step("DXF", [&] { trigger("MenuDXF"); });
+    std::printf("  ncn %.1f MB, dxf %.1f MB\n", QFileInfo(file("out.ncn")).size() / 1048576.0,
+                QFileInfo(file("out.dxf")).size() / 1048576.0);
+    step("close", [&] { window.close(); });
+
+    CurrentFile = file("out.ncn");
+    RawMode = false;
+    CoordMode = true;
+    step("show coordinates (load, convert, list, paint)", [&] { window.show(); });
+    step("Sirala coordinates", [&] { trigger("MenuSira"); });
+    chosen << file("out.csv");
+    step("Kaydet coordinates", [&] { trigger("MenuKaydet"); });
+    window.close();
+
+    // A list in which accented letters decide the order under a collation
+    // where they are accents: the weight table alone cannot sort it.
+    {
+        QByteArrayList lines = window.records();
+        lines.append("cb");
+        lines.append("\xE7" "a");
+        RecordListModel model;
+        model.setCollationLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        model.setLines(std::move(lines));
+        step("sort through the collator (fallback, en_US)", [&] { model.setSorted(true); });
+    }
+    return 0;
+}
