@@ -4,6 +4,18 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
+QRegion outlineRegion(const QRect &rect, int penWidth)
+{
+    const int reach = std::max(1, penWidth) + 1;
+    QRegion outline(rect.adjusted(-reach, -reach, reach, reach));
+    const QRect inner = rect.adjusted(reach, reach, -reach, -reach);
+    if (inner.isValid())
+        outline -= QRegion(inner);
+    return outline;
+}
+
 bool PlotCache::Key::operator==(const Key &o) const
 {
     return records == o.records && extent.MinNorth == o.extent.MinNorth && extent.MinEast == o.extent.MinEast

@@ -8,6 +8,10 @@
 
 class PlotRecords;
 
+/// The pixels an outline of `rect` drawn with a pen `penWidth` wide can touch
+/// (with a pixel to spare): what must be repainted to move or remove it.
+QRegion outlineRegion(const QRect &rect, int penWidth);
+
 /// The plot of the visible part of the paint box, kept as a picture so that
 /// outlines drawn over it (rubber band, print frame) and repaints of parts
 /// of the window cost no plot drawing. Only pixels that the picture does not

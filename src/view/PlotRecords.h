@@ -68,6 +68,38 @@ private:
     mutable std::vector<quint32> m_byEast;  ///< record indices sorted by easting
 };
 
+/// The records of a list that is read again only when the list changes:
+/// a kept copy of the list shares its data until the list is changed or
+/// replaced, so comparing the two data pointers tells.
+class ParsedRecordList
+{
+public:
+    /// The records of `lines`, read now when `lines` differs from the list read last.
+    const PlotRecords &of(const QByteArrayList &lines)
+    {
+        if (lines.constData() != m_source.constData() || lines.size() != m_source.size()) {
+            m_source = lines;
+            m_records = PlotRecords(lines);
+            ++m_generation;
+        }
+        return m_records;
+    }
+    /// Changes each time the records are read again.
+    quint64 generation() const { return m_generation; }
+    /// Lets the records go (a large list's memory).
+    void clear()
+    {
+        m_source.clear();
+        m_records = PlotRecords();
+        ++m_generation;
+    }
+
+private:
+    QByteArrayList m_source;
+    PlotRecords m_records;
+    quint64 m_generation = 0;
+};
+
 /// The first four space-separated words of a record line, cut as NextToken
 /// cuts them (leading blanks skipped, an exhausted line gives "0"), without copying.
 struct RecordWords

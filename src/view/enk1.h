@@ -79,7 +79,7 @@ private:
     void DuzenClick();
     void k1Click();
 
-    void buildWindow();
+    void buildWindow();  // enk1Layout.cpp
     SettingsStore &store();
     void fitPaintBox();
     void showZoomChoice(bool zoomOffered);
@@ -107,9 +107,7 @@ private:
     bool m_inResize = false;
     bool m_activationPending = false;
 
-    QByteArrayList m_recordSource;  ///< the list m_records was read from (shares lb1's data)
-    PlotRecords m_records;
-    quint64 m_recordsGeneration = 0;
+    ParsedRecordList m_records;
     PlotCache m_plot;
 };
 

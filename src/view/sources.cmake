@@ -6,7 +6,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/view/PlotCache.cpp src/view/PlotCache.h
 )
 list(APPEND KOLMO_GUI_SOURCES
-  src/view/enk1.cpp src/view/enk1.h
+  src/view/enk1.cpp src/view/enk1.h src/view/enk1Layout.cpp
   src/view/PaintBox.cpp src/view/PaintBox.h
   src/view/PlanPointerMode.h
 )
