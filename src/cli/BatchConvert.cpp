@@ -315,9 +315,13 @@ void run(const Options &options)
     for (const QString &target : {options.output, options.dxf}) {
         if (target.isEmpty())
             continue;
+        // Only a regular file can be replaced atomically; a folder or a
+        // device in the output's place is never renamed over.
         const QFileInfo info(target);
-        if (info.isDir())
-            throw FileError{target, 0, cannotCreateMessage(target, QStringLiteral("Is a directory"))};
+        if (info.exists() && !info.isFile()) {
+            const QString reason = info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file");
+            throw FileError{target, 0, cannotCreateMessage(target, reason)};
+        }
         if (info.exists() && !options.force)
             throw FileError{target, 0, QStringLiteral("the file exists; use --force to replace it")};
     }

@@ -5,7 +5,7 @@
 
 #include <QIODevice>
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -30,11 +30,7 @@ constexpr std::string_view LineEnd = "\r\n";
 
 constexpr qsizetype FlushSize = 1 << 20;
 
-char *put(char *p, std::string_view text)
-{
-    std::memcpy(p, text.data(), text.size());
-    return p + text.size();
-}
+char *put(char *p, std::string_view text) { return std::copy(text.begin(), text.end(), p); }
 
 void appendLines(QByteArray &out, const QByteArrayList &lines)
 {

@@ -2,6 +2,7 @@
 
 #include "app/KolmoError.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -191,17 +192,12 @@ char *putPadded(char *p, const char *text, size_t len, size_t width)
         std::memset(p, ' ', width - len);
         p += width - len;
     }
-    std::memcpy(p, text, len);
-    return p + len;
+    return std::copy_n(text, len, p);
 }
 
 size_t paddedSize(size_t len, size_t width) { return len < width ? width : len; }
 
-char *putText(char *p, std::string_view text)
-{
-    std::memcpy(p, text.data(), text.size());
-    return p + text.size();
-}
+char *putText(char *p, std::string_view text) { return std::copy(text.begin(), text.end(), p); }
 
 } // namespace
 

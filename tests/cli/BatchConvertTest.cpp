@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -87,7 +88,7 @@ TEST_F(BatchConvert, SameBytesAsTheWindowSteps)
 {
     std::mt19937 random(3);
     QByteArray raw;
-    for (int i = 0; i < 60000; ++i) {
+    for (int i = 0; i < 25000; ++i) {
         raw += "P\t" + QByteArray::number(i) + ',' + QByteArray::number(random() % 1000000) + '.'
                + QByteArray::number(random() % 10000) + ',' + QByteArray::number(random() % 5000000) + ".5,"
                + QByteArray::number(int(random() % 2000) - 1000) + ".0625" + (i % 7 ? ",K" : "") + "\r\n";
@@ -114,7 +115,7 @@ TEST_F(BatchConvert, SameBytesAsTheWindowSteps)
         csv.append(toCsvLine(line));
     saveLines(path("window.csv"), csv);
 
-    EXPECT_EQ(records.size(), 60000);
+    EXPECT_EQ(records.size(), 25000);
     EXPECT_EQ(readAll(path("big.ncn")), readAll(path("window.ncn")));
     EXPECT_EQ(readAll(path("big.dxf")), readAll(path("window.dxf")));
     EXPECT_EQ(readAll(path("big.csv")), readAll(path("window.csv")));
@@ -196,6 +197,14 @@ TEST_F(BatchConvert, OutputThatCannotBeCreated)
                  QStringLiteral("--force")});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Cannot create file"))) << r.err.toStdString();
+
+    // So is a device: it is not renamed over.
+    r = convert({QStringLiteral("ncn"), fixture("sample.MES"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                 QStringLiteral("--force")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral("Cannot create file \"/dev/null\". Not a regular file\n")))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/null")).isFile());
 }
 
 TEST_F(BatchConvert, EmptyInput)

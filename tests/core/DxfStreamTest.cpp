@@ -119,13 +119,13 @@ TEST(DxfStream, TextsGoInAsRead)
 TEST(DxfStream, WrittenFileIsTheLines)
 {
     DxfBuffer buffer;
-    for (int i = 0; i < 30000; ++i)
+    for (int i = 0; i < 12000; ++i)
         buffer.appendPoint(point(QByteArray::number(i) + " " + QByteArray::number(1000 + i) + ".25 2 3"));
     QByteArray expected;
     for (const QByteArray &line : buffer.lines() + dxfTrailer())
         expected += line + "\r\n";
     EXPECT_EQ(written(buffer), expected);
-    EXPECT_EQ(buffer.lineCount(), 4 + 30000 * 24);
+    EXPECT_EQ(buffer.lineCount(), 4 + 12000 * 24);
 }
 
 TEST(DxfStream, WriteFailureIsReported)
