@@ -159,6 +159,7 @@ public:
         probe.setDotsPerMeterY(m_dpmY);
         const QFontMetricsF metrics(m_font, &probe);
         m_ascent = metrics.ascent();
+        m_maxAdvance = metrics.maxWidth();
         m_pad = int(std::ceil(metrics.height() + metrics.maxWidth())) + 2;
         const qreal radians = angle * M_PI / 180;
         m_cos = std::cos(radians);
@@ -194,6 +195,8 @@ public:
     }
 
     qreal ascent() const { return m_ascent; }
+    /// How far a text of `length` characters can reach from its corner, in any direction.
+    int reach(qsizetype length) const { return int(length * m_maxAdvance) + m_pad; }
     qreal cosine() const { return m_cos; }
     qreal sine() const { return m_sin; }
 
@@ -203,6 +206,7 @@ private:
     QRgb m_colour;
     int m_dpmX, m_dpmY;
     qreal m_ascent = 0;
+    qreal m_maxAdvance = 0;
     int m_pad = 8;
     qreal m_cos = 1, m_sin = 0;
     std::vector<int> m_index;
@@ -253,7 +257,13 @@ inline void blend(const Canvas &canvas, const Sprite &sprite, int x, int y)
     // Only the drawn span of each row: transparent pixels change nothing.
     for (int row = y0; row < y1; ++row) {
         const auto &span = sprite.rows[size_t(row - top)];
-        const int from = std::max(x0, left + span.first), to = std::min(x1, left + span.second);
+        const int from = std::max(x0, left + span.first);
+        int to = std::min(x1, left + span.second);
+        // Whole groups of four where the sprite and the clip allow: the
+        // extra pixels are transparent and leave the target as it is.
+        const int grouped = from + ((to - from + 3) & ~3);
+        if (grouped <= x1)
+            to = grouped;
         if (from < to)
             blendRow(reinterpret_cast<uint *>(canvas.bits + row * canvas.bytesPerLine) + from,
                      sprite.pixels + (row - top) * sprite.stride + (from - left), to - from);
@@ -427,6 +437,9 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     // Glyph k of a text sits on the baseline, one ascent below the text's
     // top-left corner, turned with the text about that corner.
     auto write = [&](GlyphSet &glyphs, QStringView text, int left, int top) {
+        const int r = glyphs.reach(text.size());
+        if (left + r < canvas.left || left - r >= canvas.right || top + r < canvas.top || top - r >= canvas.bottom)
+            return;
         const qreal cosA = glyphs.cosine(), sinA = glyphs.sine(), ascent = glyphs.ascent();
         qreal pen = 0;
         for (const QChar ch : text) {
