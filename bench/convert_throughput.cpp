@@ -5,7 +5,8 @@
 // as child processes, and reports wall time, lines per second and peak memory
 // of each run. For scale it times a plain copy of the same bytes: a child that
 // reads the input and writes files of the outputs' sizes the way
-// kolmo-convert writes (1 MB blocks into a temporary file, fdatasync, rename).
+// kolmo-convert writes (1 MB blocks into a temporary file, early writeback,
+// fdatasync, rename).
 //
 //   bench_convert_throughput [--points N] [--runs N] [--dir DIR]
 
@@ -124,11 +125,16 @@ void writeLike(const std::string &target, long long size, const std::vector<char
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         ::_exit(2);
+    long long unsynced = 0;
     for (long long left = size; left > 0;) {
         const size_t n = size_t(std::min<long long>(left, (long long)block.size()));
         if (::write(fd, block.data(), n) != ssize_t(n))
             ::_exit(2);
         left -= (long long)n;
+        if ((unsynced += (long long)n) >= (8 << 20)) {
+            ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            unsynced = 0;
+        }
     }
     if (::fdatasync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), target.c_str()) != 0)
         ::_exit(2);

@@ -39,6 +39,7 @@ const char Usage[] =
     "an output cannot be written (no output file is created or changed); 2 usage error.\n";
 
 constexpr qsizetype FlushSize = 1 << 20;
+constexpr qsizetype WritebackSize = 8 << 20;
 
 struct Options
 {
@@ -170,6 +171,13 @@ public:
             p += done;
             left -= size_t(done);
         }
+        // Start writing the pages to the disk while the conversion goes on,
+        // so that little is left for the final sync.
+        m_unsynced += bytes.size();
+        if (m_unsynced >= WritebackSize) {
+            ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            m_unsynced = 0;
+        }
     }
 
     // Everything is on the disk before the file takes its target's place.
@@ -193,6 +201,7 @@ private:
     QByteArray m_tempPath;
     int m_fd = -1;
     bool m_placed = false;
+    qsizetype m_unsynced = 0;
 };
 
 // Puts every finished output in its target's place. Each replaces its target
