@@ -10,6 +10,7 @@
 #include <csignal>
 #include <random>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +159,16 @@ TEST(TextFile, SaveThatCannotCreateTheFile)
     } catch (const KolmoError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)))
             << e.what();
+    }
+
+    // A read-only folder keeps its file as it was (root may write anywhere).
+    if (geteuid() != 0) {
+        const QString kept = dir.filePath(QStringLiteral("kept.ncn"));
+        writeFile(kept, "old\r\n");
+        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        EXPECT_THROW(saveLines(kept, {"new"}), KolmoError);
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_EQ(readAll(kept), "old\r\n");
     }
 }
 
