@@ -130,9 +130,11 @@ public:
         m_target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : target;
         m_targetPath = QFile::encodeName(m_target);
 
-        mode_t mode = 0666;   // narrowed by the umask
+        // A new file gets 0666 narrowed by the umask; a replaced one keeps its mode.
+        mode_t mode = 0666;
         struct stat st;
-        if (replacing && ::stat(m_targetPath.constData(), &st) == 0)
+        const bool keepMode = replacing && ::stat(m_targetPath.constData(), &st) == 0;
+        if (keepMode)
             mode = st.st_mode & 07777;
         const QFileInfo targetInfo(m_target);
         const QByteArray prefix = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName());
@@ -144,7 +146,7 @@ public:
         }
         if (m_fd < 0)
             throw FileError{target, 0, cannotCreateMessage(target, qt_error_string(errno))};
-        if (replacing && mode != 0666)
+        if (keepMode)
             (void)::fchmod(m_fd, mode);
     }
     StagedFile(const StagedFile &) = delete;

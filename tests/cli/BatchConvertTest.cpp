@@ -169,13 +169,13 @@ TEST_F(BatchConvert, ExistingOutputNeedsForce)
     EXPECT_EQ(files(), QStringList{QStringLiteral("out.ncn")});   // no DXF either
 
     // --force replaces both, keeping the permissions of the replaced file.
-    ASSERT_EQ(chmod(QFile::encodeName(path("out.ncn")).constData(), 0640), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(path("out.ncn")).constData(), 0666), 0);
     EXPECT_EQ(convert(args + QStringList{QStringLiteral("--force")}).code, 0);
     EXPECT_EQ(readAll(path("out.ncn")), readAll(fixture("sample.ncn")));
     EXPECT_EQ(readAll(path("out.dxf")), readAll(fixture("sample.dxf")));
     struct stat st;
     ASSERT_EQ(stat(QFile::encodeName(path("out.ncn")).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);   // not narrowed by the umask
     EXPECT_EQ(files(), QStringList({QStringLiteral("out.dxf"), QStringLiteral("out.ncn")}));
 }
 
