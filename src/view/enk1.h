@@ -53,6 +53,8 @@ public:
     void setPopupAttached(bool attached);
     /// The plot surface.
     PaintBox *paintBox() const { return im1; }
+    /// The paint box's popup menu ("Büyüt", "Genel Görünüm", "Ayarlar", "Çıkış").
+    QMenu *popupMenu() const { return PopupMenu1; }
     /// Areas of the plot drawn so far; outlines and repaints from the cache do not count.
     int plotDraws() const { return m_plot.draws(); }
 
