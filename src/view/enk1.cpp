@@ -140,7 +140,11 @@ void TXYZForm::FormResize()
         const QRect outer = frameGeometry();
         const int w = rounded(static_cast<long double>(outer.height()) * 8 / 6);
         const int h = rounded(static_cast<long double>(w) * 6 / 8);
-        if (w != outer.width() || h != outer.height()) {
+        // A window manager that will not take the size asked for gets asked once, not again and again.
+        if (w == outer.width() && h == outer.height()) {
+            m_proportionAsked = QSize();
+        } else if (QSize(w, h) != m_proportionAsked) {
+            m_proportionAsked = QSize(w, h);
             m_inResize = true;
             resize(width() + w - outer.width(), height() + h - outer.height());
             m_inResize = false;

@@ -107,6 +107,7 @@ private:
     int m_cursorNumber = 0;
     bool m_popupAttached = true;
     bool m_inResize = false;
+    QSize m_proportionAsked;  ///< the outer size last asked for by the 8:6 rule
     bool m_activationPending = false;
 
     ParsedRecordList m_records;
