@@ -100,7 +100,6 @@ void paintOverview(benchmark::State &state, bool allLayers)
         painter.paintImage(image, {0, 0}, image.rect(), records(), mapping, style);
         benchmark::ClobberMemory();
     }
-    image.save(QStringLiteral("view_bench_overview_%1.png").arg(allLayers ? "all" : "markers"));
 }
 
 void BM_OverviewPaintAllLayers(benchmark::State &state) { paintOverview(state, true); }
@@ -119,7 +118,6 @@ void BM_ZoomedPaint(benchmark::State &state)
         painter.paintImage(image, origin, image.rect(), records(), mapping, style);
         benchmark::ClobberMemory();
     }
-    image.save(QStringLiteral("view_bench_zoomed.png"));
 }
 
 // The first zoomed paint after the records were read also sorts the index by easting.
