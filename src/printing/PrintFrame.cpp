@@ -10,6 +10,8 @@
 #include "view/Viewport.h"
 #include "view/enk1.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPainter>
 
 namespace {
@@ -35,6 +37,27 @@ bool PrintFrameMode::hhh()
     FrameHalfWidth = half->width;
     FrameHalfHeight = half->height;
     return true;
+}
+
+bool PrintFrameMode::canStart() const
+{
+    const int scale = PrintScale == 0 ? 1 : PrintScale;
+    return !m_view.lb1.isEmpty() && frameHalfSize(MetresPerPixel, PrinterLandscape, scale).has_value();
+}
+
+QAction *PrintFrameMode::addMenuItem(QMenu &popup)
+{
+    const int scale = PrintScale == 0 ? 1 : PrintScale;
+    auto *item = new QAction(QStringLiteral("Çerçeveli Yazdır (1/%1)").arg(qint64(scale) * 1000), &popup);
+    item->setObjectName(QStringLiteral("MenuCerceve"));
+    QAction *before = nullptr;
+    for (QAction *action : popup.actions())
+        if (action->isSeparator())
+            before = action;
+    popup.insertAction(before, item);
+    QObject::connect(item, &QAction::triggered, item, [this] { hhh(); });
+    QObject::connect(&popup, &QMenu::aboutToShow, item, [this, item] { item->setEnabled(canStart()); });
+    return item;
 }
 
 bool PrintFrameMode::isActive() const

@@ -4,6 +4,8 @@
 
 #include <QRegion>
 
+class QAction;
+class QMenu;
 class TXYZForm;
 
 /// The print frame of the plan view: a rectangle the size of the paper at
@@ -23,6 +25,15 @@ public:
     /// frame shown until the pointer moves. Returns false and changes nothing
     /// when the plot has not been drawn with points (no metres per pixel).
     bool hhh();
+
+    /// True when the view can take the frame: it holds records and its plot
+    /// has been drawn with points, so that its metres per pixel are known.
+    bool canStart() const;
+
+    /// Adds the popup item "Çerçeveli Yazdır (1/1000)" (objectName
+    /// "MenuCerceve") before the menu's last separator; it runs `hhh` and is
+    /// enabled only while canStart() holds.
+    QAction *addMenuItem(QMenu &popup);
 
     bool isActive() const override;
     void pointerMoved(const QPoint &pos) override;

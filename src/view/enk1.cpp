@@ -7,6 +7,7 @@
 #include "app/SettingsStore.h"
 #include "layers/LayerTable.h"
 #include "layers/tabak.h"
+#include "printing/PrintFrame.h"
 #include "view/ElevationEstimate.h"
 #include "view/PaintBox.h"
 #include "view/PlanPointerMode.h"
@@ -39,10 +40,15 @@ TXYZForm::TXYZForm(QWidget *parent) : QDialog(parent)
 {
     buildWindow();
     FormCreate();
+    // The print frame: a pointer mode of its own, entered from the popup menu.
+    m_printFrame = std::make_unique<PrintFrameMode>(*this);
+    setFrameMode(m_printFrame.get());
+    m_printFrame->addMenuItem(*PopupMenu1);
 }
 
 TXYZForm::~TXYZForm()
 {
+    setFrameMode(nullptr);
     if (m_cursorSet)
         QApplication::restoreOverrideCursor();
 }
@@ -450,4 +456,9 @@ void TXYZForm::setPopupAttached(bool attached)
 {
     m_popupAttached = attached;
     im1->setContextMenuPolicy(attached ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+}
+
+void TXYZForm::hhh()
+{
+    m_printFrame->hhh();
 }

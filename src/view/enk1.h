@@ -10,6 +10,7 @@
 
 class PaintBox;
 class PlanPointerMode;
+class PrintFrameMode;
 class QAction;
 class QLabel;
 class QMenu;
@@ -57,6 +58,9 @@ public:
     QMenu *popupMenu() const { return PopupMenu1; }
     /// Areas of the plot drawn so far; outlines and repaints from the cache do not count.
     int plotDraws() const { return m_plot.draws(); }
+
+    /// Switches the print frame on ("Çerçeveli Yazdır" in the popup menu).
+    void hhh();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -112,6 +116,7 @@ private:
 
     ParsedRecordList m_records;
     PlotCache m_plot;
+    std::unique_ptr<PrintFrameMode> m_printFrame;
 };
 
 extern TXYZForm *XYZForm;
