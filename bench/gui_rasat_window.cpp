@@ -1,8 +1,8 @@
 // The conversion window's steps on a large raw point list, timed one by one
 // as a user would run them: show (load, convert, list and first paint), a few
 // scrolls, Sırala, Sil, Kaydet and DXF; then the coordinate direction on the
-// saved file (show and Sırala), and for scale a sort that has to compare
-// through the collator all the way. Prints each step's wall time and the
+// saved file (show and Sırala), and for scale two sorts of the shuffled
+// records, one of which has to compare through the collator all the way. Prints each step's wall time and the
 // process's peak memory after it.
 //
 //   bench_gui_rasat_window [--points N] [--locale NAME] [--dir DIR] [--show-only]
@@ -172,16 +172,30 @@ int main(int argc, char **argv)
     step("Kaydet coordinates", [&] { trigger("MenuKaydet"); });
     window.close();
 
-    // A list in which accented letters decide the order under a collation
-    // where they are accents: the weight table alone cannot sort it.
+    // The shuffled records plus lines whose order an accent decides (en_US:
+    // the tables still suffice) or a letter pair (Czech "ch" after "h": the
+    // list has to be sorted through the collator).
+    QByteArrayList shuffled = window.records();
+    uint64_t state = 99;
+    for (qsizetype i = shuffled.size() - 1; i > 0; --i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        shuffled.swapItemsAt(i, qsizetype((state >> 33) % uint64_t(i + 1)));
+    }
+    const struct
     {
-        QByteArrayList lines = window.records();
-        lines.append("cb");
-        lines.append("\xE7" "a");
-        RecordListModel model;
-        model.setCollationLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        model.setLines(std::move(lines));
-        step("sort through the collator (fallback, en_US)", [&] { model.setSorted(true); });
+        const char *name;
+        QLocale locale;
+        QByteArrayList extra;
+    } sorts[] = {
+        {"sort, accents deciding (en_US)", QLocale(QLocale::English, QLocale::UnitedStates), {"cb", "\xE7" "a", "ca"}},
+        {"sort, letter pair deciding (cs_CZ)", QLocale(QLocale::Czech, QLocale::CzechRepublic), {"d", "ch", "h"}},
+    };
+    for (const auto &sort : sorts) {
+        QByteArrayList lines = shuffled;
+        lines += sort.extra;
+        bool throughCollator = false;
+        step(sort.name, [&] { collationOrder(lines, recordCollator(sort.locale), {}, &throughCollator); });
+        std::printf("  %s\n", throughCollator ? "sorted through the collator" : "sorted by the weight tables");
     }
     return 0;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <numeric>
+#include <functional>
 
 namespace {
 
@@ -52,13 +52,16 @@ std::string_view viewOfLine(const QByteArray &line)
 
 // ---- Weight-table order ----------------------------------------------------
 
-// Weight of each byte under a collator: bytes the collator finds equal share
-// a weight, and weights rise with the collator's order of the single
-// characters. 0 marks a byte the collator ignores.
+// Weights of each byte under a collator, on two levels as the collator
+// compares: `primary` ranks the base letters (ç with c where ç is an accented
+// c, after c where it is a letter of its own), `weight` ranks every character
+// the collator tells apart (case aside). A line is ordered by its primary
+// ranks first and its weights second. 0 marks a byte the collator ignores.
 struct ByteWeights
 {
+    std::array<uint16_t, 256> primary{};
     std::array<uint16_t, 256> weight{};
-    uint16_t highest = 0;
+    uint16_t highestPrimary = 0;
 };
 
 ByteWeights byteWeights(const QCollator &collator)
@@ -76,17 +79,28 @@ ByteWeights byteWeights(const QCollator &collator)
         return collator.compare(single(a), single(b)) < 0;
     });
     ByteWeights table;
+    uint16_t weight = 0;
     for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 0 || collator.compare(single(bytes[i - 1]), single(bytes[i])) != 0)
-            ++table.highest;
-        table.weight[size_t(bytes[i])] = table.highest;
+        const int b = bytes[i];
+        if (i == 0) {
+            weight = table.highestPrimary = 1;
+        } else if (collator.compare(single(bytes[i - 1]), single(b)) != 0) {
+            ++weight;
+            // Two characters differ only in their accents when a later
+            // letter outweighs them: "xb" after "ya" although x < y.
+            const QString earlierThenB = single(bytes[i - 1]) + QLatin1Char('b');
+            const QString laterThenA = single(b) + QLatin1Char('a');
+            if (collator.compare(earlierThenB, laterThenA) <= 0)
+                ++table.highestPrimary;
+        }
+        table.weight[size_t(b)] = weight;
+        table.primary[size_t(b)] = table.highestPrimary;
     }
     return table;
 }
 
-int compareWeighted(const QByteArray &a, const QByteArray &b, const ByteWeights &table)
+int compareLevel(const QByteArray &a, const QByteArray &b, const uint16_t *w)
 {
-    const auto *w = table.weight.data();
     const auto *p = reinterpret_cast<const unsigned char *>(a.constData());
     const auto *q = reinterpret_cast<const unsigned char *>(b.constData());
     const auto *pe = p + a.size();
@@ -106,8 +120,14 @@ int compareWeighted(const QByteArray &a, const QByteArray &b, const ByteWeights 
     }
 }
 
-// The first 16 weights of a line packed into two numbers, so most
-// comparisons of the sort touch neither the line nor the table.
+int compareWeighted(const QByteArray &a, const QByteArray &b, const ByteWeights &table)
+{
+    const int c = compareLevel(a, b, table.primary.data());
+    return c != 0 ? c : compareLevel(a, b, table.weight.data());
+}
+
+// The first 16 primary ranks of a line packed into two numbers, so most
+// comparisons of the sort touch neither the line nor the tables.
 struct SortItem
 {
     uint64_t head = 0;
@@ -119,11 +139,11 @@ SortItem sortItem(const QByteArray &line, int row, const ByteWeights &table)
 {
     SortItem item;
     item.row = row;
-    if (table.highest > 255)
-        return item;   // weights do not fit a byte: compare the lines only
+    if (table.highestPrimary > 255)
+        return item;   // ranks do not fit a byte: compare the lines only
     int packed = 0;
     for (const char c : line) {
-        const uint16_t w = table.weight[static_cast<unsigned char>(c)];
+        const uint16_t w = table.primary[static_cast<unsigned char>(c)];
         if (w == 0)
             continue;
         uint64_t &word = packed < 8 ? item.head : item.next;
@@ -156,78 +176,77 @@ std::vector<int> weightOrder(const QByteArrayList &lines, const ByteWeights &tab
 
 // ---- Collator order ----------------------------------------------------
 
-// Compares two lines through the collator, decoding them into buffers that
-// are reused from call to call.
-class LineCollator
+// The order of the sort through the collator: collator order, then the
+// original row, so that equal lines keep their order and no two rows tie.
+class RowOrder
 {
 public:
-    LineCollator(const QByteArrayList &lines, const QCollator &collator)
+    RowOrder(const QByteArrayList &lines, const QCollator &collator)
         : m_lines(lines), m_collator(collator) {}
 
-    int compare(int a, int b)
+    bool operator()(int a, int b)
     {
-        decodeInto(viewOfLine(m_lines[a]), m_left);
-        decodeInto(viewOfLine(m_lines[b]), m_right);
-        return m_collator.compare(m_left, m_right);
+        if (m_lines[a] != m_lines[b]) {
+            decodeInto(viewOfLine(m_lines[a]), m_left);
+            decodeInto(viewOfLine(m_lines[b]), m_right);
+            if (const int c = m_collator.compare(m_left, m_right))
+                return c < 0;
+        }
+        return a < b;
     }
 
 private:
     const QByteArrayList &m_lines;
     const QCollator &m_collator;
-    QString m_left, m_right;
+    QString m_left, m_right;   // reused from call to call
 };
 
-// True when `order` is the stable collator order: every neighbour pair is
-// ascending, and equal neighbours keep their original order. Pairs suffice:
-// the collator's order is transitive.
-bool isStableCollatorOrder(const QByteArrayList &lines, const std::vector<int> &order,
-                           const QCollator &collator, const ProgressFunction &progress,
-                           qint64 &done, qint64 total)
+// Sorts `order` by RowOrder as a natural merge sort: the ascending runs it
+// already holds are merged pairwise. The runs are found with one comparison
+// per neighbouring pair, which also proves an order right that is right; an
+// order from the weight tables holds few runs and merges in a pass or two.
+// Returns true when `order` was not already sorted.
+bool sortByRuns(const QByteArrayList &lines, std::vector<int> &order, const QCollator &collator,
+                const ProgressFunction &progress)
 {
-    LineCollator lineCollator(lines, collator);
-    for (size_t i = 1; i < order.size(); ++i) {
-        const int a = order[i - 1], b = order[i];
-        if (lines[a] != lines[b]) {
-            const int c = lineCollator.compare(a, b);
-            if (c > 0 || (c == 0 && a > b))
-                return false;
-        } else if (a > b) {
-            return false;
-        }
-        if (progress && (i & 0xFFFF) == 0)
-            progress(done + qint64(i), total);
-    }
-    done += qint64(order.size());
-    return true;
-}
-
-// A stable merge sort through the collator, in blocks, so it can report.
-std::vector<int> collatorOrder(const QByteArrayList &lines, const QCollator &collator,
-                               const ProgressFunction &progress, qint64 done, qint64 total)
-{
-    std::vector<int> order(size_t(lines.size()));
-    std::iota(order.begin(), order.end(), 0);
-    LineCollator lineCollator(lines, collator);
-    const auto less = [&](int a, int b) { return lineCollator.compare(a, b) < 0; };
-
     const size_t n = order.size();
-    const size_t block = std::max<size_t>(1024, n / 64 + 1);
-    qint64 step = done;
-    const qint64 stepSize = std::max<qint64>(1, (total - done) / 128);
-    for (size_t lo = 0; lo < n; lo += block) {
-        std::stable_sort(order.begin() + qint64(lo), order.begin() + qint64(std::min(n, lo + block)), less);
+    const qint64 total = 2 * qint64(n);
+    RowOrder less(lines, collator);
+    std::vector<size_t> bounds{0};
+    for (size_t i = 1; i < n; ++i) {
+        if (!less(order[i - 1], order[i]))
+            bounds.push_back(i);
+        if (progress && (i & 0xFFFF) == 0)
+            progress(qint64(i), total);
+    }
+    bounds.push_back(n);
+    if (bounds.size() <= 2) {
         if (progress)
-            progress(step = std::min(total, step + stepSize), total);
+            progress(total, total);
+        return false;
     }
-    for (size_t width = block; width < n; width *= 2) {
-        for (size_t lo = 0; lo + width < n; lo += 2 * width) {
-            std::inplace_merge(order.begin() + qint64(lo), order.begin() + qint64(lo + width),
-                               order.begin() + qint64(std::min(n, lo + 2 * width)), less);
+
+    int passes = 0;
+    for (size_t runs = bounds.size() - 1; runs > 1; runs = (runs + 1) / 2)
+        ++passes;
+    std::vector<int> merged(n);
+    for (int pass = 0; bounds.size() > 2; ++pass) {
+        std::vector<size_t> next{0};
+        for (size_t k = 0; k + 1 < bounds.size(); k += 2) {
+            const size_t lo = bounds[k], mid = bounds[k + 1];
+            const size_t hi = k + 2 < bounds.size() ? bounds[k + 2] : mid;
+            std::merge(order.begin() + qint64(lo), order.begin() + qint64(mid), order.begin() + qint64(mid),
+                       order.begin() + qint64(hi), merged.begin() + qint64(lo), std::ref(less));
+            next.push_back(hi);
             if (progress)
-                progress(step = std::min(total, step + stepSize), total);
+                progress(qint64(n) + (qint64(pass) * qint64(n) + qint64(hi)) / passes, total);
         }
+        order.swap(merged);
+        bounds.swap(next);
     }
-    return order;
+    if (progress)
+        progress(total, total);
+    return true;
 }
 
 } // namespace
@@ -249,21 +268,12 @@ QCollator recordCollator(const QLocale &locale)
 }
 
 std::vector<int> collationOrder(const QByteArrayList &lines, const QCollator &collator,
-                                const ProgressFunction &progress)
+                                const ProgressFunction &progress, bool *throughCollator)
 {
-    // Progress units: one per line for the check, twice that for a fallback.
-    const qint64 n = lines.size();
-    qint64 done = 0;
-    const ByteWeights table = byteWeights(collator);
-    std::vector<int> order = weightOrder(lines, table);
-    if (isStableCollatorOrder(lines, order, collator, progress, done, 3 * n)) {
-        if (progress)
-            progress(3 * n, 3 * n);
-        return order;
-    }
-    order = collatorOrder(lines, collator, progress, n, 3 * n);
-    if (progress)
-        progress(3 * n, 3 * n);
+    std::vector<int> order = weightOrder(lines, byteWeights(collator));
+    const bool merged = sortByRuns(lines, order, collator, progress);
+    if (throughCollator)
+        *throughCollator = merged;
     return order;
 }
 

@@ -25,15 +25,17 @@ QCollator recordCollator(const QLocale &locale);
 /// the result is the row that goes to position i. Lines the collator finds
 /// equal keep their order.
 ///
-/// Comparing a million decoded lines through the collator takes tens of
-/// seconds, so the lines are first sorted by a per-byte weight table taken
-/// from the collator itself, which gives the collator's order whenever each
-/// character weighs on its own (ASCII in the usual locales, Turkish letters
-/// in Turkish). Every neighbouring pair of that order is then checked with
-/// the collator; only if one pair is out of order does the sort fall back to
-/// comparing through the collator.
+/// Sorting a million decoded lines through the collator takes several
+/// seconds, so the lines are first sorted by per-byte tables taken from the
+/// collator itself (base letters first, then accents), which give the
+/// collator's order whenever each character weighs on its own: ASCII and the
+/// Turkish letters in the usual locales, but not letter pairs that a locale
+/// sorts as one letter. Every neighbouring pair of that order is then checked
+/// with the collator; if one pair is out of order, or equal lines are out of
+/// their order, the ascending runs found are merged through the collator and
+/// `throughCollator` (if given) is set.
 std::vector<int> collationOrder(const QByteArrayList &lines, const QCollator &collator,
-                                const ProgressFunction &progress = {});
+                                const ProgressFunction &progress = {}, bool *throughCollator = nullptr);
 
 /// The record list: converted records as the bytes they were made of, shown
 /// decoded from Windows-1254. One row per line; rows can be removed and the

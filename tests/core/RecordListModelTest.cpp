@@ -11,7 +11,8 @@
 namespace {
 
 const QLocale Locales[] = {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
-                           QLocale(QLocale::Turkish, QLocale::Turkey), QLocale(QLocale::German, QLocale::Germany)};
+                           QLocale(QLocale::Turkish, QLocale::Turkey), QLocale(QLocale::German, QLocale::Germany),
+                           QLocale(QLocale::Czech, QLocale::CzechRepublic)};
 
 QByteArray ncnLine(const QByteArray &number)
 {
@@ -77,10 +78,9 @@ TEST(RecordListModel, TurkishLettersFollowTheLocale)
 TEST(RecordListModel, OrderEqualsStableCollatorSort)
 {
     // Lines from a small alphabet, so that ties, prefixes, case pairs,
-    // punctuation and accented letters meet often. With the accented letters
-    // of the root collation (secondary differences) the weight table cannot
-    // give the order alone and the collator decides.
-    const QByteArray alphabet(" 09-_.,aAbBcC\xE7\xC7iI\xFD\xDD\"\t\x01");
+    // punctuation, accented letters and Czech "ch" (one letter after h)
+    // meet often.
+    const QByteArray alphabet(" 09-_.,aAbBcC\xE7\xC7hHiI\xFD\xDD\"\t\x01");
     QRandomGenerator random(4711);
     QByteArrayList lines;
     for (int i = 0; i < 2000; ++i) {
@@ -98,7 +98,10 @@ TEST(RecordListModel, OrderEqualsStableCollatorSort)
     for (const QLocale &locale : Locales) {
         SCOPED_TRACE(locale.name().toStdString());
         const QCollator collator = recordCollator(locale);
-        EXPECT_EQ(collationOrder(lines, collator), referenceOrder(lines, collator));
+        bool throughCollator = false;
+        EXPECT_EQ(collationOrder(lines, collator, {}, &throughCollator), referenceOrder(lines, collator));
+        // Only the letter pair needs the collator itself.
+        EXPECT_EQ(throughCollator, locale.language() == QLocale::Czech);
         EXPECT_EQ(collationOrder(ascii, collator), referenceOrder(ascii, collator));
     }
 }
