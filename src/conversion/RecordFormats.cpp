@@ -330,7 +330,9 @@ int formatFixed3(double value, char *out)
     // fraction and h is not, so the two never coincide; only when they are
     // too close to tell apart in double is the slow path asked.
     bool up = below == 0;
-    if (!up && shift <= 64) {
+    // h is at most 0.005 thousandths (0.5 * 10^-2 for 17 digits), so most
+    // values are decided without counting digits.
+    if (!up && shift <= 64 && double(below) < 0.0051 * Powers2[size_t(shift)]) {
         const double distance = double(below);   // in units of 2^-shift
         const double limit = HalfUnits[size_t(decimalDigits(n * 10 + 5))] * Powers2[size_t(shift)];
         if (distance < limit * (1 - 1e-12))
