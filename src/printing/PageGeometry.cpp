@@ -61,7 +61,10 @@ std::optional<FrameHalfSize> frameHalfSize(double metresPerPixel, bool landscape
     const long double along = 148.5L / m * scale;
     const auto width = roundToInt(landscape ? along : across);
     const auto height = roundToInt(landscape ? across : along);
-    if (!width || !height)
+    // A frame this large could never be shown; refusing it keeps the outline
+    // arithmetic around the pointer clear of integer overflow.
+    constexpr int largest = 1 << 24;
+    if (!width || !height || *width > largest || *height > largest)
         return std::nullopt;
     return FrameHalfSize{*width, *height};
 }

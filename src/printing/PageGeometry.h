@@ -69,7 +69,7 @@ struct FrameHalfSize
 /// The frame's half sizes for a view drawn at `metresPerPixel` and the scale
 /// factor `scale` (1:1000 × scale): round(105 ÷ M × S) across the paper and
 /// round(148.5 ÷ M × S) along it, turned for landscape. Empty when the view
-/// has no usable scale (M not above 0) or the sizes do not fit an integer.
+/// has no usable scale (M not above 0) or a half would exceed 2^24 pixels.
 std::optional<FrameHalfSize> frameHalfSize(double metresPerPixel, bool landscape, int scale);
 
 /// The ground area of a framed print, centred on the clicked plan position.

@@ -105,7 +105,7 @@ TEST(FrameHalfSize, FromMetresPerPixelAndOrientation)
 TEST(FrameHalfSize, EmptyWithoutAUsableViewScale)
 {
     const double bad[] = {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
-                          std::numeric_limits<double>::infinity(), 1e-300};
+                          std::numeric_limits<double>::infinity(), 1e-300, 1e-6};
     for (double m : bad)
         EXPECT_FALSE(frameHalfSize(m, false, 1).has_value()) << m;
 }

@@ -156,6 +156,7 @@ TEST_F(PrintFrame, FrameFollowsThePointerWithoutRedrawingThePlot)
     move({300, 192});
     EXPECT_EQ(FrameCentre, QPoint(300, 192));
     const QImage framed = im1()->grab().toImage();
+    keepImage(framed, QStringLiteral("frame-on-plan"));
     // The frame is 2 × 52 px wide and 2 × 74 px high around the pointer.
     for (QPoint edge : {QPoint(248, 192), QPoint(351, 192), QPoint(300, 118), QPoint(300, 265)}) {
         EXPECT_TRUE(reddish(framed, edge)) << edge.x() << "," << edge.y();

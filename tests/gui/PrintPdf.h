@@ -134,6 +134,14 @@ inline double pointsOf(double pixels)
     return pixels * 72.0 / PdfResolution;
 }
 
+/// Keeps `image` as <KOLMO_PRINT_KEEP>/<name>.png when that folder is set, for a look.
+inline void keepImage(const QImage &image, const QString &name)
+{
+    const QString keep = qEnvironmentVariable("KOLMO_PRINT_KEEP");
+    if (!keep.isEmpty())
+        image.save(keep + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 /// Sends every print job to a PDF file in a temporary folder: no printer,
 /// and the save dialog answers with `pdf` (recording what it was asked).
 class PdfPrinting
