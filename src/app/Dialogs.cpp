@@ -42,6 +42,10 @@ int showMessage(const MessageRequest &request)
                     okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Ok);
+    // The buttons speak the program's language, as on a Turkish desktop.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+    if (okCancel)
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("İptal"));
     return box.exec() == QMessageBox::Ok ? mrOk : mrCancel;
 }
 
