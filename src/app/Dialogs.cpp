@@ -2,6 +2,7 @@
 
 #include "app/KolmoError.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
