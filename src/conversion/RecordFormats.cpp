@@ -236,7 +236,7 @@ double readCoordinate(std::string_view word)
 
 double readNumber(const QByteArray &word) { return readCoordinate(viewOf(word)); }
 
-QByteArray formatFixed3Exact(double value)
+QByteArray formatFixedExact(double value, int decimals)
 {
     if (std::isnan(value))
         return QByteArrayLiteral("NAN");
@@ -256,10 +256,10 @@ QByteArray formatFixed3Exact(double value)
             digits.push_back(*p);
     const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
 
-    // Keep the digits down to the thousandths: the integer part has
+    // Keep the digits down to the last decimal: the integer part has
     // exponent + 1 digits (none when the exponent is negative).
-    const int keep = exponent + 1 + 3;
-    std::string kept;  // the value in thousandths, as decimal digits
+    const int keep = exponent + 1 + decimals;
+    std::string kept;  // the value in units of the last decimal, as decimal digits
     bool roundUp = false;
     if (keep <= 0) {
         roundUp = keep == 0 && digits[0] >= '5';
@@ -278,19 +278,25 @@ QByteArray formatFixed3Exact(double value)
         else
             kept.insert(kept.begin(), '1');
     }
-    if (kept.size() < 4)
-        kept.insert(kept.begin(), 4 - kept.size(), '0');
+    const size_t width = size_t(decimals) + 1;
+    if (kept.size() < width)
+        kept.insert(kept.begin(), width - kept.size(), '0');
     const bool zero = kept.find_first_not_of('0') == std::string::npos;
 
     QByteArray out;
     out.reserve(qsizetype(kept.size()) + 2);
     if (negative && !zero)
         out.append('-');
-    out.append(kept.data(), qsizetype(kept.size() - 3));
-    out.append('.');
-    out.append(kept.data() + kept.size() - 3, 3);
+    out.append(kept.data(), qsizetype(kept.size()) - decimals);
+    if (decimals > 0) {
+        out.append('.');
+        out.append(kept.data() + kept.size() - size_t(decimals), decimals);
+    }
     return out;
 }
+
+QByteArray formatFixed3Exact(double value) { return formatFixedExact(value, 3); }
+
 
 int formatFixed3(double value, char *out)
 {

@@ -45,6 +45,10 @@ int formatFixed3(double value, char *out);
 /// The reference writing of formatFixed3 through the C library's printf.
 QByteArray formatFixed3Exact(double value);
 
+/// Fixed notation with `decimals` (0..17) decimals by the same rule as
+/// formatFixed3: 18 significant digits, then halves away from zero, no "-0".
+QByteArray formatFixedExact(double value, int decimals);
+
 // ---- Raw lines -------------------------------------------------------------
 
 /// The five words of a raw line as Oku cuts them: what follows the first TAB,

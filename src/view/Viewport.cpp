@@ -2,6 +2,7 @@
 
 #include "app/Hesap.h"
 #include "app/KolmoError.h"
+#include "conversion/RecordFormats.h"
 #include "view/PlotRecords.h"
 
 #include <cmath>
@@ -37,20 +38,6 @@ inline bool toPixel(long double value, int &pixel)
 {
     throw KolmoError(std::string(numerator == 0 ? "Invalid floating point operation"
                                                 : "Floating point division by zero"));
-}
-
-// Decimal digits of |value| to 18 significant places and the decimal exponent of the first.
-void decimalDigits(double value, std::string &digits, int &exponent, bool &negative)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17e", value);
-    negative = buf[0] == '-';
-    digits.clear();
-    const char *p = buf + (negative ? 1 : 0);
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits.push_back(*p);
-    exponent = *p == 'e' ? std::atoi(p + 1) : 0;
 }
 
 } // namespace
@@ -262,43 +249,7 @@ QString formatGeneral(double value)
 
 QByteArray formatElevation(double value)
 {
-    std::string digits;
-    int exponent = 0;
-    bool negative = false;
-    decimalDigits(value, digits, exponent, negative);
-
-    // The value in hundredths, as decimal digits, rounded at the third decimal.
-    const int keep = exponent + 1 + 2;
-    std::string kept;
-    bool roundUp = false;
-    if (keep <= 0) {
-        roundUp = keep == 0 && digits[0] >= '5';
-    } else if (keep >= int(digits.size())) {
-        kept = digits + std::string(size_t(keep) - digits.size(), '0');
-    } else {
-        kept = digits.substr(0, size_t(keep));
-        roundUp = digits[size_t(keep)] >= '5';
-    }
-    if (roundUp) {
-        int k = int(kept.size()) - 1;
-        while (k >= 0 && kept[size_t(k)] == '9')
-            kept[size_t(k--)] = '0';
-        if (k >= 0)
-            ++kept[size_t(k)];
-        else
-            kept.insert(kept.begin(), '1');
-    }
-    if (kept.size() < 3)
-        kept.insert(kept.begin(), 3 - kept.size(), '0');
-    const bool zero = kept.find_first_not_of('0') == std::string::npos;
-
-    QByteArray out;
-    if (negative && !zero)
-        out.append('-');
-    out.append(kept.data(), qsizetype(kept.size() - 2));
-    out.append('.');
-    out.append(kept.data() + kept.size() - 2, 2);
-    return PadLeft(out, 7);
+    return PadLeft(formatFixedExact(value, 2), 7);
 }
 
 QString scaleText(double metresPerPixel)
