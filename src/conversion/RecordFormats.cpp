@@ -298,22 +298,25 @@ QByteArray formatFixedExact(double value, int decimals)
 QByteArray formatFixed3Exact(double value) { return formatFixedExact(value, 3); }
 
 
-int formatFixed3(double value, char *out)
+int formatFixed(double value, int decimals, char *out)
 {
     const double magnitude = std::fabs(value);
-    if (!(magnitude < 1e13))   // also not-a-number
-        return copyBytes(formatFixed3Exact(value), out);
+    // Up to three decimals the scaled mantissa fits 63 bits; beyond, and for
+    // large magnitudes (also not-a-number), the C library decides.
+    if (decimals < 0 || decimals > 3 || !(magnitude < 1e13))
+        return copyBytes(formatFixedExact(value, decimals), out);
+    const uint64_t scale = uint64_t(Powers10[size_t(decimals)]);
 
-    // magnitude = mantissa * 2^-shift exactly, and so the value in
-    // thousandths is product * 2^-shift with an exact 63-bit product.
+    // magnitude = mantissa * 2^-shift exactly, and so the value in units of
+    // the last decimal is product * 2^-shift with an exact 63-bit product.
     uint64_t bits;
     std::memcpy(&bits, &magnitude, sizeof bits);
     const int biased = int(bits >> 52);
     const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (biased ? uint64_t(1) << 52 : 0);
     const int shift = biased ? 1075 - biased : 1074;
-    const uint64_t product = mantissa * 1000;
+    const uint64_t product = mantissa * scale;
 
-    // The whole thousandths n, and how far the value lies below n + 0.5
+    // The whole units n, and how far the value lies below n + 0.5
     // (below, in units of 2^-shift; zero when it is at or above).
     // The magnitude is below 1e13 < 2^44, so the shift is at least 9.
     uint64_t n = 0;
@@ -326,44 +329,49 @@ int formatFixed3(double value, char *out)
     } else if (shift == 64) {
         below = (uint64_t(1) << 63) - product;
     } else {
-        below = 1;   // under a quarter of a thousandth: far below
+        below = 1;   // under a quarter of a unit: far below
     }
 
     // Rounding to 18 significant digits moves the value by at most half a
     // unit of the 18th digit, h, and the half-way point n + 0.5 lies on that
-    // digit grid. So the thousandths round up (halves away from zero) exactly
+    // digit grid. So the units round up (halves away from zero) exactly
     // when the value lies less than h below n + 0.5. The value is a binary
     // fraction and h is not, so the two never coincide; only when they are
     // too close to tell apart in double is the slow path asked.
     bool up = below == 0;
-    // h is at most 0.005 thousandths (0.5 * 10^-2 for 17 digits), so most
-    // values are decided without counting digits.
+    // n + 0.5 has at most 17 significant digits (n < 1e16), so h is at most
+    // 0.005 units and most values are decided without counting digits.
     if (!up && shift <= 64 && double(below) < 0.0051 * Powers2[size_t(shift)]) {
         const double distance = double(below);   // in units of 2^-shift
         const double limit = HalfUnits[size_t(decimalDigits(n * 10 + 5))] * Powers2[size_t(shift)];
         if (distance < limit * (1 - 1e-12))
             up = true;
         else if (!(distance > limit * (1 + 1e-12)))
-            return copyBytes(formatFixed3Exact(value), out);
+            return copyBytes(formatFixedExact(value, decimals), out);
     }
     if (up)
         ++n;
 
     char buf[32];
     char *end = buf + sizeof buf;
-    char *p = end - 4;
-    const unsigned frac = unsigned(n % 1000);
-    p[0] = '.';
-    p[1] = char('0' + frac / 100);
-    p[2] = char('0' + frac / 10 % 10);
-    p[3] = char('0' + frac % 10);
-    p = writeDigits(n / 1000, p);
+    char *p = end;
+    uint64_t whole = n;
+    if (decimals > 0) {
+        for (int d = 0; d < decimals; ++d) {
+            *--p = char('0' + whole % 10);
+            whole /= 10;
+        }
+        *--p = '.';
+    }
+    p = writeDigits(whole, p);
     if (value < 0 && n != 0)
         *--p = '-';
     const int len = int(end - p);
     std::memcpy(out, p, size_t(len));
     return len;
 }
+
+int formatFixed3(double value, char *out) { return formatFixed(value, 3, out); }
 
 QByteArray formatFixed3(double value)
 {

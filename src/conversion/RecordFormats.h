@@ -42,6 +42,11 @@ QByteArray formatFixed3(double value);
 /// Values below 1e13 in magnitude take an integer shortcut that gives the same bytes.
 int formatFixed3(double value, char *out);
 
+/// formatFixedExact into `out` (Fixed3BufferSize bytes at least for up to three
+/// decimals); returns the length. Up to three decimals, values below 1e13 in
+/// magnitude take the integer shortcut of formatFixed3, giving the same bytes.
+int formatFixed(double value, int decimals, char *out);
+
 /// The reference writing of formatFixed3 through the C library's printf.
 QByteArray formatFixed3Exact(double value);
 

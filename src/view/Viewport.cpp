@@ -249,7 +249,8 @@ QString formatGeneral(double value)
 
 QByteArray formatElevation(double value)
 {
-    return PadLeft(formatFixedExact(value, 2), 7);
+    char text[Fixed3BufferSize];
+    return PadLeft(QByteArray(text, formatFixed(value, 2, text)), 7);
 }
 
 QString scaleText(double metresPerPixel)

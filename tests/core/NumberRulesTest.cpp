@@ -272,56 +272,69 @@ TEST(NumberRules, ShortcutReadingMatchesReference)
     EXPECT_EQ(mismatches, 0);
 }
 
-// The integer shortcut of the writing gives the same bytes as the reference:
-// values read from decimals with up to six decimals (many lie a hair beside
-// a half thousandth), exact binary halves, the doubles next to half
-// thousandths, and values of every magnitude.
+// The integer shortcut of the writing gives the same bytes as the reference,
+// with three decimals (coordinates) and two (plotted elevations): values read
+// from decimals with up to six decimals (many lie a hair beside a half unit of
+// the last decimal), exact binary halves, the doubles next to those halves,
+// and values of every magnitude.
 TEST(NumberRules, ShortcutWritingMatchesReference)
 {
+    struct Case {
+        int decimals;
+        int count;
+    };
+    const Case cases[] = {{3, 1500000 / CrossCheckScale}, {2, 500000 / CrossCheckScale}};
     std::mt19937_64 random(7);
-    const int count = 1500000 / CrossCheckScale;
-    int mismatches = 0;
-    char text[64];
-    for (int i = 0; i < count && mismatches < 10; ++i) {
-        double v = 0;
-        switch (i % 5) {
-        case 0: {
-            const int decimals = 1 + int(random() % 6);
-            unsigned long long scale = 1;
-            for (int d = 0; d < decimals; ++d)
-                scale *= 10;
-            std::snprintf(text, sizeof text, "%llu.%0*llu", (unsigned long long)(random() % 100000000),
-                          decimals, (unsigned long long)(random() % scale));
-            parseNumber(text, v);
-            break;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.decimals);
+        unsigned long long unit = 1;   // 10^decimals
+        for (int d = 0; d < c.decimals; ++d)
+            unit *= 10;
+        int mismatches = 0;
+        char text[64];
+        char fastText[Fixed3BufferSize];
+        for (int i = 0; i < c.count && mismatches < 10; ++i) {
+            double v = 0;
+            switch (i % 5) {
+            case 0: {
+                const int decimals = 1 + int(random() % 6);
+                unsigned long long scale = 1;
+                for (int d = 0; d < decimals; ++d)
+                    scale *= 10;
+                std::snprintf(text, sizeof text, "%llu.%0*llu", (unsigned long long)(random() % 100000000),
+                              decimals, (unsigned long long)(random() % scale));
+                parseNumber(text, v);
+                break;
+            }
+            case 1:   // binary fractions, among them exact halves of the last decimal
+                v = std::ldexp(double(random() % (1ULL << 40)), -int(random() % 30));
+                break;
+            case 2: {   // a half unit of the last decimal and its neighbours
+                std::snprintf(text, sizeof text, "%llu.%0*llu5", (unsigned long long)(random() % 10000000000ULL),
+                              c.decimals, (unsigned long long)(random() % unit));
+                parseNumber(text, v);
+                for (int steps = int(random() % 5) - 2; steps != 0; steps += steps > 0 ? -1 : 1)
+                    v = std::nextafter(v, steps > 0 ? HUGE_VAL : 0.0);
+                break;
+            }
+            case 3: {   // any magnitude around the shortcut's range
+                v = std::ldexp(double(random() >> 11) / double(1ULL << 53), int(random() % 70) - 25);
+                break;
+            }
+            default:
+                v = std::nextafter(1e13, int(random() % 2) ? 0.0 : HUGE_VAL);
+                break;
+            }
+            if (random() % 2)
+                v = -v;
+            const QByteArray fast = c.decimals == 3 ? formatFixed3(v)
+                                                    : QByteArray(fastText, formatFixed(v, c.decimals, fastText));
+            const QByteArray exact = c.decimals == 3 ? formatFixed3Exact(v) : formatFixedExact(v, c.decimals);
+            if (fast != exact) {
+                ++mismatches;
+                ADD_FAILURE() << bits(v) << ": " << fast.constData() << " vs " << exact.constData();
+            }
         }
-        case 1:   // binary fractions, among them exact halves of a thousandth
-            v = std::ldexp(double(random() % (1ULL << 40)), -int(random() % 30));
-            break;
-        case 2: {   // a half thousandth and its neighbours
-            std::snprintf(text, sizeof text, "%llu.%03llu5", (unsigned long long)(random() % 10000000000ULL),
-                          (unsigned long long)(random() % 1000));
-            parseNumber(text, v);
-            for (int steps = int(random() % 5) - 2; steps != 0; steps += steps > 0 ? -1 : 1)
-                v = std::nextafter(v, steps > 0 ? HUGE_VAL : 0.0);
-            break;
-        }
-        case 3: {   // any magnitude around the shortcut's range
-            v = std::ldexp(double(random() >> 11) / double(1ULL << 53), int(random() % 70) - 25);
-            break;
-        }
-        default:
-            v = std::nextafter(1e13, int(random() % 2) ? 0.0 : HUGE_VAL);
-            break;
-        }
-        if (random() % 2)
-            v = -v;
-        const QByteArray fast = formatFixed3(v);
-        const QByteArray exact = formatFixed3Exact(v);
-        if (fast != exact) {
-            ++mismatches;
-            ADD_FAILURE() << bits(v) << ": " << fast.constData() << " vs " << exact.constData();
-        }
+        EXPECT_EQ(mismatches, 0);
     }
-    EXPECT_EQ(mismatches, 0);
 }
