@@ -118,11 +118,6 @@ QAction *addItem(QMenu *menu, const char *name, const QString &caption, int icon
     return action;
 }
 
-QByteArray bytesOf(std::string_view text)
-{
-    return QByteArray::fromRawData(text.data(), qsizetype(text.size()));
-}
-
 } // namespace
 
 TFormRasat::TFormRasat(QWidget *parent) : QDialog(parent)
@@ -268,14 +263,7 @@ void TFormRasat::Oku(std::string_view raw)
     m_converted.append(QByteArray(m_scratch.constData(), m_scratch.size()));
 
     // The point's texts stay views into the line until kooryaz has copied them.
-    m_point.number = bytesOf(point->words.number);
-    m_point.eastText = bytesOf(point->words.east);
-    m_point.northText = bytesOf(point->words.north);
-    m_point.elevText = bytesOf(point->words.elev);
-    m_point.code = bytesOf(point->words.code);
-    m_point.east = point->east;
-    m_point.north = point->north;
-    m_point.elev = point->elev;
+    m_point = pointFieldsOf(*point, PointTexts::Views);
     kooryaz();
     m_point = PointFields();
 }

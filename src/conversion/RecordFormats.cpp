@@ -424,22 +424,30 @@ std::optional<RawPoint> readRawPoint(std::string_view raw)
     return point;
 }
 
+PointFields pointFieldsOf(const RawPoint &read, PointTexts texts)
+{
+    const auto bytes = [texts](std::string_view v) {
+        return texts == PointTexts::Views ? QByteArray::fromRawData(v.data(), qsizetype(v.size()))
+                                          : QByteArray(v.data(), qsizetype(v.size()));
+    };
+    PointFields point;
+    point.number = bytes(read.words.number);
+    point.eastText = bytes(read.words.east);
+    point.northText = bytes(read.words.north);
+    point.elevText = bytes(read.words.elev);
+    point.code = bytes(read.words.code);
+    point.east = read.east;
+    point.north = read.north;
+    point.elev = read.elev;
+    return point;
+}
+
 std::optional<PointFields> cutRawLine(const QByteArray &raw)
 {
     const std::optional<RawPoint> read = readRawPoint(viewOf(raw));
     if (!read)
         return std::nullopt;
-    const auto bytes = [](std::string_view v) { return QByteArray(v.data(), qsizetype(v.size())); };
-    PointFields point;
-    point.number = bytes(read->words.number);
-    point.eastText = bytes(read->words.east);
-    point.northText = bytes(read->words.north);
-    point.elevText = bytes(read->words.elev);
-    point.code = bytes(read->words.code);
-    point.east = read->east;
-    point.north = read->north;
-    point.elev = read->elev;
-    return point;
+    return pointFieldsOf(*read, PointTexts::Copies);
 }
 
 // ---- NCN and CSV records -------------------------------------------------

@@ -103,6 +103,12 @@ struct PointFields
 /// three coordinates are all zero (such a line is skipped).
 std::optional<PointFields> cutRawLine(const QByteArray &raw);
 
+/// Whether the texts of pointFieldsOf own their bytes or refer to the raw line's.
+enum class PointTexts { Copies, Views };
+/// The point's fields from a read raw point; with Views the texts are valid
+/// only while the raw line's bytes live.
+PointFields pointFieldsOf(const RawPoint &point, PointTexts texts);
+
 // ---- NCN and CSV records -------------------------------------------------
 
 /// The fixed-column NCN record of a point (55 + code length bytes while the
