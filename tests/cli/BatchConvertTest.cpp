@@ -1,4 +1,5 @@
 #include "cli/BatchConvert.h"
+#include "../TestFiles.h"
 
 #include "conversion/DxfStream.h"
 #include "conversion/RecordFormats.h"
@@ -34,19 +35,6 @@ Result convert(const QStringList &args)
     out.flush();
     err.flush();
     return r;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 class BatchConvert : public ::testing::Test

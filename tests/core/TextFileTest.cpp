@@ -1,4 +1,5 @@
 #include "app/KolmoError.h"
+#include "../TestFiles.h"
 #include "conversion/TextFile.h"
 
 #include <QDir>
@@ -13,19 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 QByteArrayList readWithReader(const QString &path, qsizetype blockSize)
 {

@@ -1,4 +1,5 @@
 #include "view/enk1.h"
+#include "PlanLayers.h"
 
 #include "app/Dialogs.h"
 #include "app/Hesap.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-const QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255), Green = qRgb(0, 128, 0);
 
 // Records the events a print-frame-like mode receives.
 class RecordingMode : public PlanPointerMode
@@ -60,12 +60,7 @@ protected:
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
         resetSharedState();
         SettingsKey = QStringLiteral("Tasko\\Kolmo");
-        for (int n = 1; n <= 4; ++n)
-            Layers.Visible[n] = 1;
-        Layers.Colour[1] = Red;
-        Layers.Colour[2] = Blue;
-        Layers.Colour[3] = Green;
-        Layers.ActiveLayer = 1;
+        showAllLayersInTestColours();
         setMessagePresenter([this](const MessageRequest &request) {
             messages << request.caption + QStringLiteral(": ") + request.text;
             return int(mrOk);

@@ -1,4 +1,5 @@
 #include "PrintPdf.h"
+#include "PlanLayers.h"
 
 #include "app/Hesap.h"
 #include "app/Resources.h"
@@ -25,7 +26,6 @@ using namespace printpdf;
 
 namespace {
 
-const QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255), Green = qRgb(0, 128, 0);
 
 /// Points every 50 m from easting 1000 to 2000 and northing 5000 to 5600,
 /// named by their position ("E1400N5150"). The view's extent becomes
@@ -48,12 +48,7 @@ protected:
         qputenv("KOLMO_SETTINGS", out.dir.filePath(QStringLiteral("Kolmo.reg")).toLocal8Bit());
         resetSharedState();
         SettingsKey = QStringLiteral("Tasko\\Kolmo");
-        for (int n = 1; n <= 4; ++n)
-            Layers.Visible[n] = 1;
-        Layers.Colour[1] = Red;
-        Layers.Colour[2] = Blue;
-        Layers.Colour[3] = Green;
-        Layers.ActiveLayer = 1;
+        showAllLayersInTestColours();
         form = std::make_unique<TXYZForm>();
         form->lb1 = gridRecords();
         form->show();
