@@ -5,6 +5,8 @@
 #include "conversion/RecordFormats.h"
 #include "view/PlotRecords.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -196,18 +198,25 @@ ZoomStep zoomToRectangle(QSize box, QPoint first, QPoint second)
         std::swap(step.y1, step.y2);
     }
 
-    // Sums of squares in 64 bits: a pointer released far outside cannot overflow them.
-    const qint64 w = box.width(), h = box.height();
-    const qint64 dx = qint64(step.x2) - step.x1, dy = qint64(step.y2) - step.y1;
-    const long double boxDiagonal = std::sqrt(static_cast<long double>(h * h + w * w));
-    const long double pickDiagonal = std::sqrt(static_cast<long double>(dx * dx + dy * dy));
+    // Sums of squares in long double: a difference of two ints needs 33 bits,
+    // its square 65, which no 64-bit integer holds; the 64-bit mantissa keeps
+    // every square of a difference below 2^32 exact.
+    const long double w = box.width(), h = box.height();
+    const long double dx = static_cast<long double>(step.x2) - step.x1;
+    const long double dy = static_cast<long double>(step.y2) - step.y1;
+    const long double boxDiagonal = std::sqrt(h * h + w * w);
+    const long double pickDiagonal = std::sqrt(dx * dx + dy * dy);
     long double factor = roundHalfEven(boxDiagonal / pickDiagonal);
     if (factor > 10)
         factor = 10;
     step.zoomed = true;
     step.factor = factor < 1 ? 1 : int(factor);
-    step.boxSize = QSize(step.factor * box.width(), step.factor * box.height());
-    step.scroll = QPoint(step.factor * step.x1, step.factor * step.y2);
+    // The factor times a pixel value may leave the int range: it stops at the range's ends.
+    const auto times = [&](int v) {
+        return int(std::clamp<qint64>(qint64(step.factor) * v, INT_MIN, INT_MAX));
+    };
+    step.boxSize = QSize(times(box.width()), times(box.height()));
+    step.scroll = QPoint(times(step.x1), times(step.y2));
     return step;
 }
 

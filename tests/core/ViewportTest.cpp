@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cmath>
 
 namespace {
@@ -230,6 +232,42 @@ TEST(Zoom, WorkedExampleAndDragDirections)
     EXPECT_EQ(wide.boxSize, QSize(628, 411));
     // Far outside the window: no overflow of the sums of squares.
     EXPECT_EQ(zoomToRectangle(QSize(628, 411), {0, 0}, {60000, 60000}).factor, 1);
+}
+
+TEST(Zoom, EveryIntInputGivesAFactorAndSizesInRange)
+{
+    // Corners and box sizes at the ends of the int range: the squares of the
+    // differences need 65 bits, the factor's products more than 32.
+    struct Case
+    {
+        const char *name;
+        QSize box;
+        QPoint first, second;
+        int factor;
+        QSize boxSize;
+        QPoint scroll;
+    };
+    const Case cases[] = {
+        {"corners at both ends of the range", {628, 411}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX},
+         1, {628, 411}, {INT_MIN, INT_MIN}},
+        {"largest box into a one-pixel step", {INT_MAX, INT_MAX}, {INT_MIN + 1, INT_MAX - 1}, {INT_MIN, INT_MAX},
+         10, {INT_MAX, INT_MAX}, {INT_MIN, INT_MAX}},
+        {"equal diagonals of 2^31 - 1", {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}, {-1, -1},
+         1, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}},
+        // 2147483645 = 5 × 429496729: a diagonal of 2/5 of it gives exactly 2.5.
+        {"exact half at the top of the range rounds to even", {INT_MAX - 2, 0}, {0, 0}, {0, 858993458},
+         2, {INT_MAX, 0}, {0, 0}},
+        {"just above the half", {INT_MAX - 2, 0}, {0, 0}, {0, 858993457},
+         3, {INT_MAX, 0}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ZoomStep step = zoomToRectangle(c.box, c.first, c.second);
+        EXPECT_TRUE(step.zoomed);
+        EXPECT_EQ(step.factor, c.factor);
+        EXPECT_EQ(step.boxSize, c.boxSize);
+        EXPECT_EQ(step.scroll, c.scroll);
+    }
 }
 
 TEST(DrawingSizes, FollowTheMagnification)
