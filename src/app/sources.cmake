@@ -2,6 +2,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/app/CommandLine.cpp src/app/CommandLine.h
   src/app/Hesap.cpp src/app/Hesap.h
   src/app/KolmoError.h
+  src/app/SettingsFile.cpp src/app/SettingsFile.h
   src/app/SettingsStore.cpp src/app/SettingsStore.h
 )
 list(APPEND KOLMO_GUI_SOURCES

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 
 namespace {
@@ -27,6 +31,12 @@ protected:
     {
         QDir().mkpath(dir.filePath(QStringLiteral("sub")));
         QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    void writeFileAt(const QString &name, const QByteArray &content)
+    {
+        QFile file(name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
@@ -188,41 +198,137 @@ TEST_F(SettingsStoreTest, ControlCharactersSurviveARoundTrip)
     EXPECT_EQ(store.ReadText(Section, QStringLiteral("Filename"), QString()), text);
 }
 
-TEST_F(SettingsStoreTest, DamagedFileReadsEmptyAndIsReplacedKeepingACopy)
+// A settings file as the program leaves it, one value per line.
+const char *const GoodLines[] = {
+    "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]",
+    "\"Filename\"=\"C:\\\\data\\\\a.ncn\"",
+    "\"Width\"=\"800\"",
+    "\"Height\"=\"600\"",
+    "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo\\Config]",
+    "\"alay\"=\"2\"",
+    "\"renk1\"=\"3\"",
+    "\"renk2\"=\"4\"",
+};
+struct StoredValue
+{
+    const QString section;
+    const char *name;
+    const char *text;
+};
+const StoredValue GoodValues[] = {
+    {Section, "Filename", "C:\\data\\a.ncn"}, {Section, "Width", "800"}, {Section, "Height", "600"},
+    {Config, "alay", "2"}, {Config, "renk1", "3"}, {Config, "renk2", "4"},
+};
+
+TEST_F(SettingsStoreTest, DamagedLinesLoseOnlyTheirOwnValues)
 {
     struct Case
     {
         const char *name;
-        QByteArray content;
-    } cases[] = {
-        {"garbage", QByteArray("\x00\x01garbage\xff", 11)},
-        {"value before any section", "\"a\"=\"1\"\n"},
-        {"unterminated quote", "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko]\n\"a\"=\"1\n"},
-        {"foreign root", "[HKEY_LOCAL_MACHINE\\X]\n"},
-        {"bad dword", "[HKEY_CURRENT_USER\\SOFTWARE]\n\"a\"=dword:12\n"},
-        {"half-written", "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]\n\"Filename\"=\"C:\\\\da"},
+        int line;              ///< index in GoodLines replaced by `damage`; -1 puts it first
+        QByteArray damage;     ///< the damaged line(s), kept as they stand
+        QStringList missing;   ///< values that read as missing
+        bool finalLineEnd = true;
+    };
+    const Case cases[] = {
+        {"missing closing quote", 3, "\"Height\"=\"900", {"Height"}},
+        {"stray byte in a text value", 1, "\"Filename\"=\"C:\\\\d\xFD.ncn\"", {"Filename"}},
+        {"malformed number type", 2, "\"Width\"=dword:12", {"Width"}},
+        {"blank before the equals sign", 5, "\"alay\" =\"2\"", {"alay"}},
+        {"broken hex continuation", 7, "\"renk2\"=hex(1):34,00,\\\n  zz", {"renk2"}},
+        {"half-written last line", 7, "\"renk2\"=\"4", {"renk2"}, false},
+        {"value before any section", -1, "\"stray\"=\"1\"", {}},
+        {"header without its bracket", 4, "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo\\Config",
+         {"alay", "renk1", "renk2"}},
+        {"stray byte in a header", 0, "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kol\xFDmo]",
+         {"Filename", "Width", "Height"}},
+        {"section outside the root", 4, "[HKEY_LOCAL_MACHINE\\Tasko\\Kolmo\\Config]",
+         {"alay", "renk1", "renk2"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(c.content);
+        QByteArray file;
+        if (c.line < 0)
+            file += c.damage + "\n";
+        for (int i = 0; i < int(std::size(GoodLines)); ++i)
+            file += (i == c.line ? c.damage : QByteArray(GoodLines[i])) + "\n";
+        if (!c.finalLineEnd)
+            file.chop(1);
+        writeFile(file);
+        QFile::remove(path + QStringLiteral(".damaged"));
+
         SettingsStore store(path);
-        EXPECT_EQ(store.ReadText(Section, QStringLiteral("Filename"), QStringLiteral("d")), QStringLiteral("d"));
-        EXPECT_EQ(store.ReadNumber(Section, QStringLiteral("a"), 5), 5);
+        const auto expectValues = [&](const char *when) {
+            SCOPED_TRACE(when);
+            for (const StoredValue &v : GoodValues) {
+                const bool missing = c.missing.contains(QString::fromUtf8(v.name));
+                EXPECT_EQ(store.ReadText(v.section, QString::fromUtf8(v.name), QStringLiteral("?")),
+                          missing ? QStringLiteral("?") : QString::fromUtf8(v.text))
+                    << v.name;
+            }
+        };
+        expectValues("as found");
+        // Every start writes the copyright notice; later writes touch other values.
         store.WriteText(Section, QStringLiteral("Copyright"), QStringLiteral("c"));
+        expectValues("after one write");
+        store.WriteNumber(Config, QStringLiteral("renk3"), 5);
+        store.WriteNumber(QStringLiteral("Tasko\\Other"), QStringLiteral("x"), 1);
+        expectValues("after more writes");
         EXPECT_EQ(store.ReadText(Section, QStringLiteral("Copyright"), QString()), QStringLiteral("c"));
-        EXPECT_EQ(fileContent(path + QStringLiteral(".damaged")), c.content);
+        EXPECT_EQ(store.ReadNumber(Config, QStringLiteral("renk3"), 0), 5);
+        EXPECT_TRUE(fileContent(path).contains(c.damage)) << "the damaged line is kept as it stood";
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".damaged"))) << "a text file is never set aside";
     }
 }
 
-TEST_F(SettingsStoreTest, UnreadableFileIsMovedAsideOnWrite)
+TEST_F(SettingsStoreTest, KeptLinesAndRewrittenValuesReadTheSameAfterEveryWrite)
 {
-    // A folder in the file's place cannot be read as a file, by root neither.
-    ASSERT_TRUE(QDir().mkpath(path));
+    // Writing a value that has a damaged line of its own gives it a readable
+    // one; the damaged line stays, and reading the file again changes nothing.
+    writeFile("[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]\n\"Height\"=\"900\n\"Width\"=\"800\"\n");
+    SettingsStore store(path);
+    store.WriteNumber(Section, QStringLiteral("Height"), 700);
+    const QByteArray once = fileContent(path);
+    EXPECT_EQ(store.ReadNumber(Section, QStringLiteral("Height"), 0), 700);
+    EXPECT_EQ(store.ReadNumber(Section, QStringLiteral("Width"), 0), 800);
+    EXPECT_TRUE(once.contains("\"Height\"=\"900\n"));
+    store.WriteNumber(Section, QStringLiteral("Height"), 700);
+    EXPECT_EQ(fileContent(path), once) << "a write of the same value gives the same file";
+}
+
+TEST_F(SettingsStoreTest, BinaryFileIsSetAsideOnceWithoutOverwritingAnEarlierCopy)
+{
+    const QByteArray first("\x00\x01garbage\xff\n", 11);
+    const QByteArray second("\x7f" "ELF\x02\x01\x00\x00", 8);
+    writeFile(first);
     SettingsStore store(path);
     EXPECT_EQ(store.ReadText(Section, QStringLiteral("Filename"), QStringLiteral("d")), QStringLiteral("d"));
     store.WriteText(Section, QStringLiteral("Copyright"), QStringLiteral("c"));
+    store.WriteText(Section, QStringLiteral("Filename"), QStringLiteral("f"));
     EXPECT_EQ(store.ReadText(Section, QStringLiteral("Copyright"), QString()), QStringLiteral("c"));
-    EXPECT_TRUE(QFileInfo(path + QStringLiteral(".damaged")).isDir());
+    EXPECT_EQ(fileContent(path + QStringLiteral(".damaged")), first);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".damaged.2"))) << "set aside once, not at every write";
+
+    writeFile(second);
+    store.WriteText(Section, QStringLiteral("Copyright"), QStringLiteral("c"));
+    EXPECT_EQ(fileContent(path + QStringLiteral(".damaged")), first);
+    EXPECT_EQ(fileContent(path + QStringLiteral(".damaged.2")), second);
+}
+
+TEST_F(SettingsStoreTest, FolderAtTheSettingsPathIsNeverMoved)
+{
+    // A folder in the file's place cannot be read as a file, by root neither.
+    ASSERT_TRUE(QDir().mkpath(path));
+    writeFileAt(path + QStringLiteral("/inside.txt"), "keep me");
+    SettingsStore store(path);
+    EXPECT_EQ(store.ReadText(Section, QStringLiteral("Filename"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(store.ReadNumber(Config, QStringLiteral("alay"), 4), 4);
+    EXPECT_EQ(errorOf([&] { store.WriteText(Section, QStringLiteral("Copyright"), QStringLiteral("c")); }),
+              QStringLiteral("Failed to create key Tasko\\Kolmo"));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_EQ(fileContent(path + QStringLiteral("/inside.txt")), QByteArray("keep me"));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".damaged")));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".lock"))) << "the lock is released after the failure";
 }
 
 TEST_F(SettingsStoreTest, FailedWriteKeepsThePreviousFile)
@@ -264,6 +370,44 @@ TEST_F(SettingsStoreTest, ConcurrentWritersLoseNoValue)
         EXPECT_EQ(store.ReadNumber(Config, QStringLiteral("b%1").arg(i), -1), i);
     }
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".lock"))) << "the lock is released";
+}
+
+TEST_F(SettingsStoreTest, ConcurrentProcessesLoseNoWrite)
+{
+    // A crowd of processes writing at once: every write waits its turn.
+    // (bench_settings_store runs 12 processes × 60 writes.)
+    constexpr int Processes = 12;
+    constexpr int PerProcess = 15;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    std::vector<pid_t> children;
+    for (int p = 0; p < Processes; ++p) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failures = 0;
+            SettingsStore store(path);
+            for (int i = 0; i < PerProcess; ++i) {
+                try {
+                    store.WriteNumber(Config, QStringLiteral("p%1_%2").arg(p).arg(i), i);
+                } catch (const KolmoError &) {
+                    ++failures;
+                }
+            }
+            _exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write failed";
+    }
+    SettingsStore store(path);
+    int lost = 0;
+    for (int p = 0; p < Processes; ++p)
+        for (int i = 0; i < PerProcess; ++i)
+            lost += store.ReadNumber(Config, QStringLiteral("p%1_%2").arg(p).arg(i), -1) == i ? 0 : 1;
+    EXPECT_EQ(lost, 0);
 }
 
 TEST_F(SettingsStoreTest, DefaultPathHonoursTheEnvironment)

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The text form of the settings file (a registry export in spirit):
+//
+//   ; comment
+//   [HKEY_CURRENT_USER\SOFTWARE\Tasko\Kolmo]
+//   "Filename"="C:\\data\\a.csv"
+//   "Width"=dword:00000280          <- a number-typed value
+//   "Path"=hex(2):25,00,41,00,00,00  <- expandable text, UTF-16LE
+//
+// Reading is one pass over the lines with hashed look-ups, so its cost grows
+// linearly with the file. A line that cannot be read (broken quoting, bytes
+// that are not UTF-8, a malformed value, a section outside the root) is kept
+// byte for byte and written back where it stood; only that line's value is
+// missing. Comments and blank lines are not kept.
+
+/// Value types as the registry numbers them.
+enum SettingsValueType : int { RegSz = 1, RegExpandSz = 2, RegBinary = 3, RegDword = 4 };
+
+/// The right-hand side of a value line, interpreted.
+struct SettingsData
+{
+    int type = RegSz;
+    QString text;     ///< the quoted form's text
+    QByteArray bytes; ///< every other form's bytes
+    bool quoted = false;
+};
+
+/// Interprets the right-hand side of '=' ("text", dword:, hex:, hex(n):);
+/// nothing when it is malformed.
+std::optional<SettingsData> parseSettingsData(const QString &data);
+
+/// The quoted form of a name or text: backslashes and quotes escaped.
+QString quoteSettingsText(const QString &text);
+
+/// The key path below the root that names a section ("Tasko\Kolmo").
+QStringList splitSettingsSection(const QString &section);
+
+class SettingsFile
+{
+public:
+    static QString rootPath();
+
+    /// A file holding a NUL byte is no text file at all: it reads as empty.
+    static bool isBinary(const QByteArray &bytes);
+
+    /// Reads every line of `bytes`; never fails.
+    static SettingsFile parse(const QByteArray &bytes);
+
+    /// The file's text: the readable sections rewritten, the kept lines as they stood.
+    QByteArray serialize() const;
+
+    /// The stored right-hand side of value `name` in `section`, or nullptr.
+    /// Names and section paths are compared without regard to case.
+    const QString *find(const QStringList &section, const QString &name) const;
+
+    /// Stores `data` as value `name` of `section`, creating every missing
+    /// level and keeping the spelling of existing sections and names.
+    void set(const QStringList &section, const QString &name, const QString &data);
+
+    /// How many unreadable lines (or runs of lines) are kept as they stood.
+    qsizetype keptLineCount() const;
+
+private:
+    struct Entry
+    {
+        QString name;
+        QString data;     ///< right-hand side of '=' (readable entries)
+        QByteArray raw;   ///< the line(s) as they stood (kept entries)
+        bool kept = false;
+    };
+    struct Section
+    {
+        QStringList path;     ///< components below the root, in their stored spelling
+        QByteArray rawHeader; ///< the header line as it stood, for a section that cannot be read
+        bool kept = false;
+        QList<Entry> entries;
+        QHash<QString, qsizetype> valueIndex; ///< folded name -> entry
+    };
+
+    Section *findSection(const QStringList &path);
+    Section &addSection(const QStringList &path);
+    static QString foldedPath(const QStringList &path);
+    static void setValue(Section &section, const QString &name, const QString &data);
+
+    QList<QByteArray> m_leading; ///< unreadable lines before the first section
+    QList<Section> m_sections;
+    QHash<QString, qsizetype> m_sectionIndex; ///< folded path -> section
+};
