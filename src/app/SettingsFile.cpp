@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 /// Reads a quoted string starting at `pos` (on the opening quote); leaves
@@ -46,41 +48,82 @@ std::optional<QByteArray> parseHexList(const QString &list)
     return bytes;
 }
 
-/// One line of the file: its exact bytes (without the '\n') and, when they
-/// are UTF-8, its text without a final '\r'.
-struct Line
+/// The lines of the file, split once and decoded only when looked at.
+class Lines
 {
-    QByteArray raw;
-    QString text;
-    bool readable = false;
-};
-
-QList<Line> splitLines(const QByteArray &bytes)
-{
-    QList<Line> lines;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    qsizetype start = 0;
-    while (start <= bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        Line line;
-        line.raw = bytes.mid(start, end - start);
-        decoder.resetState();
-        line.text = decoder.decode(line.raw);
-        line.readable = !decoder.hasError();
-        if (line.text.endsWith(QLatin1Char('\r')))
-            line.text.chop(1);
-        if (line.text.startsWith(QChar(0xFEFF)))
-            line.text.remove(0, 1);
-        lines.append(std::move(line));
-        start = end + 1;
+public:
+    explicit Lines(const QByteArray &bytes) : m_bytes(bytes)
+    {
+        for (qsizetype start = 0; start < bytes.size();) {
+            m_starts.append(start);
+            const qsizetype end = bytes.indexOf('\n', start);
+            start = end < 0 ? bytes.size() : end + 1;
+        }
+        m_starts.append(bytes.size() + 1);
     }
-    // A final line end does not start another line.
-    if (!lines.isEmpty() && lines.last().raw.isEmpty())
-        lines.removeLast();
-    return lines;
-}
+
+    qsizetype size() const { return m_starts.size() - 1; }
+
+    /// The exact bytes of line i, without its '\n'.
+    QByteArrayView raw(qsizetype i) const
+    {
+        const qsizetype start = m_starts[i];
+        return QByteArrayView(m_bytes).sliced(start, std::min(m_starts[i + 1] - 1, m_bytes.size()) - start);
+    }
+
+    /// The text of line i without a final '\r' or a byte order mark; false
+    /// when its bytes are not UTF-8.
+    bool text(qsizetype i, QString &out)
+    {
+        m_decoder.resetState();
+        out = m_decoder.decode(raw(i));
+        if (m_decoder.hasError())
+            return false;
+        if (out.endsWith(QLatin1Char('\r')))
+            out.chop(1);
+        if (out.startsWith(QChar(0xFEFF)))
+            out.remove(0, 1);
+        return true;
+    }
+
+    /// The exact bytes of lines first to last with the line ends between them.
+    QByteArray run(qsizetype first, qsizetype last) const
+    {
+        const qsizetype start = m_starts[first];
+        return m_bytes.sliced(start, std::min(m_starts[last + 1] - 1, m_bytes.size()) - start);
+    }
+
+    /// Whether line i might end in a backslash once blanks are trimmed:
+    /// its last byte that is no ASCII blank is a backslash or not ASCII
+    /// (a Unicode blank would be trimmed too).
+    bool mayEndInBackslash(qsizetype i) const
+    {
+        const QByteArrayView line = raw(i);
+        qsizetype end = line.size();
+        while (end > 0 && (line[end - 1] == ' ' || (line[end - 1] >= '\t' && line[end - 1] <= '\r')))
+            --end;
+        return end > 0 && (line[end - 1] == '\\' || uchar(line[end - 1]) >= 0x80);
+    }
+
+    /// Whether line i might be a section header: nothing but blanks (ASCII,
+    /// or any byte that is not ASCII) before its first '['.
+    bool mayBeHeader(qsizetype i) const
+    {
+        const QByteArrayView line = raw(i);
+        for (const char c : line) {
+            if (c == '[')
+                return true;
+            if (c != ' ' && (c < '\t' || c > '\r') && uchar(c) < 0x80)
+                return false;
+        }
+        return false;
+    }
+
+private:
+    const QByteArray &m_bytes;
+    QList<qsizetype> m_starts;
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
+};
 
 } // namespace
 
@@ -197,25 +240,43 @@ void SettingsFile::setValue(Section &section, const QString &name, const QString
 
 SettingsFile SettingsFile::parse(const QByteArray &bytes)
 {
+    return parse(bytes, nullptr, nullptr);
+}
+
+SettingsFile SettingsFile::parseValue(const QByteArray &bytes, const QStringList &section, const QString &name)
+{
+    const QString only = foldedPath(section);
+    return parse(bytes, &only, &name);
+}
+
+SettingsFile SettingsFile::parse(const QByteArray &bytes, const QString *only, const QString *onlyName)
+{
     SettingsFile file;
     const QString root = rootPath();
     const QString rootPrefix = root + QLatin1Char('\\');
-    const QList<Line> lines = splitLines(bytes);
-    qsizetype current = -1; // index of the section the lines belong to
+    Lines lines(bytes);
+    constexpr qsizetype Leading = -1, Skipped = -2;
+    qsizetype current = Leading; // index of the section the lines belong to
     const auto keep = [&](const QByteArray &raw) {
-        if (current < 0)
+        if (only)
+            return;
+        if (current == Leading)
             file.m_leading.append(raw);
         else
             file.m_sections[current].entries.append(Entry{{}, {}, raw, true});
     };
 
+    QString text;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Line &line = lines[i];
-        if (!line.readable) {
-            keep(line.raw);
+        // A line of a section that is not wanted matters only when it starts
+        // a run of hex lines; every other one is passed over undecoded.
+        if (current == Skipped && !lines.mayEndInBackslash(i) && !lines.mayBeHeader(i))
+            continue;
+        if (!lines.text(i, text)) {
+            keep(lines.raw(i).toByteArray());
             continue;
         }
-        const QString trimmed = line.text.trimmed();
+        const QString trimmed = text.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
             continue;
         if (trimmed.startsWith(QLatin1Char('['))) {
@@ -224,22 +285,28 @@ SettingsFile SettingsFile::parse(const QByteArray &bytes)
             if (full.compare(root, Qt::CaseInsensitive) == 0
                 || full.startsWith(rootPrefix, Qt::CaseInsensitive)) {
                 const QStringList path = splitSettingsSection(full.mid(root.size()));
-                const Section *existing = file.findSection(path);
-                current = existing ? existing - file.m_sections.constData()
-                                   : (file.addSection(path), file.m_sections.size() - 1);
+                if (only && foldedPath(path) != *only) {
+                    current = Skipped;
+                } else {
+                    const Section *existing = file.findSection(path);
+                    current = existing ? existing - file.m_sections.constData()
+                                       : (file.addSection(path), file.m_sections.size() - 1);
+                }
+            } else if (only) {
+                current = Skipped;
             } else {
                 // A section that cannot be read: it and its lines stay as they are.
-                file.m_sections.append(Section{{}, line.raw, true, {}, {}});
+                file.m_sections.append(Section{{}, lines.raw(i).toByteArray(), true, {}, {}});
                 current = file.m_sections.size() - 1;
             }
             continue;
         }
-        if (current < 0 || file.m_sections[current].kept) {
-            keep(line.raw);
+        if (current == Leading || (current >= 0 && file.m_sections[current].kept)) {
+            keep(lines.raw(i).toByteArray());
             continue;
         }
 
-        QByteArray raw = line.raw;
+        const qsizetype first = i;
         QString name;
         qsizetype pos = 0;
         bool readable = true;
@@ -257,17 +324,19 @@ SettingsFile SettingsFile::parse(const QByteArray &bytes)
         // written after a kept line that ends in a backslash stays its own line.
         while (readable && data.startsWith(QLatin1String("hex"), Qt::CaseInsensitive)
                && data.endsWith(QLatin1Char('\\')) && i + 1 < lines.size()
-               && (lines[i + 1].raw.startsWith(' ') || lines[i + 1].raw.startsWith('\t'))) {
-            const Line &next = lines[++i];
-            raw += '\n' + next.raw;
-            readable = next.readable;
+               && (lines.raw(i + 1).startsWith(' ') || lines.raw(i + 1).startsWith('\t'))) {
+            ++i;
+            readable = lines.text(i, text);
             data.chop(1);
-            data += next.text.trimmed();
+            data += text.trimmed();
         }
+        if (current == Skipped
+            || (onlyName && readable && name.compare(*onlyName, Qt::CaseInsensitive) != 0))
+            continue;
         if (readable && parseSettingsData(data))
             setValue(file.m_sections[current], name, data);
         else
-            keep(raw);
+            keep(lines.run(first, i));
     }
     return file;
 }

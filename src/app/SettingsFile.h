@@ -55,6 +55,10 @@ public:
     /// Reads every line of `bytes`; never fails.
     static SettingsFile parse(const QByteArray &bytes);
 
+    /// Reads only value `name` of `section`, passing over the rest of the
+    /// file undecoded where it can; what it finds equals parse's.
+    static SettingsFile parseValue(const QByteArray &bytes, const QStringList &section, const QString &name);
+
     /// The file's text: the readable sections rewritten, the kept lines as they stood.
     QByteArray serialize() const;
 
@@ -86,6 +90,7 @@ private:
         QHash<QString, qsizetype> valueIndex; ///< folded name -> entry
     };
 
+    static SettingsFile parse(const QByteArray &bytes, const QString *only, const QString *onlyName);
     Section *findSection(const QStringList &path);
     Section &addSection(const QStringList &path);
     static QString foldedPath(const QStringList &path);

@@ -64,7 +64,8 @@ struct Loaded
     QByteArray raw;
 };
 
-Loaded loadFile(const QString &path)
+/// With `section`, only value `name` of that section is read.
+Loaded loadFile(const QString &path, const QStringList *section = nullptr, const QString &name = QString())
 {
     Loaded loaded;
     const QFileInfo info(path);
@@ -83,7 +84,8 @@ Loaded loadFile(const QString &path)
     if (SettingsFile::isBinary(loaded.raw))
         loaded.binary = true;
     else
-        loaded.file = SettingsFile::parse(loaded.raw);
+        loaded.file = section ? SettingsFile::parseValue(loaded.raw, *section, name)
+                              : SettingsFile::parse(loaded.raw);
     return loaded;
 }
 
@@ -217,8 +219,9 @@ QString SettingsStore::ReadText(const QString &section, const QString &name,
 {
     // Writers replace the file by renaming, so a read never sees half a file
     // and needs no lock.
-    const Loaded loaded = loadFile(m_path);
-    const QString *data = loaded.file.find(splitSettingsSection(section), name);
+    const QStringList path = splitSettingsSection(section);
+    const Loaded loaded = loadFile(m_path, &path, name);
+    const QString *data = loaded.file.find(path, name);
     return data ? valueText(*data, name) : defaultValue;
 }
 
