@@ -2,8 +2,6 @@
 
 #include <QStringDecoder>
 
-#include <algorithm>
-
 namespace {
 
 /// Reads a quoted string starting at `pos` (on the opening quote); leaves
@@ -54,12 +52,15 @@ class Lines
 public:
     explicit Lines(const QByteArray &bytes) : m_bytes(bytes)
     {
-        for (qsizetype start = 0; start < bytes.size();) {
+        // Each line ends one byte before the next one starts; after the
+        // last one stands where a line would start after a line end.
+        qsizetype start = 0;
+        while (start < bytes.size()) {
             m_starts.append(start);
             const qsizetype end = bytes.indexOf('\n', start);
-            start = end < 0 ? bytes.size() : end + 1;
+            start = (end < 0 ? bytes.size() : end) + 1;
         }
-        m_starts.append(bytes.size() + 1);
+        m_starts.append(start);
     }
 
     qsizetype size() const { return m_starts.size() - 1; }
@@ -68,7 +69,7 @@ public:
     QByteArrayView raw(qsizetype i) const
     {
         const qsizetype start = m_starts[i];
-        return QByteArrayView(m_bytes).sliced(start, std::min(m_starts[i + 1] - 1, m_bytes.size()) - start);
+        return QByteArrayView(m_bytes).sliced(start, m_starts[i + 1] - 1 - start);
     }
 
     /// The text of line i without a final '\r' or a byte order mark; false
@@ -90,7 +91,7 @@ public:
     QByteArray run(qsizetype first, qsizetype last) const
     {
         const qsizetype start = m_starts[first];
-        return m_bytes.sliced(start, std::min(m_starts[last + 1] - 1, m_bytes.size()) - start);
+        return m_bytes.sliced(start, m_starts[last + 1] - 1 - start);
     }
 
     /// Whether line i might end in a backslash once blanks are trimmed:
@@ -408,4 +409,14 @@ qsizetype SettingsFile::keptLineCount() const
             count += entry.kept ? 1 : 0;
     }
     return count;
+}
+
+QList<std::pair<QStringList, QString>> SettingsFile::valueNames() const
+{
+    QList<std::pair<QStringList, QString>> names;
+    for (const Section &section : m_sections)
+        for (const Entry &entry : section.entries)
+            if (!entry.kept)
+                names.append({section.path, entry.name});
+    return names;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // The text form of the settings file (a registry export in spirit):
 //
@@ -69,6 +70,9 @@ public:
     /// Stores `data` as value `name` of `section`, creating every missing
     /// level and keeping the spelling of existing sections and names.
     void set(const QStringList &section, const QString &name, const QString &data);
+
+    /// Section path and name of every readable value, in file order.
+    QList<std::pair<QStringList, QString>> valueNames() const;
 
     /// How many unreadable lines (or runs of lines) are kept as they stood.
     qsizetype keptLineCount() const;

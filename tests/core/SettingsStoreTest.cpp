@@ -285,7 +285,7 @@ TEST_F(SettingsStoreTest, KeptLinesAndRewrittenValuesReadTheSameAfterEveryWrite)
 {
     // Writing a value that has a damaged line of its own gives it a readable
     // one; the damaged line stays, and reading the file again changes nothing.
-    writeFile("[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]\n\"Height\"=\"900\n\"Width\"=\"800\"\n");
+    writeFile("[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]\n\"Width\"=\"800\"\n\"Height\"=\"900\n");
     SettingsStore store(path);
     store.WriteNumber(Section, QStringLiteral("Height"), 700);
     const QByteArray once = fileContent(path);
