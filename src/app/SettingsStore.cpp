@@ -3,13 +3,13 @@
 #include "app/KolmoError.h"
 #include "app/SettingsFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
-#include <QDeadlineTimer>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QThread>
 
 #include <climits>
