@@ -62,6 +62,13 @@ QString spelling(const QCommandLineOption &option)
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
+// The message for a value option given without its value.
+QString missingValue(const QCommandLineOption &option)
+{
+    const QString needed = option.valueName() == u"FILE" ? QStringLiteral("a file name") : QStringLiteral("a value");
+    return QStringLiteral("option '%1' needs %2").arg(spelling(option), needed);
+}
+
 // The argument (before "--") in which the parser found the unknown option `name`.
 QString unknownArgument(const QStringList &args, const QString &name)
 {
@@ -111,7 +118,7 @@ QString parseArguments(const QStringList &args, Options &options)
         // A value option as the last argument has no value to take.
         for (const auto &[option, target] : valueOptions)
             if (!args.isEmpty() && spelling(option) == args.constLast())
-                return QStringLiteral("option '%1' needs a file name").arg(spelling(option));
+                return missingValue(option);
         for (const auto &[option, target] : switches)
             for (const QString &arg : args)
                 if (arg.startsWith(spelling(option) + u'='))
@@ -123,7 +130,7 @@ QString parseArguments(const QStringList &args, Options &options)
         if (values.isEmpty())
             continue;
         if (values.constFirst().isEmpty())
-            return QStringLiteral("option '%1' needs a file name").arg(spelling(option));
+            return missingValue(option);
         if (values.size() > 1)
             return QStringLiteral("option '%1' given twice").arg(spelling(option));
         *target = values.constFirst();
