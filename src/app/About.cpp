@@ -1,6 +1,7 @@
 #include "app/About.h"
 
 #include "app/Resources.h"
+#include "app/Version.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -31,7 +32,7 @@ TFormAbout::TFormAbout(QWidget *parent)
     Panel1->setLineWidth(1);
     Panel1->setGeometry(0, 0, 303, 85);
 
-    BitBtn2 = new QPushButton(QIcon(QStringLiteral(":/icons/ok-tick.png")), QStringLiteral("Tamam"), Panel1);
+    BitBtn2 = new QPushButton(scalableIcon(QStringLiteral("icons/ok-tick")), QStringLiteral("Tamam"), Panel1);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(120, 56, 75, 25);
     BitBtn2->setDefault(true);
@@ -45,6 +46,8 @@ TFormAbout::TFormAbout(QWidget *parent)
     Image1->setPixmap(QPixmap(QStringLiteral(":/images/about.png")));
     BitBtn2->raise();
     BitBtn2->setFocus();
+    // The version, without changing the box's picture.
+    setToolTip(QStringLiteral("Kolmo " KOLMO_VERSION));
 }
 
 void TFormAbout::showEvent(QShowEvent *event)

@@ -1,8 +1,10 @@
 #include "app/Help.h"
 
 #include "app/Dialogs.h"
+#include "app/Version.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QScrollBar>
@@ -28,8 +30,21 @@ QPointer<QTextBrowser> &helpWindow()
 QString helpFile()
 {
     if (helpFilePath().isEmpty())
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/Kolmo.html");
+        return locateHelpFile();
     return helpFilePath();
+}
+
+QString locateHelpFile()
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString beside = programDir + QStringLiteral("/Kolmo.html");
+    if (QFileInfo(beside).isFile())
+        return beside;
+    // Relative, so that a package unpacked under any prefix finds its page.
+    const QString installed = QDir::cleanPath(programDir + QStringLiteral("/" KOLMO_HELP_DIR_FROM_BIN "/Kolmo.html"));
+    if (QFileInfo(installed).isFile())
+        return installed;
+    return beside;
 }
 
 void setHelpFile(const QString &path)

@@ -2,10 +2,14 @@
 
 #include <QString>
 
-/// The help file of the application: "Kolmo.html" in the program's folder
-/// unless set otherwise.
+/// The help file of the application: locateHelpFile() unless set otherwise.
 QString helpFile();
 void setHelpFile(const QString &path);
+
+/// "Kolmo.html" in the program's folder (the build tree), else the installed
+/// one in the data folder beside the program's (share/kolmo from bin); when
+/// neither exists, the one in the program's folder.
+QString locateHelpFile();
 
 /// Opens the help window at `topic`: 0 is the contents page, any other number
 /// the anchor "konu<topic>" (the layers dialog uses 9). The window is not

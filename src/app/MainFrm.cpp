@@ -74,7 +74,7 @@ TMainForm::TMainForm(const QString &commandLineFile, QWidget *parent)
     registerResources();
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(AppTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/images/kolmo-icon.png")));
+    setWindowIcon(scalableIcon(QStringLiteral("images/kolmo-icon")));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
@@ -154,7 +154,7 @@ void TMainForm::FormCreate()
     LoadCursors();
     StatusText->setText(QStringLiteral("ZELMORİN TEKNİK CİHAZLAR LTD.ŞTİ."));
     qApp->installEventFilter(m_messageHook);
-    setHelpFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Kolmo.html"));
+    setHelpFile(locateHelpFile());
     m_settings.WriteText(SettingsKey, QStringLiteral("Copyright"), CopyrightNotice);
 }
 

@@ -1,7 +1,10 @@
 #include "app/Resources.h"
 
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 
 namespace {
 
@@ -45,12 +48,30 @@ void registerResources()
     Q_UNUSED(once);
 }
 
-QIcon ImageList1Icon(int index)
+QIcon scalableIcon(const QString &name)
 {
     registerResources();
+    const QImage base(QStringLiteral(":/%1.png").arg(name));
+    QIcon icon(QPixmap::fromImage(base));
+    QSvgRenderer svg(QStringLiteral(":/%1.svg").arg(name));
+    if (base.isNull() || !svg.isValid())
+        return icon;
+    for (int scale : {2, 3}) {
+        QImage image(base.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        svg.render(&painter);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
+}
+
+QIcon ImageList1Icon(int index)
+{
     if (index < 0 || index > 7)
         return {};
-    return QIcon(QStringLiteral(":/icons/imagelist-%1.png").arg(index));
+    return scalableIcon(QStringLiteral("icons/imagelist-%1").arg(index));
 }
 
 void LoadCursors()

@@ -7,6 +7,11 @@
 /// window that loads them directly calls this first. Repeated calls are free.
 void registerResources();
 
+/// The picture ":/NAME.png" as an icon that stays sharp on screens scaled
+/// above 1: the PNG as it is at scale 1, drawn anew from ":/NAME.svg" at
+/// twice and three times its size.
+QIcon scalableIcon(const QString &name);
+
 /// Picture `index` (0–7) of the conversion window's image list, shared by
 /// the main window's menu; a null icon for an index outside the list.
 QIcon ImageList1Icon(int index);

@@ -3,6 +3,7 @@
 #include "app/InstanceMarker.h"
 #include "app/MainFrm.h"
 #include "app/Startup.h"
+#include "app/Version.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
         return 0;
 
     QCoreApplication::setApplicationName(AppTitle);
+    QGuiApplication::setDesktopFileName(QStringLiteral(KOLMO_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kolmo-icon.png")));
 
     createWindows(commandLineFile(arguments));

@@ -1,10 +1,12 @@
 #include "cli/BatchConvert.h"
 
 #include "app/KolmoError.h"
+#include "app/Version.h"
 #include "conversion/DxfStream.h"
 #include "conversion/RecordFormats.h"
 #include "conversion/TextFile.h"
 
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -34,6 +36,7 @@ const char Usage[] =
     "  --dxf FILE   also write the DXF drawing (ncn only)\n"
     "  --force      replace existing output files\n"
     "  -h, --help   show this help\n"
+    "  --version    show the version\n"
     "\n"
     "Exit status: 0 done; 1 the input cannot be read, a line does not convert or\n"
     "an output cannot be written (no output file is created or changed); 2 usage error.\n";
@@ -49,37 +52,91 @@ struct Options
     QString dxf;
     bool force = false;
     bool help = false;
+    bool version = false;
 };
+
+// An option as the messages spell it: "-o", "--dxf".
+QString spelling(const QCommandLineOption &option)
+{
+    const QString name = option.names().constFirst();
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// The message for a value option given without its value.
+QString missingValue(const QCommandLineOption &option)
+{
+    const QString needed = option.valueName() == u"FILE" ? QStringLiteral("a file name") : QStringLiteral("a value");
+    return QStringLiteral("option '%1' needs %2").arg(spelling(option), needed);
+}
+
+// The argument (before "--") in which the parser found the unknown option `name`.
+QString unknownArgument(const QStringList &args, const QString &name)
+{
+    for (const QString &arg : args) {
+        if (arg == u"--")
+            break;
+        if (arg.size() > 1 && arg.startsWith(u'-')) {
+            const QString written = arg.mid(arg.startsWith(u"--") ? 2 : 1).section(u'=', 0, 0);
+            if (written == name)
+                return arg;
+        }
+    }
+    return name;
+}
 
 // Reads the arguments; returns the usage error, or an empty text.
 QString parseArguments(const QStringList &args, Options &options)
 {
-    QStringList positional;
-    bool optionsEnd = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args.at(i);
-        if (optionsEnd || !arg.startsWith(u'-') || arg == u"-") {
-            positional.append(arg);
-            continue;
-        }
-        if (arg == u"--") {
-            optionsEnd = true;
-        } else if (arg == u"-h" || arg == u"--help") {
-            options.help = true;
-            return {};
-        } else if (arg == u"--force") {
-            options.force = true;
-        } else if (arg == u"-o" || arg == u"--dxf") {
-            if (i + 1 >= args.size() || args.at(i + 1).isEmpty())
-                return QStringLiteral("option '%1' needs a file name").arg(arg);
-            QString &target = arg == u"-o" ? options.output : options.dxf;
-            if (!target.isEmpty())
-                return QStringLiteral("option '%1' given twice").arg(arg);
-            target = args.at(++i);
-        } else {
-            return QStringLiteral("unknown option '%1'").arg(arg);
-        }
+    // Options that take a value, and switches; each a line of its own.
+    const std::vector<std::pair<QCommandLineOption, QString *>> valueOptions = {
+        {QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")), &options.output},
+        {QCommandLineOption(QStringLiteral("dxf"), QString(), QStringLiteral("FILE")), &options.dxf},
+    };
+    const std::vector<std::pair<QCommandLineOption, bool *>> switches = {
+        {QCommandLineOption(QStringLiteral("force")), &options.force},
+        {QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}), &options.help},
+        {QCommandLineOption(QStringLiteral("version")), &options.version},
+    };
+
+    QCommandLineParser parser;
+    // "-fast" is one unknown option, not four letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const auto &[option, target] : valueOptions)
+        parser.addOption(option);
+    for (const auto &[option, target] : switches)
+        parser.addOption(option);
+    // The parser takes the first argument for the program's name.
+    const bool parsed = parser.parse(QStringList(QStringLiteral("kolmo-convert")) + args);
+
+    for (const auto &[option, target] : switches)
+        *target = parser.isSet(option);
+    if (options.help || options.version)
+        return {};
+    if (!parsed) {
+        if (!parser.unknownOptionNames().isEmpty())
+            return QStringLiteral("unknown option '%1'").arg(unknownArgument(args, parser.unknownOptionNames().constFirst()));
+        // A value option as the last argument has no value to take.
+        for (const auto &[option, target] : valueOptions)
+            if (!args.isEmpty() && spelling(option) == args.constLast())
+                return missingValue(option);
+        for (const auto &[option, target] : switches)
+            for (const QString &arg : args)
+                if (arg.startsWith(spelling(option) + u'='))
+                    return QStringLiteral("option '%1' takes no value").arg(spelling(option));
+        return parser.errorText();
     }
+    for (const auto &[option, target] : valueOptions) {
+        const QStringList values = parser.values(option);
+        if (values.isEmpty())
+            continue;
+        if (values.constFirst().isEmpty())
+            return missingValue(option);
+        if (values.size() > 1)
+            return QStringLiteral("option '%1' given twice").arg(spelling(option));
+        *target = values.constFirst();
+    }
+
+    QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return QStringLiteral("no command given");
     options.command = positional.takeFirst();
@@ -374,6 +431,11 @@ int runBatch(const QStringList &args, QTextStream &out, QTextStream &err)
     const QString usageError = parseArguments(args, options);
     if (options.help) {
         out << Usage;
+        out.flush();
+        return 0;
+    }
+    if (options.version) {
+        out << "kolmo-convert " KOLMO_VERSION "\n";
         out.flush();
         return 0;
     }

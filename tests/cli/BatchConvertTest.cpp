@@ -1,6 +1,7 @@
 #include "cli/BatchConvert.h"
 #include "../TestFiles.h"
 
+#include "app/Version.h"
 #include "conversion/DxfStream.h"
 #include "conversion/RecordFormats.h"
 #include "conversion/TextFile.h"
@@ -240,6 +241,13 @@ TEST_F(BatchConvert, UsageErrors)
          "option '--dxf' needs a file name"},
         {"unknown option", {QStringLiteral("ncn"), in, QStringLiteral("-o"), out, QStringLiteral("--fast")},
          "unknown option '--fast'"},
+        {"unknown option with one dash", {QStringLiteral("ncn"), in, QStringLiteral("-o"), out, QStringLiteral("-fast=1")},
+         "unknown option '-fast=1'"},
+        {"empty value after =", {QStringLiteral("ncn"), in, QStringLiteral("-o"), out, QStringLiteral("--dxf=")},
+         "option '--dxf' needs a file name"},
+        {"empty value", {QStringLiteral("ncn"), in, QStringLiteral("-o"), QString()}, "option '-o' needs a file name"},
+        {"switch with a value", {QStringLiteral("ncn"), in, QStringLiteral("-o"), out, QStringLiteral("--force=yes")},
+         "option '--force' takes no value"},
         {"--dxf with csv", {QStringLiteral("csv"), in, QStringLiteral("-o"), out, QStringLiteral("--dxf"), path("x.dxf")},
          "--dxf goes only with the ncn command"},
         {"two inputs", {QStringLiteral("ncn"), in, in, QStringLiteral("-o"), out}, "more than one input file"},
@@ -271,4 +279,28 @@ TEST_F(BatchConvert, Help)
         EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage:")));
         EXPECT_EQ(r.err, QString());
     }
+}
+
+TEST_F(BatchConvert, Version)
+{
+    const Result r = convert({QStringLiteral("--version")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, QStringLiteral("kolmo-convert " KOLMO_VERSION "\n"));
+    EXPECT_EQ(r.err, QString());
+}
+
+// "--dxf=FILE" and options after "--" as file names.
+TEST_F(BatchConvert, ValueAfterEqualsAndEndOfOptions)
+{
+    EXPECT_EQ(convert({QStringLiteral("ncn"), fixture("sample.MES"), QStringLiteral("-o"), path("out.ncn"),
+                       QStringLiteral("--dxf=") + path("out.dxf")}).code, 0);
+    EXPECT_EQ(readAll(path("out.dxf")), readAll(fixture("sample.dxf")));
+    writeFile(path("-in.MES"), readAll(fixture("sample.MES")));
+    const QString dashed = QDir(m_dir.path()).relativeFilePath(path("-in.MES"));
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+    const Result r = convert({QStringLiteral("ncn"), QStringLiteral("-o"), path("dashed.ncn"), QStringLiteral("--"), dashed});
+    QDir::setCurrent(current);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(path("dashed.ncn")), readAll(fixture("sample.ncn")));
 }

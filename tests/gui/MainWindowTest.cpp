@@ -6,6 +6,7 @@
 #include "app/MainFrm.h"
 #include "app/Resources.h"
 #include "app/SettingsStore.h"
+#include "app/Version.h"
 #include "app/Startup.h"
 #include "conversion/Rasat.h"
 #include "layers/tabak.h"
@@ -322,6 +323,20 @@ TEST_F(ShellTest, MenuBarItemsAndPictures)
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(ImageList1Icon(i).pixmap(16).size(), QSize(16, 16)) << i;
     EXPECT_TRUE(ImageList1Icon(8).isNull());
+
+    // At scale 1 the pictures are the PNGs as they are; on a screen scaled by
+    // 2 they are drawn anew from their SVGs, not the small picture enlarged.
+    const auto argb = [](const QImage &image) { return image.convertToFormat(QImage::Format_ARGB32); };
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const QString png = QStringLiteral(":/icons/imagelist-%1.png").arg(i);
+        const QIcon icon = ImageList1Icon(i);
+        EXPECT_EQ(argb(icon.pixmap(16).toImage()), argb(QIcon(png).pixmap(16).toImage()));
+        const QPixmap twice = icon.pixmap(QSize(16, 16), 2.0);
+        EXPECT_EQ(twice.size(), QSize(32, 32));
+        EXPECT_EQ(twice.devicePixelRatio(), 2.0);
+        EXPECT_NE(argb(twice.toImage()), argb(QImage(png).scaled(32, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
 }
 
 TEST_F(ShellTest, CursorsAreRegisteredWithTheirHotSpots)
@@ -539,6 +554,7 @@ TEST_F(ShellTest, AboutBoxLayoutAndKeys)
     auto *image = FormAbout->findChild<QLabel *>(QStringLiteral("Image1"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixmap().size(), QSize(302, 49));
+    EXPECT_EQ(FormAbout->toolTip(), QStringLiteral("Kolmo " KOLMO_VERSION));
 
     ModalWatcher watcher;
     bool stayedOpenOnEscape = false;

@@ -1,7 +1,8 @@
 // Renders the program's SVG pictures into the PNG and JPEG files that the
 // resource file embeds. Usage:
-//   render-svg [--crisp] [--jpeg] [--background COLOR] IN.svg OUT
-// The picture keeps the size the SVG declares. --crisp turns antialiasing off
+//   render-svg [--crisp] [--jpeg] [--background COLOR] [--size N] IN.svg OUT
+// The picture keeps the size the SVG declares, or is drawn N × N pixels
+// (the program's icon for the desktop's icon theme). --crisp turns antialiasing off
 // and keeps each pixel drawn or transparent (cursors, north arrow); --jpeg writes a JPEG on a white
 // or given background.
 #include <QColor>
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
     bool crisp = false;
     bool jpeg = false;
     QColor background = Qt::transparent;
+    QSize size;
     while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
         const QString option = args.takeFirst();
         if (option == QLatin1String("--crisp"))
@@ -27,9 +29,13 @@ int main(int argc, char **argv)
             jpeg = true;
         else if (option == QLatin1String("--background") && !args.isEmpty())
             background = QColor(args.takeFirst());
+        else if (option == QLatin1String("--size") && !args.isEmpty()) {
+            const int side = args.takeFirst().toInt();
+            size = QSize(side, side);
+        }
     }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: render-svg [--crisp] [--jpeg] [--background COLOR] IN.svg OUT\n");
+        std::fprintf(stderr, "usage: render-svg [--crisp] [--jpeg] [--background COLOR] [--size N] IN.svg OUT\n");
         return 2;
     }
     QSvgRenderer svg(args[0]);
@@ -39,7 +45,9 @@ int main(int argc, char **argv)
     }
     if (jpeg && background.alpha() == 0)
         background = Qt::white;
-    QImage image(svg.defaultSize(), QImage::Format_ARGB32);
+    if (size.isEmpty())
+        size = svg.defaultSize();
+    QImage image(size, QImage::Format_ARGB32);
     image.fill(background);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, !crisp);
