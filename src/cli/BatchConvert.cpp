@@ -287,13 +287,40 @@ bool copyFile(const QByteArray &from, const QByteArray &to, mode_t mode)
         return false;
     }
     bool ok = true;
+    bool copied = false;   // has the kernel copied any bytes?
     for (;;) {
         const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (done > 0)
+            copied = true;
         if (done == 0)
             break;
-        if (done < 0 && errno != EINTR) {
-            ok = false;
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0) {
+            ok = !copied && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP);
             break;
+        }
+    }
+    if (ok && !copied) {
+        // Where the kernel cannot copy, a block at a time.
+        std::vector<char> block(1 << 20);
+        for (;;) {
+            const ssize_t got = ::read(in, block.data(), block.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            for (ssize_t put = 0; ok && put < got;) {
+                const ssize_t done = ::write(out, block.data() + put, size_t(got - put));
+                if (done > 0)
+                    put += done;
+                else if (!(done < 0 && errno == EINTR))
+                    ok = false;
+            }
+            if (!ok)
+                break;
         }
     }
     ok = ok && ::fdatasync(out) == 0;
@@ -639,12 +666,10 @@ void run(const Options &options)
         // followed; one that leads to no file is refused, neither replaced
         // nor written through.
         const QFileInfo info(target);
-        QString reason;
-        if (S_ISLNK(st.st_mode) && ::stat(QFile::encodeName(target).constData(), &st) != 0)
-            reason = errno == ELOOP ? qt_error_string(ELOOP) : QStringLiteral("Dangling symbolic link");
-        else if (info.isDir())
+        QString reason = linkLeadingNowhere(target);
+        if (reason.isEmpty() && info.isDir())
             reason = QStringLiteral("Is a directory");
-        else if (!info.isFile())
+        else if (reason.isEmpty() && !info.isFile())
             reason = QStringLiteral("Not a regular file");
         if (!reason.isEmpty())
             throw FileError{target, 0, cannotCreateMessage(target, reason)};
