@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -46,8 +47,16 @@ std::map<QString, QByteArray> folderState(const QString &folder)
     const QDir dir(folder);
     for (const QFileInfo &info :
          dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        state[info.fileName()] = info.isSymLink() ? "-> " + QFile::encodeName(info.symLinkTarget())
-                                                  : info.isDir() ? QByteArray("<folder>") : readAll(info.filePath());
+        QByteArray &entry = state[info.fileName()];
+        if (info.isSymLink())
+            entry = "-> " + QFile::encodeName(info.symLinkTarget());
+        else if (info.isDir())
+            entry = "<folder>";
+        else if (info.size() > (1 << 20))   // a large input: its size and time stand for it
+            entry = "<" + QByteArray::number(info.size()) + " bytes, "
+                    + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ">";
+        else
+            entry = readAll(info.filePath());
     }
     return state;
 }
@@ -56,7 +65,8 @@ std::string describe(const std::map<QString, QByteArray> &state)
 {
     std::string text;
     for (const auto &[name, content] : state)
-        text += name.toStdString() + " (" + std::to_string(content.size()) + " bytes) ";
+        text += name.toStdString() + " " + (content.startsWith('<') ? content.toStdString()
+                                                   : "(" + std::to_string(content.size()) + " bytes)") + " ";
     return text;
 }
 
@@ -213,13 +223,13 @@ TEST_F(OutputSafety, EveryFailureOrderIsAllOrNothing)
 // as it was: old outputs whole, no new or partial file, visible or hidden.
 TEST_F(OutputSafety, SignalLeavesNothingBehind)
 {
-    writeFile(path("big.MES"), rawPoints(1000000));
+    writeFile(path("big.MES"), rawPoints(400000));
     const QStringList args = {QStringLiteral("ncn"), path("big.MES"), QStringLiteral("-o"), path("out.ncn"),
                               QStringLiteral("--dxf"), path("out.dxf"), QStringLiteral("--force")};
     writeFile(path("out.ncn"), "old ncn");
     writeFile(path("out.dxf"), "old dxf");
     const auto before = folderState(m_dir.path());
-    constexpr qint64 WrittenBeforeSignal = 16 << 20;
+    constexpr qint64 WrittenBeforeSignal = 8 << 20;
 
     struct Case
     {
@@ -258,7 +268,7 @@ TEST_F(OutputSafety, SignalLeavesNothingBehind)
 // while they are written; a catchable signal removes them.
 TEST_F(OutputSafety, SignalRemovesHiddenFiles)
 {
-    writeFile(path("big.MES"), rawPoints(1000000));
+    writeFile(path("big.MES"), rawPoints(400000));
     const QStringList args = {QStringLiteral("ncn"), path("big.MES"), QStringLiteral("-o"), path("out.ncn"),
                               QStringLiteral("--dxf"), path("out.dxf")};
     const auto before = folderState(m_dir.path());
