@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 /// The one error type of the core. Its message is the exact text that the
 /// error box shows (UTF-8); the windows catch it at their edge.
@@ -26,7 +27,7 @@ class ConversionError : public KolmoError
 public:
     static constexpr size_t QuotedWordLimit = 100;
 
-    explicit ConversionError(const std::string &word) : KolmoError(messageFor(word)), m_word(word) {}
+    explicit ConversionError(std::string word) : KolmoError(messageFor(word)), m_word(std::move(word)) {}
     const std::string &word() const { return m_word; }
 
 private:
