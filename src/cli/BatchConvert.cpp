@@ -495,11 +495,12 @@ void placeAll(const std::vector<StagedFile *> &files)
     placed.reserve(files.size());
 
     const auto fail = [&placed](StagedFile *file, int error, const QString &reason = {}) {
-        QStringList kept;
+        QStringList kept, left;
         for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
             const QByteArray &target = it->file->targetPath();
             if (it->undo == Undo::RemoveNew) {
-                removeFile(target);
+                if (!removeFile(target))
+                    left.append(it->file->target());
                 continue;
             }
             // The old file comes back; should that fail, it stays, never
@@ -511,6 +512,8 @@ void placeAll(const std::vector<StagedFile *> &files)
         QString message = cannotCreateMessage(file->target(), reason.isEmpty() ? qt_error_string(error) : reason);
         if (!kept.isEmpty())
             message += QStringLiteral("; the old file is kept as ") + kept.join(QStringLiteral(", "));
+        if (!left.isEmpty())
+            message += QStringLiteral("; the new file could not be removed: ") + left.join(QStringLiteral(", "));
         throw FileError{file->target(), 0, message};
     };
 
