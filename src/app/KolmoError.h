@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 /// The one error type of the core. Its message is the exact text that the
 /// error box shows (UTF-8); the windows catch it at their edge.
@@ -19,17 +20,29 @@ public:
 
 /// "'%s' is not a valid floating point value"; the word is kept as its bytes,
 /// and the message shows it decoded from the ANSI code page (Windows-1254).
+/// A word longer than QuotedWordLimit bytes is quoted cut to that many, marked
+/// by an ellipsis and followed by its length: "'1234…' (104857600 bytes) is not …".
 class ConversionError : public KolmoError
 {
 public:
-    explicit ConversionError(const std::string &word)
-        : KolmoError("'" + ansiToUtf8(word) + "' is not a valid floating point value"), m_word(word) {}
+    static constexpr size_t QuotedWordLimit = 100;
+
+    explicit ConversionError(std::string word) : KolmoError(messageFor(word)), m_word(std::move(word)) {}
     const std::string &word() const { return m_word; }
 
 private:
-    static std::string ansiToUtf8(const std::string &bytes)
+    static std::string messageFor(const std::string &word)
     {
-        const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+        const char *const tail = " is not a valid floating point value";
+        if (word.size() <= QuotedWordLimit)
+            return "'" + ansiToUtf8(word.data(), word.size()) + "'" + tail;
+        return "'" + ansiToUtf8(word.data(), QuotedWordLimit) + "\u2026' (" + std::to_string(word.size()) + " bytes)"
+               + tail;
+    }
+
+    static std::string ansiToUtf8(const char *bytes, size_t size)
+    {
+        const QByteArrayView view(bytes, qsizetype(size));
         QStringDecoder decoder("windows-1254");
         const QString text = decoder.isValid() ? QString(decoder(view)) : QString::fromLatin1(view);
         return text.toStdString();

@@ -8,8 +8,10 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,6 +56,15 @@ QString cannotOpenMessage(const QString &path, const QString &reason)
 QString cannotCreateMessage(const QString &path, const QString &reason)
 {
     return QStringLiteral("Cannot create file \"%1\". %2").arg(absolutePath(path), reason);
+}
+
+QString linkLeadingNowhere(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode) || ::stat(name.constData(), &st) == 0)
+        return {};
+    return errno == ELOOP ? qt_error_string(ELOOP) : QStringLiteral("Dangling symbolic link");
 }
 
 QByteArrayList splitLines(const QByteArray &text)
@@ -156,6 +167,11 @@ bool LineReader::next(std::string_view &line)
 
 void saveAtomically(const QString &path, const std::function<void(QIODevice &)> &write)
 {
+    // A link that leads nowhere would be replaced by the file or written
+    // through to a place nobody chose.
+    const QString reason = linkLeadingNowhere(path);
+    if (!reason.isEmpty())
+        throw KolmoError(cannotCreateMessage(path, reason));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw KolmoError(cannotCreateMessage(path, file.errorString()));

@@ -59,6 +59,11 @@ void writeLine(QIODevice &out, const QByteArray &line);
 /// Writes bytes as they are; throws "Stream write error" on failure.
 void writeBytes(QIODevice &out, const QByteArray &bytes);
 
+/// Why a file cannot be saved at `path` when a symbolic link stands there
+/// that leads to no file (dangling, or a loop), or an empty text. A link that
+/// leads to a file is followed: that file is replaced and the link stays.
+QString linkLeadingNowhere(const QString &path);
+
 /// The message for a file that cannot be opened: the absolute path and the reason.
 QString cannotOpenMessage(const QString &path, const QString &reason);
 /// The message for a file that cannot be created: the absolute path and the reason.

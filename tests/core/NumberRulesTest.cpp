@@ -169,6 +169,38 @@ TEST(NumberRules, ReadingThrowsNamingTheWord)
     EXPECT_EQ(turkish.message(), QStringLiteral("'Şİğ' is not a valid floating point value"));
 }
 
+// A long word is quoted cut to its first hundred bytes, marked by an ellipsis
+// and its length; up to a hundred bytes the message is as it always was.
+TEST(NumberRules, LongWordIsQuotedCut)
+{
+    struct Case
+    {
+        const char *name;
+        std::string word;
+        std::string message;
+    };
+    const std::string hundred(100, 'x');
+    const Case cases[] = {
+        {"a hundred bytes, whole", hundred, "'" + hundred + "' is not a valid floating point value"},
+        {"a hundred and one", hundred + "x", "'" + hundred + "\u2026' (101 bytes) is not a valid floating point value"},
+        {"ANSI letters cut after a hundred", std::string(150, '\xDE'),
+         "'" + [] { std::string s; for (int i = 0; i < 100; ++i) s += "\u015E"; return s; }()
+             + "\u2026' (150 bytes) is not a valid floating point value"},
+        {"twenty megabytes", std::string(20 << 20, 'Y'),
+         "'" + std::string(100, 'Y') + "\u2026' (20971520 bytes) is not a valid floating point value"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            readCoordinate(c.word);
+            ADD_FAILURE() << "no error";
+        } catch (const ConversionError &e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+            EXPECT_EQ(e.word(), c.word);   // the word itself is kept whole
+        }
+    }
+}
+
 TEST(NumberRules, Writing)
 {
     checkFormatCases();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <random>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -196,4 +198,97 @@ TEST(TextFile, SaveFailingPartWayKeepsTheOldFile)
 TEST(TextFile, DecodesTheAnsiCodePage)
 {
     EXPECT_EQ(decodeAnsi("\xDE\xDD\xD0\xFE\xFD\xF0"), QStringLiteral("ŞİĞşığ"));
+}
+
+// Whatever stands in the file's place, a save either writes the file or
+// fails with the old state kept: a folder stays a folder, a link stays a link.
+TEST(TextFile, SaveOverWhatStandsInThePlace)
+{
+    struct Case
+    {
+        const char *name;
+        const char *folder;     // a folder made at this name, or null
+        const char *linkTo;     // the target's place holds a link to this, or null
+        bool saved;             // the save goes through
+        const char *written;    // the file that then holds the lines
+    };
+    const Case cases[] = {
+        {"a folder", "out.ncn", nullptr, false, nullptr},
+        {"a link to a file", nullptr, "real.ncn", true, "real.ncn"},
+        {"a dangling link", nullptr, "gone.ncn", false, nullptr},
+        {"a link loop", nullptr, "out.ncn", false, nullptr},
+        {"a link to a folder", "sub", "sub", false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("out.ncn"));
+        writeFile(dir.filePath(QStringLiteral("real.ncn")), "old\r\n");
+        if (c.folder) {
+            ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromUtf8(c.folder)));
+        }
+        if (c.linkTo) {
+            ASSERT_EQ(::symlink(c.linkTo, QFile::encodeName(path).constData()), 0);
+        }
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        bool saved = true;
+        try {
+            saveLines(path, {"new"});
+        } catch (const KolmoError &e) {
+            saved = false;
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path))) << e.what();
+        }
+        EXPECT_EQ(saved, c.saved);
+        QStringList after = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        if (c.written && !before.contains(QString::fromUtf8(c.written)))
+            after.removeOne(QString::fromUtf8(c.written));
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(QFileInfo(path).isSymLink(), c.linkTo != nullptr);
+        if (c.written)
+            EXPECT_EQ(readAll(dir.filePath(QString::fromUtf8(c.written))), "new\r\n");
+        else
+            EXPECT_EQ(readAll(dir.filePath(QStringLiteral("real.ncn"))), "old\r\n");
+    }
+}
+
+// A save killed part way (kill -9) leaves the old file whole and nothing
+// partial in the folder: the lines go to an unnamed file until complete.
+TEST(TextFile, SaveKilledPartWayLeavesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("out.dxf"));
+    writeFile(path, "old\r\n");
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Writes until killed.
+        saveAtomically(path, [](QIODevice &out) {
+            const QByteArray block(1 << 16, 'x');
+            for (;;)
+                writeBytes(out, block);
+        });
+        ::_exit(0);
+    }
+    // Wait until the process has written a few megabytes.
+    for (int i = 0; i < 5000; ++i) {
+        QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+        if (io.open(QIODevice::ReadOnly)) {
+            const QByteArray text = io.readAll();
+            const qsizetype at = text.indexOf("wchar:");
+            if (at >= 0 && text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().toLongLong() > (4 << 20))
+                break;
+        }
+        usleep(2000);
+    }
+    const QStringList during = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(during, QStringList{QStringLiteral("out.dxf")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.dxf")});
+    EXPECT_EQ(readAll(path), "old\r\n");
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,6 +20,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <memory>
 #include <optional>
@@ -454,6 +457,52 @@ TEST_F(RasatTest, KaydetThatCannotWriteReportsAndStaysOffered)
     EXPECT_EQ(messages[0].request.caption, AppTitle);
     EXPECT_TRUE(shown("MenuKaydet"));
     EXPECT_EQ(window->records().size(), 3);
+}
+
+// Kaydet and DXF onto a name that cannot take the file: the error box names
+// the reason, and what stood there stays as it was.
+TEST_F(RasatTest, SavesRefuseWhatCannotBeReplaced)
+{
+    struct Case
+    {
+        const char *name;
+        const char *menu;
+        const char *folder;   // a folder made at "out", or null
+        const char *linkTo;   // "out" is a link to this, or null
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"Kaydet onto a folder", "MenuKaydet", "out", nullptr, ""},
+        {"DXF onto a folder", "MenuDXF", "out", nullptr, ""},
+        {"Kaydet onto a dangling link", "MenuKaydet", nullptr, "gone", "Dangling symbolic link"},
+        {"DXF onto a link loop", "MenuDXF", nullptr, "out", "Too many levels of symbolic links"},
+    };
+    window->setDxfOffered(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir place;
+        ASSERT_TRUE(place.isValid());
+        const QString out = place.filePath(QStringLiteral("out"));
+        if (c.folder) {
+            ASSERT_TRUE(QDir(place.path()).mkdir(QString::fromUtf8(c.folder)));
+        }
+        if (c.linkTo) {
+            ASSERT_EQ(::symlink(c.linkTo, QFile::encodeName(out).constData()), 0);
+        }
+        openBytes(ThreeRaw);
+        messages.clear();
+        chosenFiles << out;
+        trigger(c.menu);
+        ASSERT_FALSE(messages.empty());
+        const QString text = messages.back().request.text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(out))))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.reason))) << text.toStdString();
+        EXPECT_EQ(QFileInfo(out).isSymLink(), c.linkTo != nullptr);
+        EXPECT_EQ(QFileInfo(out).isDir(), c.folder != nullptr);
+        EXPECT_EQ(QDir(place.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("out")});
+    }
 }
 
 TEST_F(RasatTest, EmptyListSavesAnEmptyFile)
