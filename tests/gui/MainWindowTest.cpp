@@ -9,7 +9,10 @@
 #include "app/Startup.h"
 #include "conversion/Rasat.h"
 #include "layers/tabak.h"
+#include "view/PaintBox.h"
 #include "view/enk1.h"
+
+#include "../CommaLocale.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -253,11 +257,17 @@ TEST_F(ShellTest, MarkerExistsExactlyWhileTheMainWindowExists)
     EXPECT_FALSE(InstanceMarker::isRunning(markerPath));
 }
 
+// Start-up forces "." for Qt's numbers and for the C library's, whatever the
+// process locale: the plan view's readouts and scale text show it.
 TEST_F(ShellTest, NumberFormatIsForcedToPoint)
 {
+    const QLocale savedQt;
+    const std::string savedC = std::setlocale(LC_NUMERIC, nullptr);
+    QTemporaryDir localeDir;
+    const bool comma = useCommaNumericLocale(localeDir.path());
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
-    std::setlocale(LC_NUMERIC, "C.UTF-8");
+
     EXPECT_EQ(checkStartup({}, markerPath), StartupRefusal::None);
     EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
     EXPECT_EQ(QLocale().groupSeparator(), QStringLiteral(","));
@@ -266,6 +276,30 @@ TEST_F(ShellTest, NumberFormatIsForcedToPoint)
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", 2.5);
     EXPECT_STREQ(text, "2.500");
+
+    {
+        TXYZForm view;
+        view.lb1 = {"1 1000.4 2000.0 1.000", "2 1050.0 2020.0 2.000", "3 1100.6 2050.5 3.000"};
+        view.show();
+        QCoreApplication::processEvents();
+        PaintBox *box = view.paintBox();
+        box->resize(628, 411);
+        box->grab();
+        const auto panel = [&view](int i) {
+            return view.findChild<QLabel *>(QStringLiteral("sb1Panel%1").arg(i))->text();
+        };
+        EXPECT_EQ(panel(3).toStdString(), "1 pixel = 0.192675159235669metre");
+        QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), box->mapToGlobal(QPointF(1, 1)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &move);
+        EXPECT_EQ(panel(0).toStdString(), "2055.85");
+        EXPECT_EQ(panel(1).toStdString(), "990.19");
+    }
+
+    std::setlocale(LC_NUMERIC, savedC.c_str());
+    QLocale::setDefault(savedQt);
+    if (!comma)
+        GTEST_SKIP() << "no comma C locale could be made here; only Qt's default locale was Turkish";
 }
 
 // ---- main window ----
