@@ -446,6 +446,20 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     action("MenuGenel")->trigger();
     EXPECT_EQ(im1()->size(), overview);
     EXPECT_EQ(ZoomFactor, 1);
+
+    // Activated again while maximised (no resize follows): stored again.
+    SettingsStore(settingsPath).WriteNumber(SettingsKey, width, 1);
+    SettingsStore(settingsPath).WriteNumber(SettingsKey, height, 1);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    ASSERT_FALSE(form->isActiveWindow());
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    ASSERT_TRUE(form->isActiveWindow());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, width, -1), overview.width());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, height, -1), overview.height());
 }
 
 // Markers take layer 1's colour from the table, also after Ayarlar changed it
