@@ -13,6 +13,7 @@
 #include "view/enk1.h"
 
 #include "../CommaLocale.h"
+#include "MenuItems.h"
 
 #include <QAction>
 #include <QApplication>
@@ -339,20 +340,15 @@ TEST_F(ShellTest, MenuBarItemsAndPictures)
 {
     createWindows();
     const QList<QAction *> bar = MainForm->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
-    EXPECT_EQ(bar[0]->text(), QStringLiteral("Dosya"));
-    EXPECT_EQ(bar[1]->text(), QStringLiteral("Hakkında"));
+    ASSERT_EQ(menuItems(bar), (QStringList{QStringLiteral("Dosya"), QStringLiteral("Hakkında")}));
     EXPECT_EQ(bar[1]->objectName(), QStringLiteral("Hakknda1"));
     EXPECT_FALSE(bar[1]->menu()) << "an item of the bar itself";
     const QList<QAction *> file = bar[0]->menu()->actions();
-    ASSERT_EQ(file.size(), 4);
-    EXPECT_EQ(file[0]->text(), QStringLiteral("XYZ ye çevir"));
-    EXPECT_EQ(file[1]->text(), QStringLiteral("XYZ den çevir"));
-    EXPECT_TRUE(file[2]->isSeparator());
-    EXPECT_EQ(file[3]->text(), QStringLiteral("Çıkış"));
-    EXPECT_EQ(file[0]->icon().pixmap(16).toImage(), ImageList1Icon(2).pixmap(16).toImage());
-    EXPECT_EQ(file[1]->icon().pixmap(16).toImage(), ImageList1Icon(3).pixmap(16).toImage());
-    EXPECT_EQ(file[3]->icon().pixmap(16).toImage(), ImageList1Icon(1).pixmap(16).toImage());
+    ASSERT_EQ(menuItems(file), (QStringList{QStringLiteral("XYZ ye çevir"), QStringLiteral("XYZ den çevir"),
+                                            QStringLiteral("-"), QStringLiteral("Çıkış")}));
+    const std::pair<int, int> icons[] = {{0, 2}, {1, 3}, {3, 1}};  // item, picture
+    for (const auto &[item, picture] : icons)
+        EXPECT_EQ(file[item]->icon().pixmap(16).toImage(), ImageList1Icon(picture).pixmap(16).toImage()) << item;
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(ImageList1Icon(i).pixmap(16).size(), QSize(16, 16)) << i;
     EXPECT_TRUE(ImageList1Icon(8).isNull());
@@ -537,9 +533,7 @@ TEST_F(ShellTest, AboutBoxFromMenuBarAndWindowMenu)
     auto *windowMenu = MainForm->findChild<QMenu *>(QStringLiteral("WindowMenu"));
     ASSERT_TRUE(windowMenu);
     const QList<QAction *> items = windowMenu->actions();
-    ASSERT_EQ(items.size(), 2);
-    EXPECT_TRUE(items[0]->isSeparator());
-    EXPECT_EQ(items[1]->text(), QStringLiteral("&Hakkında"));
+    ASSERT_EQ(menuItems(items), (QStringList{QStringLiteral("-"), QStringLiteral("&Hakkında")}));
     items[1]->trigger();
     QCoreApplication::processEvents();
     ASSERT_EQ(watcher.seen.size(), 2u) << "command 131 reaches the hook";

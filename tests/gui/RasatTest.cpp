@@ -548,13 +548,7 @@ TEST_F(RasatTest, DxfOfOnePointHasItsTextsAsRead)
     openBytes("A1\t101,456789.1234,4512345.6789,1023.45,KOSE\r\n");
     chosenFiles << path("one.dxf");
     trigger("MenuDXF");
-    const QByteArrayList expected{
-        "  0", "SECTION", "  2", "ENTITIES",
-        "  0", "TEXT", "  8", "NOKTANO", " 10", "456789.1234", " 20", "4512345.6789", " 40", "    0.0500",
-        "  1", "101", " 50", "  0.00",
-        "  0", "POINT", "  8", "NOKTA", " 10", "456789.1234", " 20", "4512345.6789", " 30", "1023.45",
-        "  0", "ENDSEC", "  0", "EOF"};
-    EXPECT_EQ(withoutCr(dxfLines(path("one.dxf"))), expected);
+    EXPECT_EQ(read(path("one.dxf")), read(QStringLiteral(TEST_DATA_DIR "/conversion/one-point.dxf")));
 }
 
 TEST_F(RasatTest, DxfIgnoresDeletionAndSortingAndWritesTheSameEachTime)
