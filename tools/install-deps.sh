@@ -9,6 +9,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth x11-utils poppler-utils
   dpkg-dev desktop-file-utils appstream shared-mime-info xdotool
+  locales
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -186,12 +186,6 @@ void writeBytes(QIODevice &out, const QByteArray &bytes)
         throw KolmoError(std::string("Stream write error"));
 }
 
-void writeLine(QIODevice &out, const QByteArray &line)
-{
-    if (out.write(line) != line.size() || out.write("\r\n", 2) != 2)
-        throw KolmoError(std::string("Stream write error"));
-}
-
 void saveLines(const QString &path, const QByteArrayList &lines)
 {
     saveAtomically(path, [&lines](QIODevice &out) {

@@ -53,9 +53,6 @@ void saveAtomically(const QString &path, const std::function<void(QIODevice &)> 
 /// Saves the lines, each followed by CR LF (an empty list gives an empty file).
 void saveLines(const QString &path, const QByteArrayList &lines);
 
-/// Writes one line and its CR LF; throws "Stream write error" on failure.
-void writeLine(QIODevice &out, const QByteArray &line);
-
 /// Writes bytes as they are; throws "Stream write error" on failure.
 void writeBytes(QIODevice &out, const QByteArray &bytes);
 

@@ -60,6 +60,9 @@ void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteAr
     const int z = zoomFactor;
     const QPen markerPen(layerColour(layers.Colour[1]), 1);
     painter.setBrush(Qt::NoBrush);
+    // A pen equal to the painter's current one (black, 1 pixel) is not handed
+    // on to the PDF engine, which would then stroke a hairline: start from none.
+    painter.setPen(Qt::NoPen);
     painter.setFont(QFont(QStringLiteral("Arial"), PageFontSize));
 
     for (const QByteArray &record : records) {

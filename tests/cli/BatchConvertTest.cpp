@@ -71,9 +71,10 @@ TEST_F(BatchConvert, NcnToCsv)
     EXPECT_EQ(readAll(path("out.csv")), readAll(fixture("sample.csv")));
 }
 
-// The batch run gives the bytes that the window's steps give: each line
+// The batch run gives the bytes of the core steps taken one by one: each line
 // through cutRawLine / toNcnLine and the DXF buffer, the list saved whole.
-TEST_F(BatchConvert, SameBytesAsTheWindowSteps)
+// (The conversion window itself is compared with the batch run in its own tests.)
+TEST_F(BatchConvert, SameBytesAsTheCoreStepsOneByOne)
 {
     std::mt19937 random(3);
     QByteArray raw;
@@ -205,7 +206,7 @@ TEST_F(BatchConvert, EmptyInput)
     EXPECT_EQ(readAll(path("out.dxf")), "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n");
 }
 
-// Arbitrary bytes are converted or refused with the conversion error.
+// Arbitrary bytes are refused with the conversion error, or read as CSV.
 TEST_F(BatchConvert, BinaryInput)
 {
     std::mt19937 random(11);
@@ -214,8 +215,11 @@ TEST_F(BatchConvert, BinaryInput)
         c = char(random() % 3 ? "0123456789 .\t,\r\n"[random() % 16] : random() % 255 + 1);
     writeFile(path("binary.MES"), bytes);
     const Result raw = convert({QStringLiteral("ncn"), path("binary.MES"), QStringLiteral("-o"), path("out.ncn")});
-    EXPECT_TRUE(raw.code == 0 || (raw.code == 1 && raw.err.contains(QStringLiteral("is not a valid floating point value"))))
-        << raw.err.toStdString();
+    // This seed's bytes hold a word that is no number on the first line.
+    EXPECT_EQ(raw.code, 1);
+    EXPECT_EQ(raw.err.toStdString(),
+              (path("binary.MES") + QStringLiteral(":1: 'ñ' is not a valid floating point value\n")).toStdString());
+    EXPECT_FALSE(QFile::exists(path("out.ncn")));
     const Result csv = convert({QStringLiteral("csv"), path("binary.MES"), QStringLiteral("-o"), path("out.csv")});
     EXPECT_EQ(csv.code, 0);
     EXPECT_EQ(readAll(path("out.csv")).count("\r\n"), splitLines(bytes).size());

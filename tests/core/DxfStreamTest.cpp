@@ -2,6 +2,7 @@
 #include "conversion/DxfStream.h"
 #include "conversion/RecordFormats.h"
 #include "conversion/TextFile.h"
+#include "../TestFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -48,6 +49,8 @@ private:
 
 } // namespace
 
+// The one-point file, shared with the conversion window's test: 32 lines,
+// each ending in CR LF.
 TEST(DxfStream, OnePointMakesThirtyTwoLines)
 {
     DxfBuffer buffer;
@@ -55,22 +58,14 @@ TEST(DxfStream, OnePointMakesThirtyTwoLines)
     EXPECT_EQ(buffer.pointCount(), 1);
     EXPECT_EQ(buffer.lineCount(), 28);
 
-    const QByteArray file = written(buffer);
-    QByteArrayList lines = file.split('\n');
-    ASSERT_EQ(lines.takeLast(), "");   // the last line ends too
-    ASSERT_EQ(lines.size(), 32);
-    for (const QByteArray &line : lines)
-        ASSERT_TRUE(line.endsWith('\r'));
-    const auto line = [&lines](int number) { return lines.at(number - 1).chopped(1); };
-    const QByteArrayList expected = {
-        "  0", "SECTION", "  2", "ENTITIES",
-        "  0", "TEXT", "  8", "NOKTANO", " 10", "456789.1234", " 20", "4512345.6789",
-        " 40", "    0.0500", "  1", "101", " 50", "  0.00",
-        "  0", "POINT", "  8", "NOKTA", " 10", "456789.1234", " 20", "4512345.6789", " 30", "1023.45",
-        "  0", "ENDSEC", "  0", "EOF"};
-    for (int i = 1; i <= 32; ++i)
-        EXPECT_EQ(line(i), expected.at(i - 1)) << "line " << i;
+    const QByteArray expectedFile = readAll(QStringLiteral(TEST_DATA_DIR "/conversion/one-point.dxf"));
+    EXPECT_EQ(expectedFile.count("\r\n"), 32);
+    EXPECT_EQ(written(buffer), expectedFile);
 
+    QByteArrayList expected = expectedFile.split('\n');
+    expected.removeLast();  // after the last line end
+    for (QByteArray &line : expected)
+        line.chop(1);  // the CR
     EXPECT_EQ(buffer.lines(), expected.mid(0, 28));
     EXPECT_EQ(dxfPointEntities(point("A1\t101,456789.1234,4512345.6789,1023.45,KOSE")), expected.mid(4, 24));
 }

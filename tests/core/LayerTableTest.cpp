@@ -34,18 +34,19 @@ protected:
 
 TEST(LayerPalette, MapsBothWaysAndRejectsOtherColours)
 {
-    EXPECT_EQ(LayerPalette(1), qRgb(0, 0, 0));
-    EXPECT_EQ(LayerPalette(2), qRgb(128, 0, 0));
-    EXPECT_EQ(LayerPalette(8), qRgb(128, 128, 128));
-    EXPECT_EQ(LayerPalette(9), qRgb(192, 192, 192));
-    EXPECT_EQ(LayerPalette(10), qRgb(255, 0, 0));
-    EXPECT_EQ(LayerPalette(16), qRgb(255, 255, 255));
+    // Outside the palette (0, 17, -5) the colour is black.
+    const struct
+    {
+        int index;
+        QRgb colour;
+    } cases[] = {{1, qRgb(0, 0, 0)},         {2, qRgb(128, 0, 0)},   {8, qRgb(128, 128, 128)},
+                 {9, qRgb(192, 192, 192)},   {10, qRgb(255, 0, 0)},  {16, qRgb(255, 255, 255)},
+                 {0, qRgb(0, 0, 0)},         {17, qRgb(0, 0, 0)},    {-5, qRgb(0, 0, 0)}};
+    for (const auto &c : cases)
+        EXPECT_EQ(LayerPalette(c.index), c.colour) << c.index;
     for (int i = 1; i <= 16; ++i)
         EXPECT_EQ(paletteIndexOf(LayerPalette(i)), i) << i;
-    // Outside the palette: black one way, 0 the other.
-    EXPECT_EQ(LayerPalette(0), qRgb(0, 0, 0));
-    EXPECT_EQ(LayerPalette(17), qRgb(0, 0, 0));
-    EXPECT_EQ(LayerPalette(-5), qRgb(0, 0, 0));
+    // A colour outside the palette has index 0.
     EXPECT_EQ(paletteIndexOf(qRgb(192, 220, 192)), 0);
     EXPECT_EQ(paletteIndexOf(qRgb(255, 0, 1)), 0);
     // Only the three components count.

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "../CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -222,30 +224,7 @@ TEST(NumberRules, SameInTurkishLocale)
     // Without an installed Turkish locale a numeric-only one is built in a
     // temporary folder from the system's locale sources, when they exist.
     QTemporaryDir localeDir;
-    bool cTurkish = std::setlocale(LC_ALL, "tr_TR.UTF-8") != nullptr;
-    if (!cTurkish && localeDir.isValid() && QFile::exists(QStringLiteral("/usr/share/i18n/locales/tr_TR"))) {
-        const QString source = localeDir.filePath(QStringLiteral("tr_numeric"));
-        QFile file(source);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write("LC_NUMERIC\ncopy \"tr_TR\"\nEND LC_NUMERIC\n");
-            file.close();
-        }
-        QProcess localedef;
-        localedef.setStandardOutputFile(QProcess::nullDevice());
-        localedef.setStandardErrorFile(QProcess::nullDevice());
-        localedef.start(QStringLiteral("localedef"),
-                        {QStringLiteral("-c"), QStringLiteral("-i"), source, QStringLiteral("-f"),
-                         QStringLiteral("UTF-8"), localeDir.filePath(QStringLiteral("tr_TR.UTF-8"))});
-        localedef.waitForFinished(60000);
-        setenv("LOCPATH", QFile::encodeName(localeDir.path()).constData(), 1);
-        cTurkish = std::setlocale(LC_NUMERIC, "tr_TR.UTF-8") != nullptr;
-        unsetenv("LOCPATH");
-    }
-    if (cTurkish) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%.1f", 1.5);
-        EXPECT_STREQ(buf, "1,5");   // the C library does follow the locale
-    }
+    const bool cTurkish = localeDir.isValid() && useCommaNumericLocale(localeDir.path());
 
     checkParseCases();
     checkFormatCases();

@@ -221,3 +221,59 @@ TEST_F(PlotPainterTest, RasterPathAgreesWithPainterPath)
         }
     }
 }
+
+// Each layer draws in its own colour from the table, black included, on both
+// drawing paths.
+TEST_F(PlotPainterTest, MarkersTakeLayerOnesColour)
+{
+    struct Case
+    {
+        const char *name;
+        QRgb marker, number, elevation;
+    };
+    const Case cases[] = {
+        {"black markers", qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(0, 160, 0)},
+        {"blue markers, black numbers", qRgb(0, 0, 255), qRgb(0, 0, 0), qRgb(128, 0, 128)},
+        {"olive markers", qRgb(128, 128, 0), qRgb(255, 0, 0), qRgb(0, 0, 0)},
+    };
+    for (const Case &c : cases) {
+        for (const int zoom : {1, 5}) {
+            SCOPED_TRACE(std::string(c.name) + ", zoom " + std::to_string(zoom));
+            LayerTable table = layers(true, true, true);
+            table.Colour[1] = c.marker;
+            table.Colour[2] = c.number;
+            table.Colour[3] = c.elevation;
+            const PlotStyle style = PlotStyle::forZoom(zoom, table);
+            // Zoom 1 draws a dot on the point; zoom 5 a square ±2 with a 5-pixel pen over it.
+            const QImage fast = render({"7 50 100 123.45"}, style);
+            EXPECT_EQ(fast.pixel(50, 50) & 0xffffff, c.marker & 0xffffff);
+            QImage reference(200, 150, QImage::Format_RGB32);
+            reference.fill(Qt::white);
+            {
+                QPainter p(&reference);
+                PlotPainter::paint(p, PlotRecords({"7 50 100 123.45"}), ScreenMapping(extent(), {200, 150}), style,
+                                   reference.rect());
+            }
+            EXPECT_EQ(reference.pixel(50, 50) & 0xffffff, c.marker & 0xffffff);
+        }
+    }
+}
+
+// One painter drawing with one colour and then another changes its marker
+// picture with the colour.
+TEST_F(PlotPainterTest, MarkerPictureFollowsAColourChange)
+{
+    PlotPainter painter;
+    for (const int zoom : {1, 5}) {
+        for (const QRgb colour : {Red, Blue, qRgb(0, 0, 0), Red}) {
+            SCOPED_TRACE(zoom);
+            LayerTable table = layers(true, false, false);
+            table.Colour[1] = colour;
+            QImage image(200, 150, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            painter.paintImage(image, {0, 0}, image.rect(), PlotRecords({"7 50 100 1"}),
+                               ScreenMapping(extent(), {200, 150}), PlotStyle::forZoom(zoom, table));
+            EXPECT_EQ(image.pixel(50, 50) & 0xffffff, colour & 0xffffff) << std::hex << colour;
+        }
+    }
+}

@@ -56,22 +56,31 @@ TEST(SummaryGeometry, ColumnQuartersRoundHalvesToEven)
 TEST(SummaryField, CutsTheFixedColumnsAsTheyStand)
 {
     const QByteArray line("       101  456789.123 4512345.679  1023.450 0 \"KOSE\" \"\" \"\"");
-    EXPECT_EQ(summaryField(line, 0), "       101");
-    EXPECT_EQ(summaryField(line, 1), "  456789.123");
-    EXPECT_EQ(summaryField(line, 2), " 4512345.679");
-    EXPECT_EQ(summaryField(line, 3), "  1023.450");
-
     // A point number wider than its field pushes the rest right; the cut stays fixed.
     const QByteArray wide("NOKTA-12345  456789.123 4512345.679  1023.450 0 \"\" \"\" \"\"");
-    EXPECT_EQ(summaryField(wide, 0), "NOKTA-1234");
-    EXPECT_EQ(summaryField(wide, 1), "5  456789.12");
-    EXPECT_EQ(summaryField(wide, 2), "3 4512345.67");
-    EXPECT_EQ(summaryField(wide, 3), "9  1023.45");
-
-    // A short line gives partial and empty fields.
-    EXPECT_EQ(summaryField("  7  12.5", 0), "  7  12.5");
-    EXPECT_EQ(summaryField("  7  12.5", 1), "");
-    EXPECT_EQ(summaryField(line, 4), "");
+    struct Case
+    {
+        const char *name;
+        QByteArray line;
+        int field;
+        QByteArray text;
+    } cases[] = {
+        {"number", line, 0, "       101"},
+        {"east", line, 1, "  456789.123"},
+        {"north", line, 2, " 4512345.679"},
+        {"elevation", line, 3, "  1023.450"},
+        {"wide number cut", wide, 0, "NOKTA-1234"},
+        {"east after a wide number", wide, 1, "5  456789.12"},
+        {"north after a wide number", wide, 2, "3 4512345.67"},
+        {"elevation after a wide number", wide, 3, "9  1023.45"},
+        {"short line, partial field", "  7  12.5", 0, "  7  12.5"},
+        {"short line, empty field", "  7  12.5", 1, ""},
+        {"no fifth field", line, 4, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(summaryField(c.line, c.field), c.text);
+    }
 }
 
 TEST(FrameHalfSize, FromMetresPerPixelAndOrientation)

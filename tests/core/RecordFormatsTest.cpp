@@ -176,6 +176,27 @@ TEST(RawLine, LinesOfSeveralMegabytes)
     EXPECT_EQ(padded->number, "8");
 }
 
+// The CSV line of an NCN line, worked out word by word: words end at spaces
+// only, a missing one reads "0", the fifth is left out, and the sixth (the
+// code; "0" counts as none) loses blanks, control bytes and quotes at its ends.
+QByteArray csvByWords(const QByteArray &line)
+{
+    QByteArrayList words;
+    for (const QByteArray &word : line.split(' '))
+        if (!word.isEmpty())
+            words << word;
+    while (words.size() < 6)
+        words << "0";
+    QByteArray code = words[5] == "0" ? QByteArray() : words[5];
+    const auto trimmed = [](char c) { return static_cast<unsigned char>(c) <= 32 || c == '"'; };
+    while (!code.isEmpty() && trimmed(code.front()))
+        code.remove(0, 1);
+    while (!code.isEmpty() && trimmed(code.back()))
+        code.chop(1);
+    code.replace('"', ' ');
+    return words[0] + ',' + words[1] + ',' + words[2] + ',' + words[3] + ',' + code + ',';
+}
+
 // Random bytes either convert or raise the conversion error; they never
 // crash and never produce a record that does not hold its words.
 TEST(RawLine, BinaryBytes)
@@ -193,7 +214,7 @@ TEST(RawLine, BinaryBytes)
             }
         } catch (const ConversionError &) {
         }
-        toCsvLine(raw);
+        EXPECT_EQ(toCsvLine(raw), csvByWords(raw)) << i;
     }
 }
 

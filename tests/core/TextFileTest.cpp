@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <random>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +54,56 @@ const SplitCase SplitCases[] = {
     {"NUL first", QByteArray("\0a", 2), {}},
     {"bytes pass through", "\xC7\xDD\t\x01\xFF", {"\xC7\xDD\t\x01\xFF"}},
 };
+
+/// What saving one line over a file gave: the error message, if any.
+struct SaveOutcome
+{
+    bool skipped = false;
+    QString message;
+};
+
+SaveOutcome saveHere(const QString &path)
+{
+    SaveOutcome outcome;
+    try {
+        saveLines(path, {"new"});
+        outcome.message = QStringLiteral("<no error>");
+    } catch (const KolmoError &e) {
+        outcome.message = e.message();
+    }
+    return outcome;
+}
+
+/// The same save in a child process running as the unprivileged user
+/// "nobody"; skipped when that user cannot be taken on.
+SaveOutcome saveAsNobody(const QString &path)
+{
+    const passwd *nobody = getpwnam("nobody");
+    int channel[2];
+    if (!nobody || pipe(channel) != 0)
+        return {true, {}};
+    const uid_t uid = nobody->pw_uid;
+    const gid_t gid = nobody->pw_gid;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0 || geteuid() == 0)
+            _exit(3);
+        const QByteArray message = saveHere(path).message.toUtf8();
+        const bool written = write(channel[1], message.constData(), size_t(message.size())) == message.size();
+        _exit(written ? 0 : 2);
+    }
+    close(channel[1]);
+    QByteArray message;
+    char buffer[512];
+    for (ssize_t n; child > 0 && (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, qsizetype(n));
+    close(channel[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 3)
+        return {true, {}};
+    return {false, QString::fromUtf8(message)};
+}
 
 } // namespace
 
@@ -98,28 +151,28 @@ TEST(TextFile, MissingFileCannotBeOpened)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("none.MES"));
-    const std::string expected = "Cannot open file \"" + path.toStdString() + "\". No such file or directory";
-    try {
-        readLines(path);
-        FAIL() << "no error";
-    } catch (const KolmoError &e) {
-        EXPECT_EQ(e.what(), expected);
-    }
-    try {
-        LineReader reader(path);
-        FAIL() << "no error";
-    } catch (const KolmoError &e) {
-        EXPECT_EQ(e.what(), expected);
-    }
-    // A relative path is named in full.
     const QString saved = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    try {
-        readLines(QStringLiteral("yok"));
-        ADD_FAILURE() << "no error";
-    } catch (const KolmoError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot open file \"%1\". No such file or directory")
-                                   .arg(dir.filePath(QStringLiteral("yok"))));
+    struct Case
+    {
+        const char *name;
+        std::function<void()> open;
+        QString named;  // the path the message names
+    };
+    const Case cases[] = {
+        {"whole file", [&] { readLines(path); }, path},
+        {"line by line", [&] { LineReader reader(path); }, path},
+        // A relative path is named in full.
+        {"relative path", [] { readLines(QStringLiteral("yok")); }, dir.filePath(QStringLiteral("yok"))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.open();
+            ADD_FAILURE() << "no error";
+        } catch (const KolmoError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(c.named));
+        }
     }
     QDir::setCurrent(saved);
 }
@@ -150,16 +203,34 @@ TEST(TextFile, SaveThatCannotCreateTheFile)
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)))
             << e.what();
     }
+}
 
-    // A read-only folder keeps its file as it was (root may write anywhere).
-    if (geteuid() != 0) {
-        const QString kept = dir.filePath(QStringLiteral("kept.ncn"));
-        writeFile(kept, "old\r\n");
-        ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        EXPECT_THROW(saveLines(kept, {"new"}), KolmoError);
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        EXPECT_EQ(readAll(kept), "old\r\n");
-    }
+// A read-only folder keeps its file as it was. Root may write anywhere, so
+// under root the save runs in a child process that has become "nobody".
+TEST(TextFile, SaveIntoAReadOnlyFolderKeepsTheFile)
+{
+    // A fresh folder that an unprivileged user can reach (TMPDIR may lie in a closed home).
+    QTemporaryDir dir((geteuid() == 0 ? QStringLiteral("/tmp") : QDir::tempPath())
+                      + QStringLiteral("/kolmo-readonly-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const QString kept = dir.filePath(QStringLiteral("kept.ncn"));
+    writeFile(kept, "old\r\n");
+    // The file itself stays writable for everyone: only the folder refuses.
+    ASSERT_TRUE(QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::WriteGroup | QFileDevice::ReadOther
+                                                | QFileDevice::WriteOther));
+    const auto readOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                          | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly));
+    const SaveOutcome outcome = geteuid() == 0 ? saveAsNobody(kept) : saveHere(kept);
+    QFile::setPermissions(dir.path(), readOnly | QFileDevice::WriteOwner);
+    if (outcome.skipped)
+        GTEST_SKIP() << "cannot become an unprivileged user here";
+
+    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(kept)))
+        << outcome.message.toStdString();
+    EXPECT_EQ(readAll(kept), "old\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.ncn")});
 }
 
 // A device that fails part way through (here: a file size limit) leaves the

@@ -44,6 +44,7 @@ TEST(RoundTo, HalvesUpwardsInExtendedPrecision)
         double expected;
     };
     const Case cases[] = {
+        // In double precision 2.675 × 100 is 267.5 exactly and would give 2.68.
         {"stored 2.675 lies below the half", 2, 2.675, 2.67},
         {"plain", 2, 1.234, 1.23},
         {"exact half goes up", 2, 0.125, 0.13},
@@ -59,8 +60,6 @@ TEST(RoundTo, HalvesUpwardsInExtendedPrecision)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(RoundTo(c.decimals, c.value), c.expected);
     }
-    // In double precision the product would be 267.5 exactly and give 2.68.
-    EXPECT_EQ(std::trunc(2.675 * 100.0 + 0.5) / 100.0, 2.68);
 }
 
 TEST(RoundTo, RoundHalfEvenAndPlanDistance)
@@ -145,8 +144,7 @@ TEST_F(ViewportTest, TransformsOnTheSharedState)
     const int w = 628, h = 411;
     EXPECT_EQ(ScreenToEast(0, w), 990);
     EXPECT_EQ(ScreenToNorth(0, h), 2056);
-    EXPECT_EQ(ScreenToEast(1, w), RoundTo(2, 990 + 121.0L / 628));  // 990.19
-    EXPECT_EQ(ScreenToEast(1, w), 990.19);
+    EXPECT_EQ(ScreenToEast(1, w), 990.19);  // 990 + 121 ÷ 628 = 990.1927
     EXPECT_EQ(ScreenToNorth(1, h), 2055.85);
     EXPECT_EQ(ScreenToNorth(h, h), 1995);
     EXPECT_EQ(EastToScreenX(w, 990), 0);
@@ -284,14 +282,25 @@ TEST(DrawingSizes, FollowTheMagnification)
 
 TEST(NumberFormats, GeneralAndElevation)
 {
-    EXPECT_EQ(formatGeneral(4512345.67), QStringLiteral("4512345.67"));
-    EXPECT_EQ(formatGeneral(12), QStringLiteral("12"));
-    EXPECT_EQ(formatGeneral(12.0), QStringLiteral("12"));
-    EXPECT_EQ(formatGeneral(101.63), QStringLiteral("101.63"));
-    EXPECT_EQ(formatGeneral(-0.12), QStringLiteral("-0.12"));
-    EXPECT_EQ(formatGeneral(-0.0), QStringLiteral("0"));
-    EXPECT_EQ(formatGeneral(121.0 / 628), QStringLiteral("0.192675159235669"));
-    EXPECT_EQ(formatGeneral(11000000), QStringLiteral("11000000"));
+    const struct
+    {
+        const char *name;
+        double value;
+        const char *text;
+    } general[] = {
+        {"large northing", 4512345.67, "4512345.67"},
+        {"whole number", 12, "12"},
+        {"whole double", 12.0, "12"},
+        {"two decimals", 101.63, "101.63"},
+        {"negative below one", -0.12, "-0.12"},
+        {"negative zero", -0.0, "0"},
+        {"fifteen significant digits", 121.0 / 628, "0.192675159235669"},
+        {"no extent minimum", 11000000, "11000000"},
+    };
+    for (const auto &c : general) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(formatGeneral(c.value), QString::fromLatin1(c.text));
+    }
     EXPECT_EQ(scaleText(121.0 / 628), QStringLiteral("1 pixel = 0.192675159235669metre"));
 
     struct Case

@@ -10,7 +10,11 @@
 #include "app/Startup.h"
 #include "conversion/Rasat.h"
 #include "layers/tabak.h"
+#include "view/PaintBox.h"
 #include "view/enk1.h"
+
+#include "../CommaLocale.h"
+#include "MenuItems.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +25,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -254,11 +259,17 @@ TEST_F(ShellTest, MarkerExistsExactlyWhileTheMainWindowExists)
     EXPECT_FALSE(InstanceMarker::isRunning(markerPath));
 }
 
+// Start-up forces "." for Qt's numbers and for the C library's, whatever the
+// process locale: the plan view's readouts and scale text show it.
 TEST_F(ShellTest, NumberFormatIsForcedToPoint)
 {
+    const QLocale savedQt;
+    const std::string savedC = std::setlocale(LC_NUMERIC, nullptr);
+    QTemporaryDir localeDir;
+    const bool comma = useCommaNumericLocale(localeDir.path());
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
-    std::setlocale(LC_NUMERIC, "C.UTF-8");
+
     EXPECT_EQ(checkStartup({}, markerPath), StartupRefusal::None);
     EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
     EXPECT_EQ(QLocale().groupSeparator(), QStringLiteral(","));
@@ -267,6 +278,30 @@ TEST_F(ShellTest, NumberFormatIsForcedToPoint)
     char text[32];
     std::snprintf(text, sizeof text, "%.3f", 2.5);
     EXPECT_STREQ(text, "2.500");
+
+    {
+        TXYZForm view;
+        view.lb1 = {"1 1000.4 2000.0 1.000", "2 1050.0 2020.0 2.000", "3 1100.6 2050.5 3.000"};
+        view.show();
+        QCoreApplication::processEvents();
+        PaintBox *box = view.paintBox();
+        box->resize(628, 411);
+        box->grab();
+        const auto panel = [&view](int i) {
+            return view.findChild<QLabel *>(QStringLiteral("sb1Panel%1").arg(i))->text();
+        };
+        EXPECT_EQ(panel(3).toStdString(), "1 pixel = 0.192675159235669metre");
+        QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), box->mapToGlobal(QPointF(1, 1)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &move);
+        EXPECT_EQ(panel(0).toStdString(), "2055.85");
+        EXPECT_EQ(panel(1).toStdString(), "990.19");
+    }
+
+    std::setlocale(LC_NUMERIC, savedC.c_str());
+    QLocale::setDefault(savedQt);
+    if (!comma)
+        GTEST_SKIP() << "no comma C locale could be made here; only Qt's default locale was Turkish";
 }
 
 // ---- main window ----
@@ -306,20 +341,15 @@ TEST_F(ShellTest, MenuBarItemsAndPictures)
 {
     createWindows();
     const QList<QAction *> bar = MainForm->menuBar()->actions();
-    ASSERT_EQ(bar.size(), 2);
-    EXPECT_EQ(bar[0]->text(), QStringLiteral("Dosya"));
-    EXPECT_EQ(bar[1]->text(), QStringLiteral("Hakkında"));
+    ASSERT_EQ(menuItems(bar), (QStringList{QStringLiteral("Dosya"), QStringLiteral("Hakkında")}));
     EXPECT_EQ(bar[1]->objectName(), QStringLiteral("Hakknda1"));
     EXPECT_FALSE(bar[1]->menu()) << "an item of the bar itself";
     const QList<QAction *> file = bar[0]->menu()->actions();
-    ASSERT_EQ(file.size(), 4);
-    EXPECT_EQ(file[0]->text(), QStringLiteral("XYZ ye çevir"));
-    EXPECT_EQ(file[1]->text(), QStringLiteral("XYZ den çevir"));
-    EXPECT_TRUE(file[2]->isSeparator());
-    EXPECT_EQ(file[3]->text(), QStringLiteral("Çıkış"));
-    EXPECT_EQ(file[0]->icon().pixmap(16).toImage(), ImageList1Icon(2).pixmap(16).toImage());
-    EXPECT_EQ(file[1]->icon().pixmap(16).toImage(), ImageList1Icon(3).pixmap(16).toImage());
-    EXPECT_EQ(file[3]->icon().pixmap(16).toImage(), ImageList1Icon(1).pixmap(16).toImage());
+    ASSERT_EQ(menuItems(file), (QStringList{QStringLiteral("XYZ ye çevir"), QStringLiteral("XYZ den çevir"),
+                                            QStringLiteral("-"), QStringLiteral("Çıkış")}));
+    const std::pair<int, int> icons[] = {{0, 2}, {1, 3}, {3, 1}};  // item, picture
+    for (const auto &[item, picture] : icons)
+        EXPECT_EQ(file[item]->icon().pixmap(16).toImage(), ImageList1Icon(picture).pixmap(16).toImage()) << item;
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(ImageList1Icon(i).pixmap(16).size(), QSize(16, 16)) << i;
     EXPECT_TRUE(ImageList1Icon(8).isNull());
@@ -518,9 +548,7 @@ TEST_F(ShellTest, AboutBoxFromMenuBarAndWindowMenu)
     auto *windowMenu = MainForm->findChild<QMenu *>(QStringLiteral("WindowMenu"));
     ASSERT_TRUE(windowMenu);
     const QList<QAction *> items = windowMenu->actions();
-    ASSERT_EQ(items.size(), 2);
-    EXPECT_TRUE(items[0]->isSeparator());
-    EXPECT_EQ(items[1]->text(), QStringLiteral("&Hakkında"));
+    ASSERT_EQ(menuItems(items), (QStringList{QStringLiteral("-"), QStringLiteral("&Hakkında")}));
     items[1]->trigger();
     QCoreApplication::processEvents();
     ASSERT_EQ(watcher.seen.size(), 2u) << "command 131 reaches the hook";

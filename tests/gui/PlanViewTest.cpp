@@ -1,4 +1,5 @@
 #include "view/enk1.h"
+#include "MenuItems.h"
 #include "PlanLayers.h"
 
 #include "app/Dialogs.h"
@@ -11,6 +12,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -128,15 +131,10 @@ TEST_F(PlanViewTest, LayoutCaptionAndPopup)
     EXPECT_EQ(scrBox()->widget(), im1());
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("sb1Panel0"))->width(), 100);
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("sb1Panel2"))->width(), 100);
-    const QList<QAction *> items = form->findChild<QMenu *>(QStringLiteral("PopupMenu1"))->actions();
-    ASSERT_EQ(items.size(), 7);
-    EXPECT_EQ(items[0]->text(), QStringLiteral("Büyüt"));
-    EXPECT_EQ(items[1]->text(), QStringLiteral("Genel Görünüm"));
-    EXPECT_TRUE(items[2]->isSeparator());
-    EXPECT_EQ(items[3]->text(), QStringLiteral("Ayarlar"));
-    EXPECT_EQ(items[4]->text(), QStringLiteral("Çerçeveli Yazdır (1/1000)"));
-    EXPECT_TRUE(items[5]->isSeparator());
-    EXPECT_EQ(items[6]->text(), QStringLiteral("Çıkış"));
+    EXPECT_EQ(menuItems(form->findChild<QMenu *>(QStringLiteral("PopupMenu1"))->actions()),
+              (QStringList{QStringLiteral("Büyüt"), QStringLiteral("Genel Görünüm"), QStringLiteral("-"),
+                           QStringLiteral("Ayarlar"), QStringLiteral("Çerçeveli Yazdır (1/1000)"), QStringLiteral("-"),
+                           QStringLiteral("Çıkış")}));
     EXPECT_TRUE(action("MenuBuyut")->isVisible());
     EXPECT_FALSE(action("MenuGenel")->isVisible());
 
@@ -416,6 +414,74 @@ TEST_F(PlanViewTest, AyarlarRetryReturnsToTheOverview)
         action("Ayarlar1")->trigger();
         EXPECT_EQ(ZoomFactor, c.zoomAfter);
         EXPECT_EQ(action("MenuGenel")->isVisible(), c.zoomAfter != 1);
+    }
+    delete layerfrm;
+    layerfrm = nullptr;
+}
+
+// Activating the view stores the paint box's overview size; "Genel Görünüm"
+// returns to what was stored, not to a size the test wrote itself.
+TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
+{
+    const QString width = QStringLiteral("Width"), height = QStringLiteral("Height");
+    open(WorkedExtent);
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    ASSERT_TRUE(form->isActiveWindow());
+    const QSize overview = im1()->size();
+    ASSERT_GT(overview.width(), 100);
+    ASSERT_GT(overview.height(), 100);
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, width, -1), overview.width());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, height, -1), overview.height());
+
+    action("MenuBuyut")->trigger();
+    press({100, 100});
+    release({200, 160});
+    ASSERT_GT(ZoomFactor, 1);
+    ASSERT_NE(im1()->size(), overview);
+    action("MenuGenel")->trigger();
+    EXPECT_EQ(im1()->size(), overview);
+    EXPECT_EQ(ZoomFactor, 1);
+
+    // Activated again while maximised (no resize follows): stored again.
+    SettingsStore(settingsPath).WriteNumber(SettingsKey, width, 1);
+    SettingsStore(settingsPath).WriteNumber(SettingsKey, height, 1);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    ASSERT_FALSE(form->isActiveWindow());
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+    ASSERT_TRUE(form->isActiveWindow());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, width, -1), overview.width());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, height, -1), overview.height());
+}
+
+// Markers take layer 1's colour from the table, also after Ayarlar changed it
+// (the plot's marker picture must not keep the old colour).
+TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
+{
+    layerfrm = new Tlayerfrm;  // loads the stored layers: every colour black
+    ASSERT_EQ(Layers.Colour[1] & 0xffffff, 0u);
+    open(WorkedExtent);
+    useBox({628, 411});
+    const QPoint marker(311, 243);  // point 2 (1050, 2020) on the 628 × 411 box
+    EXPECT_EQ(im1()->grab().toImage().pixel(marker) & 0xffffff, 0u);
+
+    for (const int index : {13, 5, 10}) {  // blue, navy, red
+        SCOPED_TRACE(index);
+        QTimer::singleShot(0, layerfrm, [index] {
+            QComboBox *box = layerfrm->findChild<QComboBox *>(QStringLiteral("cb01"));
+            const int entry = box->findData(QVariant::fromValue(uint(LayerPalette(index))));
+            box->setCurrentIndex(entry);
+            emit box->activated(entry);
+            layerfrm->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        });
+        action("Ayarlar1")->trigger();
+        ASSERT_EQ(Layers.Colour[1] & 0xffffff, LayerPalette(index) & 0xffffff);
+        useBox({628, 411});
+        EXPECT_EQ(im1()->grab().toImage().pixel(marker) & 0xffffff, LayerPalette(index) & 0xffffff);
     }
     delete layerfrm;
     layerfrm = nullptr;

@@ -182,21 +182,22 @@ TEST_F(PrintFrame, RightClickTurnsThePaperAndTwiceReturnsIt)
 {
     startFrame();
     move({300, 192});
-    click({300, 192}, Qt::RightButton);
-    EXPECT_TRUE(FrameMode);
-    EXPECT_TRUE(PrinterLandscape);
-    EXPECT_FALSE(FrameCentre.has_value());
-    EXPECT_EQ(FrameHalfWidth, 74);
-    EXPECT_EQ(FrameHalfHeight, 52);
-    EXPECT_EQ(im1()->grab().toImage(), plain);
-
-    click({300, 192}, Qt::RightButton);
-    EXPECT_TRUE(FrameMode);
-    EXPECT_FALSE(PrinterLandscape);
-    EXPECT_FALSE(FrameCentre.has_value());
-    EXPECT_EQ(FrameHalfWidth, 52);
-    EXPECT_EQ(FrameHalfHeight, 74);
-    EXPECT_EQ(im1()->grab().toImage(), plain) << "no frame until the pointer moves";
+    struct Turn
+    {
+        const char *name;
+        bool landscape;
+        int halfWidth, halfHeight;
+    };
+    for (const Turn &t : {Turn{"turned across", true, 74, 52}, Turn{"turned back upright", false, 52, 74}}) {
+        SCOPED_TRACE(t.name);
+        click({300, 192}, Qt::RightButton);
+        EXPECT_TRUE(FrameMode);
+        EXPECT_EQ(PrinterLandscape, t.landscape);
+        EXPECT_FALSE(FrameCentre.has_value());
+        EXPECT_EQ(FrameHalfWidth, t.halfWidth);
+        EXPECT_EQ(FrameHalfHeight, t.halfHeight);
+        EXPECT_EQ(im1()->grab().toImage(), plain) << "no frame until the pointer moves";
+    }
     EXPECT_TRUE(out.messages.isEmpty());
 
     // Closing the view leaves the mode.
@@ -229,7 +230,8 @@ TEST_F(PrintFrame, LeftClickAsksThenPrintsTheFramedPointsAt1To1000)
     // them so near an edge that its number would be cut.
     EXPECT_EQ(ScreenToEast(290, 600), 1480.0);
     EXPECT_EQ(ScreenToNorth(192, 360), 5276.0);
-    const FramePrintArea area = framePrintArea(1480.0, 5276.0, paperSize(false), 1, 2480);
+    // 2480 px across 210 mm: a metre of ground is 11.81 px on the page.
+    const double p = 2480.0 / 210.0;
     QSet<QString> expected;
     for (int north = 5150; north <= 5400; north += 50)
         for (int east = 1400; east <= 1550; east += 50)
@@ -240,10 +242,10 @@ TEST_F(PrintFrame, LeftClickAsksThenPrintsTheFramedPointsAt1To1000)
             continue;
         printed << w.text;
         const int east = w.text.mid(1, 4).toInt(), north = w.text.mid(6, 4).toInt();
-        const QPoint at = *pagePosition(area, east, north);
+        const int x = int(std::nearbyint((east - 1375.0) * p)), y = int(std::nearbyint((5424.5 - north) * p));
         SCOPED_TRACE(w.text.toStdString());
-        EXPECT_NEAR(w.xMin, pointsOf(at.x() - ZoomFactor), 1.0);
-        EXPECT_NEAR(w.yMin, pointsOf(at.y() + ZoomFactor), 1.5);
+        EXPECT_NEAR(w.xMin, pointsOf(x - ZoomFactor), 1.0);
+        EXPECT_NEAR(w.yMin, pointsOf(y + ZoomFactor), 1.5);
     }
     EXPECT_EQ(printed, expected);
     EXPECT_TRUE(smallText(pageWords(out.pdf, 1), 3.0).contains(QStringLiteral("250.25")));  // the elevation of N5250

@@ -215,3 +215,45 @@ TEST_F(PrintFramedPlot, LandscapeTurnsThePaperAndTheArea)
     EXPECT_NEAR(p2->xMin, pointsOf(std::nearbyint(148.5 * p) - 1), 1.0);
     EXPECT_NEAR(p2->yMin, pointsOf(std::nearbyint(105.0 * p) + 1), 1.5);
 }
+
+// Each layer prints in its own colour from the table, black included (a black
+// marker once came out as a hairline).
+TEST_F(PrintFramedPlot, LayerColoursComeFromTheTable)
+{
+    struct Case
+    {
+        const char *name;
+        QRgb marker, number;
+    } cases[] = {
+        {"black markers, blue numbers", qRgb(0, 0, 0), qRgb(0, 0, 255)},
+        {"blue markers, black numbers", qRgb(0, 0, 255), qRgb(0, 0, 0)},
+        {"olive markers, red numbers", qRgb(128, 128, 0), qRgb(255, 0, 0)},
+    };
+    // Pixels within a small distance of `colour`, that is of the ink itself.
+    const auto inked = [](const QImage &image, QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                n += std::abs(qRed(c) - qRed(colour)) + std::abs(qGreen(c) - qGreen(colour))
+                         + std::abs(qBlue(c) - qBlue(colour))
+                     < 40;
+            }
+        return n;
+    };
+    Layers.Visible[3] = 0;
+    const int x = 1240, y = int(std::nearbyint(148.5 * 2480.0 / 210.0));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Layers.Colour[1] = c.marker;
+        Layers.Colour[2] = c.number;
+        QFile::remove(out.pdf);
+        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1));
+        const QImage marker = pageCrop(out.pdf, 1, QRect(x - 4, y - 4, 9, 9), 1200, out.dir.path());
+        EXPECT_GT(inked(marker, c.marker), 20);
+        EXPECT_EQ(inked(marker, c.number), 0);
+        const QImage number = pageCrop(out.pdf, 1, QRect(x - 1, y + 3, 60, 35), 600, out.dir.path());
+        EXPECT_GT(inked(number, c.number), 20);
+        EXPECT_EQ(inked(number, c.marker), 0);
+    }
+}

@@ -1,6 +1,7 @@
 #include "conversion/Rasat.h"
 
 #include "app/Dialogs.h"
+#include "cli/BatchConvert.h"
 #include "app/Hesap.h"
 #include "app/Resources.h"
 #include "view/enk1.h"
@@ -16,6 +17,7 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QTimer>
 #include <QWindow>
 
@@ -25,6 +27,7 @@
 
 #include <memory>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -594,13 +597,7 @@ TEST_F(RasatTest, DxfOfOnePointHasItsTextsAsRead)
     openBytes("A1\t101,456789.1234,4512345.6789,1023.45,KOSE\r\n");
     chosenFiles << path("one.dxf");
     trigger("MenuDXF");
-    const QByteArrayList expected{
-        "  0", "SECTION", "  2", "ENTITIES",
-        "  0", "TEXT", "  8", "NOKTANO", " 10", "456789.1234", " 20", "4512345.6789", " 40", "    0.0500",
-        "  1", "101", " 50", "  0.00",
-        "  0", "POINT", "  8", "NOKTA", " 10", "456789.1234", " 20", "4512345.6789", " 30", "1023.45",
-        "  0", "ENDSEC", "  0", "EOF"};
-    EXPECT_EQ(withoutCr(dxfLines(path("one.dxf"))), expected);
+    EXPECT_EQ(read(path("one.dxf")), read(QStringLiteral(TEST_DATA_DIR "/conversion/one-point.dxf")));
 }
 
 TEST_F(RasatTest, DxfIgnoresDeletionAndSortingAndWritesTheSameEachTime)
@@ -647,4 +644,46 @@ TEST_F(RasatTest, DxfIgnoresDeletionAndSortingAndWritesTheSameEachTime)
     EXPECT_TRUE(fileRequests.back().fileName.isEmpty());
     trigger("MenuDXF");
     EXPECT_TRUE(fileRequests.back().fileName.isEmpty());
+}
+
+// Kaydet and DXF in both directions save the bytes that the batch converter
+// writes for the same file.
+TEST_F(RasatTest, SavesTheBytesOfTheBatchConverter)
+{
+    std::mt19937 random(3);
+    QByteArray raw;
+    for (int i = 0; i < 3000; ++i) {
+        raw += "P\t" + QByteArray::number(i) + ',' + QByteArray::number(random() % 1000000) + '.'
+               + QByteArray::number(random() % 10000) + ',' + QByteArray::number(random() % 5000000) + ".5,"
+               + QByteArray::number(int(random() % 2000) - 1000) + ".0625" + (i % 7 ? ",K\xDE" : "") + "\r\n";
+        if (i % 500 == 0)
+            raw += "0 0 0 0\n";
+    }
+    const QString in = write("big.csv", raw);
+    const auto batch = [](const QStringList &args) {
+        QString out, err;
+        QTextStream outStream(&out), errStream(&err);
+        const int code = runBatch(args, outStream, errStream);
+        errStream.flush();
+        EXPECT_EQ(code, 0) << err.toStdString();
+    };
+    batch({QStringLiteral("ncn"), in, QStringLiteral("-o"), path("batch.ncn"), QStringLiteral("--dxf"),
+           path("batch.dxf")});
+    batch({QStringLiteral("csv"), path("batch.ncn"), QStringLiteral("-o"), path("batch.csv")});
+
+    window->setDxfOffered(true);
+    open(in);
+    EXPECT_EQ(window->records().size(), 3000);
+    chosenFiles << path("window.ncn") << path("window.dxf");
+    trigger("MenuKaydet");
+    trigger("MenuDXF");
+    open(path("window.ncn"), false);
+    chosenFiles << path("window.csv");
+    trigger("MenuKaydet");
+    EXPECT_TRUE(messages.empty());
+
+    EXPECT_EQ(read(path("window.ncn")), read(path("batch.ncn")));
+    EXPECT_EQ(read(path("window.dxf")), read(path("batch.dxf")));
+    EXPECT_EQ(read(path("window.csv")), read(path("batch.csv")));
+    EXPECT_NE(read(path("batch.csv")), QByteArray("<missing>"));
 }
