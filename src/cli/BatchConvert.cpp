@@ -1,6 +1,7 @@
 #include "cli/BatchConvert.h"
 
 #include "app/KolmoError.h"
+#include "conversion/CadDrawing.h"
 #include "conversion/DxfStream.h"
 #include "conversion/RecordFormats.h"
 #include "conversion/TextFile.h"
@@ -22,7 +23,7 @@ namespace {
 
 const char Usage[] =
     "Usage:\n"
-    "  kolmo-convert ncn RAWFILE -o OUT.ncn [--dxf OUT.dxf] [--force]\n"
+    "  kolmo-convert ncn RAWFILE -o OUT.ncn [--dxf OUT.dxf] [--cad-dxf OUT.dxf [CAD options]] [--force]\n"
     "  kolmo-convert csv NCNFILE -o OUT.csv [--force]\n"
     "\n"
     "ncn   converts a raw point list (.MES, or a raw .csv) into fixed-column NCN\n"
@@ -32,6 +33,15 @@ const char Usage[] =
     "Options:\n"
     "  -o FILE      the output file\n"
     "  --dxf FILE   also write the DXF drawing (ncn only)\n"
+    "  --cad-dxf FILE  also write the drawing for CAD (ncn only): R12 DXF with\n"
+    "               code page ANSI_1254, extents, layer table, points at their\n"
+    "               elevation, number, elevation and code texts\n"
+    "CAD options (with --cad-dxf):\n"
+    "  --cad-text-height M       text height in metres (default 1; 0.01 to 1000)\n"
+    "  --cad-decimals N          decimals of the elevation text (default 2; 0 to 3)\n"
+    "  --cad-label-offset M      from the point to its texts (default 0.5 m)\n"
+    "  --cad-line-gap M          between the stacked texts (default 0.25 m)\n"
+    "  --cad-layer-per-code      each point on layers named after its code\n"
     "  --force      replace existing output files\n"
     "  -h, --help   show this help\n"
     "\n"
@@ -47,6 +57,9 @@ struct Options
     QString input;
     QString output;
     QString dxf;
+    QString cadDxf;
+    CadDrawingOptions cad;
+    QString cadOption;   // a CAD option given, for the check that --cad-dxf is too
     bool force = false;
     bool help = false;
 };
@@ -69,6 +82,32 @@ QString parseArguments(const QStringList &args, Options &options)
             return {};
         } else if (arg == u"--force") {
             options.force = true;
+        } else if (arg == u"--cad-dxf") {
+            if (i + 1 >= args.size() || args.at(i + 1).isEmpty())
+                return QStringLiteral("option '%1' needs a file name").arg(arg);
+            if (!options.cadDxf.isEmpty())
+                return QStringLiteral("option '%1' given twice").arg(arg);
+            options.cadDxf = args.at(++i);
+        } else if (arg == u"--cad-layer-per-code") {
+            options.cad.layerPerCode = true;
+            options.cadOption = arg;
+        } else if (arg == u"--cad-text-height" || arg == u"--cad-decimals" || arg == u"--cad-label-offset"
+                   || arg == u"--cad-line-gap") {
+            bool ok = i + 1 < args.size();
+            const QString value = ok ? args.at(++i) : QString();
+            if (arg == u"--cad-decimals")
+                options.cad.elevationDecimals = value.toInt(&ok);
+            else
+                (arg == u"--cad-text-height" ? options.cad.textHeight
+                 : arg == u"--cad-label-offset" ? options.cad.labelOffset : options.cad.lineGap) = value.toDouble(&ok);
+            if (!ok)
+                return QStringLiteral("option '%1' needs a number").arg(arg);
+            try {
+                options.cad.check();
+            } catch (const KolmoError &e) {
+                return QStringLiteral("option '%1': %2").arg(arg, e.message());
+            }
+            options.cadOption = arg;
         } else if (arg == u"-o" || arg == u"--dxf") {
             if (i + 1 >= args.size() || args.at(i + 1).isEmpty())
                 return QStringLiteral("option '%1' needs a file name").arg(arg);
@@ -94,6 +133,10 @@ QString parseArguments(const QStringList &args, Options &options)
         return QStringLiteral("missing output file (-o)");
     if (options.command == u"csv" && !options.dxf.isEmpty())
         return QStringLiteral("--dxf goes only with the ncn command");
+    if (options.command == u"csv" && !options.cadDxf.isEmpty())
+        return QStringLiteral("--cad-dxf goes only with the ncn command");
+    if (!options.cadOption.isEmpty() && options.cadDxf.isEmpty())
+        return QStringLiteral("option '%1' goes only with --cad-dxf").arg(options.cadOption);
 
     // The input is never touched, and the two outputs are two files.
     const auto same = [](const QString &a, const QString &b) {
@@ -106,6 +149,10 @@ QString parseArguments(const QStringList &args, Options &options)
         return QStringLiteral("an output file may not be the input file");
     if (!options.dxf.isEmpty() && same(options.output, options.dxf))
         return QStringLiteral("the NCN and DXF outputs must be two different files");
+    if (!options.cadDxf.isEmpty()
+        && (same(options.input, options.cadDxf) || same(options.output, options.cadDxf)
+            || (!options.dxf.isEmpty() && same(options.dxf, options.cadDxf))))
+        return QStringLiteral("the CAD drawing must be a file of its own");
     return {};
 }
 
@@ -249,6 +296,11 @@ void placeAll(const std::vector<StagedFile *> &files)
             ::unlink(p.backup.constData());
 }
 
+CadPoint cadPointOf(const RawPoint &point)
+{
+    return CadPoint{point.words.number, point.words.code, point.east, point.north, point.elev};
+}
+
 // Appends to the staged file in large blocks.
 class BlockWriter
 {
@@ -273,7 +325,8 @@ private:
 
 // The raw direction: every line through the window's conversion, the records
 // to the NCN output and, when asked, the drawing to the DXF output.
-void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, const QString &input)
+void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, const QString &input,
+                CadDrawing *cad = nullptr, size_t *fingerprint = nullptr)
 {
     BlockWriter ncn(ncnFile);
     std::optional<BlockWriter> dxf;
@@ -289,8 +342,12 @@ void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, co
         } catch (const ConversionError &e) {
             throw FileError{input, reader.lineNumber(), e.message()};
         }
+        if (cad)
+            *fingerprint = qHashMulti(*fingerprint, QByteArrayView(line.data(), qsizetype(line.size())));
         if (!point)
             continue;
+        if (cad)
+            cad->survey(cadPointOf(*point));
         appendNcnLine(ncn.buffer(), *point);
         ncn.buffer().append("\r\n", 2);
         ncn.flushIfFull();
@@ -305,6 +362,35 @@ void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, co
         appendDxfTrailer(dxf->buffer());
         dxf->flush();
     }
+}
+
+// The drawing for CAD needs its extents and layers before its entities: the
+// first pass (convertRaw) surveys the points, this second one reads the input
+// again and writes them. Only the survey is held, never the points. Should
+// the input differ from the first reading, nothing is placed.
+void writeCadDrawingPass(const QString &input, StagedFile &file, const CadDrawing &drawing, size_t fingerprint)
+{
+    const FileError changed{input, 0, QStringLiteral("the file changed while it was read")};
+    BlockWriter cad(file);
+    drawing.appendHead(cad.buffer());
+    size_t again = 0;
+    try {
+        LineReader reader(input);
+        std::string_view line;
+        while (reader.next(line)) {
+            again = qHashMulti(again, QByteArrayView(line.data(), qsizetype(line.size())));
+            if (const std::optional<RawPoint> point = readRawPoint(line)) {
+                drawing.appendPoint(cad.buffer(), cadPointOf(*point));
+                cad.flushIfFull();
+            }
+        }
+    } catch (const KolmoError &) {
+        throw changed;
+    }
+    if (again != fingerprint)
+        throw changed;
+    drawing.appendTail(cad.buffer());
+    cad.flush();
 }
 
 // The coordinate direction: every NCN line to its CSV record.
@@ -323,7 +409,7 @@ void convertCoordinates(LineReader &reader, StagedFile &csvFile)
 void run(const Options &options)
 {
     // Refuse before anything is read or written.
-    for (const QString &target : {options.output, options.dxf}) {
+    for (const QString &target : {options.output, options.dxf, options.cadDxf}) {
         if (target.isEmpty())
             continue;
         // Only a regular file can be replaced atomically; a folder or a
@@ -348,21 +434,34 @@ void run(const Options &options)
     std::unique_ptr<StagedFile> dxf;
     if (!options.dxf.isEmpty())
         dxf = std::make_unique<StagedFile>(options.dxf, options.force);
+    std::unique_ptr<StagedFile> cadFile;
+    std::optional<CadDrawing> cad;
+    size_t fingerprint = 0;
+    if (!options.cadDxf.isEmpty()) {
+        cadFile = std::make_unique<StagedFile>(options.cadDxf, options.force);
+        cad.emplace(options.cad);
+    }
 
     try {
         if (options.command == u"ncn")
-            convertRaw(*reader, out, dxf.get(), options.input);
+            convertRaw(*reader, out, dxf.get(), options.input, cad ? &*cad : nullptr, &fingerprint);
         else
             convertCoordinates(*reader, out);
     } catch (const KolmoError &e) {   // a read error
         throw FileError{options.input, reader->lineNumber() + 1, e.message()};
     }
+    if (cad)
+        writeCadDrawingPass(options.input, *cadFile, *cad, fingerprint);
     out.finish();
     if (dxf)
         dxf->finish();
+    if (cadFile)
+        cadFile->finish();
     std::vector<StagedFile *> files{&out};
     if (dxf)
         files.push_back(dxf.get());
+    if (cadFile)
+        files.push_back(cadFile.get());
     placeAll(files);
 }
 
