@@ -7,4 +7,5 @@ list(APPEND KOLMO_CORE_SOURCES
 )
 list(APPEND KOLMO_GUI_SOURCES
   src/conversion/Rasat.cpp src/conversion/Rasat.h
+  src/conversion/CadExportDialog.cpp src/conversion/CadExportDialog.h
 )
