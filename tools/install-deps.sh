@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth x11-utils poppler-utils
+  python3 python3-ezdxf gdal-bin
 )
 missing=()
 for p in "${packages[@]}"; do
