@@ -274,6 +274,8 @@ void CadDrawing::appendHead(QByteArray &out) const
     groupReal(out, 21, 1);
     groupReal(out, 12, lo[0] + width / 2);
     groupReal(out, 22, lo[1] + height / 2);
+    point3(out, 16, 0, 0, 1);   // looking down on the plan
+    point3(out, 17, 0, 0, 0);
     groupReal(out, 40, viewHeight);
     groupReal(out, 41, aspect);
     group(out, 0, "ENDTAB");
