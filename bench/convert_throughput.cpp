@@ -1,7 +1,9 @@
 // End-to-end throughput of kolmo-convert on a large raw point list.
 //
 // Generates a reproducible raw file (1,000,000 points, about 47 MB, by
-// default), runs `kolmo-convert ncn --dxf` and then `kolmo-convert csv` on it
+// default), runs `kolmo-convert ncn --dxf` and then `kolmo-convert csv` on it,
+// then `ncn --cad-dxf` (the drawing for CAD, alone and with --dxf, plain and
+// with one layer per code),
 // as child processes, and reports wall time, lines per second and peak memory
 // of each run. For scale it times a plain copy of the same bytes: a child that
 // reads the input and writes files of the outputs' sizes the way
@@ -230,17 +232,37 @@ int main(int argc, char **argv)
         return 1;
     }
     const long long csvBytes = fileSize(csv);
-    std::printf("output ncn %.1f MB, dxf %.1f MB, csv %.1f MB\n", ncnBytes / 1e6, dxfBytes / 1e6, csvBytes / 1e6);
+
+    // The drawing for CAD beside the NCN output, against the DXF of --dxf.
+    const std::string cad = dir + "/bench-cad.dxf";
+    const Run toCad = best(runs, [&] { return spawn({convert, "ncn", raw, "-o", ncn, "--cad-dxf", cad, "--force"}); });
+    const long long cadBytes = fileSize(cad);
+    const Run toCadPerCode = best(runs, [&] {
+        return spawn({convert, "ncn", raw, "-o", ncn, "--cad-dxf", cad, "--cad-layer-per-code", "--force"});
+    });
+    const Run toBoth = best(runs, [&] {
+        return spawn({convert, "ncn", raw, "-o", ncn, "--dxf", dxf, "--cad-dxf", cad, "--force"});
+    });
+    if (toCad.status != 0 || toCadPerCode.status != 0 || toBoth.status != 0) {
+        std::fprintf(stderr, "kolmo-convert ncn --cad-dxf failed\n");
+        return 1;
+    }
+    std::printf("output ncn %.1f MB, dxf %.1f MB, csv %.1f MB, cad dxf %.1f MB\n", ncnBytes / 1e6, dxfBytes / 1e6,
+                csvBytes / 1e6, cadBytes / 1e6);
 
     const std::string copyA = dir + "/copy-a", copyB = dir + "/copy-b";
     const Run copyNcn = best(runs, [&] { return copyBytes(raw, {{copyA, ncnBytes}, {copyB, dxfBytes}}); });
     const Run copyCsv = best(runs, [&] { return copyBytes(ncn, {{copyA, csvBytes}}); });
+    const Run copyCad = best(runs, [&] { return copyBytes(raw, {{copyA, ncnBytes}, {copyB, cadBytes}}); });
     ::unlink(copyA.c_str());
     ::unlink(copyB.c_str());
 
     std::printf("best of %d runs:\n", runs);
     report("ncn --dxf", toNcn, copyNcn, points, rawBytes);
     report("csv", toCsv, copyCsv, points, rawBytes);
+    report("ncn --cad-dxf", toCad, copyCad, points, rawBytes);
+    report("  + layer per code", toCadPerCode, copyCad, points, rawBytes);
+    report("ncn --dxf --cad-dxf", toBoth, copyCad, points, rawBytes);
     report("ncn --dxf, then csv",
            Run{toNcn.seconds + toCsv.seconds, toNcn.cpuSeconds + toCsv.cpuSeconds, std::max(toNcn.peakKb, toCsv.peakKb), 0},
            Run{copyNcn.seconds + copyCsv.seconds, copyNcn.cpuSeconds + copyCsv.cpuSeconds, 0, 0}, points, rawBytes);

@@ -1,6 +1,6 @@
 // The conversion window's steps on a large raw point list, timed one by one
 // as a user would run them: show (load, convert, list and first paint), a few
-// scrolls, Sırala, Sil, Kaydet and DXF; then the coordinate direction on the
+// scrolls, Sırala, Sil, Kaydet, DXF and the drawing for CAD; then the coordinate direction on the
 // saved file (show and Sırala), and for scale two sorts of the shuffled
 // records, one of which has to compare through the collator all the way. Prints each step's wall time and the
 // process's peak memory after it.
@@ -11,6 +11,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Hesap.h"
+#include "conversion/CadExportDialog.h"
 #include "conversion/Rasat.h"
 #include "conversion/RecordListModel.h"
 
@@ -19,9 +20,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -159,8 +162,20 @@ int main(int argc, char **argv)
     step("Kaydet", [&] { trigger("MenuKaydet"); });
     chosen << file("out.dxf");
     step("DXF", [&] { trigger("MenuDXF"); });
-    std::printf("  ncn %.1f MB, dxf %.1f MB\n", QFileInfo(file("out.ncn")).size() / 1048576.0,
-                QFileInfo(file("out.dxf")).size() / 1048576.0);
+    // The drawing for CAD, its dialog answered at once; the options go to a
+    // settings file of the run's own.
+    qputenv("KOLMO_SETTINGS", QFile::encodeName(file("Kolmo.reg")));
+    step("CAD Cizimi", [&] {
+        QTimer::singleShot(0, &window, [&] {
+            if (auto *dialog = window.findChild<CadExportDialog *>()) {
+                dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(file("cad.dxf"));
+                dialog->accept();
+            }
+        });
+        trigger("MenuCadDxf");
+    });
+    std::printf("  ncn %.1f MB, dxf %.1f MB, cad dxf %.1f MB\n", QFileInfo(file("out.ncn")).size() / 1048576.0,
+                QFileInfo(file("out.dxf")).size() / 1048576.0, QFileInfo(file("cad.dxf")).size() / 1048576.0);
     step("close", [&] { window.close(); });
 
     CurrentFile = file("out.ncn");

@@ -10,6 +10,7 @@ packages=(
   xvfb xauth x11-utils poppler-utils
   dpkg-dev desktop-file-utils appstream shared-mime-info xdotool
   locales
+  python3 python3-ezdxf gdal-bin
 )
 missing=()
 for p in "${packages[@]}"; do

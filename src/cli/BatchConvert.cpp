@@ -2,6 +2,7 @@
 
 #include "app/KolmoError.h"
 #include "app/Version.h"
+#include "conversion/CadDrawing.h"
 #include "conversion/DxfStream.h"
 #include "conversion/RecordFormats.h"
 #include "conversion/TextFile.h"
@@ -28,7 +29,7 @@ namespace {
 
 const char Usage[] =
     "Usage:\n"
-    "  kolmo-convert ncn RAWFILE -o OUT.ncn [--dxf OUT.dxf] [--force]\n"
+    "  kolmo-convert ncn RAWFILE -o OUT.ncn [--dxf OUT.dxf] [--cad-dxf OUT.dxf [CAD options]] [--force]\n"
     "  kolmo-convert csv NCNFILE -o OUT.csv [--force]\n"
     "\n"
     "ncn   converts a raw point list (.MES, or a raw .csv) into fixed-column NCN\n"
@@ -38,6 +39,15 @@ const char Usage[] =
     "Options:\n"
     "  -o FILE      the output file\n"
     "  --dxf FILE   also write the DXF drawing (ncn only)\n"
+    "  --cad-dxf FILE  also write the drawing for CAD (ncn only): R12 DXF with\n"
+    "               code page ANSI_1254, extents, layer table, points at their\n"
+    "               elevation, number, elevation and code texts\n"
+    "CAD options (with --cad-dxf):\n"
+    "  --cad-text-height M       text height in metres (default 1; 0.01 to 1000)\n"
+    "  --cad-decimals N          decimals of the elevation text (default 2; 0 to 3)\n"
+    "  --cad-label-offset M      from the point to its texts (default 0.5 m)\n"
+    "  --cad-line-gap M          between the stacked texts (default 0.25 m)\n"
+    "  --cad-layer-per-code      each point on layers named after its code\n"
     "  --force      replace existing output files\n"
     "  -h, --help   show this help\n"
     "  --version    show the version\n"
@@ -54,6 +64,9 @@ struct Options
     QString input;
     QString output;
     QString dxf;
+    QString cadDxf;
+    CadDrawingOptions cad;
+    QString cadOption;   // a CAD option given, for the check that --cad-dxf is too
     bool force = false;
     bool help = false;
     bool version = false;
@@ -69,7 +82,7 @@ QString spelling(const QCommandLineOption &option)
 // The message for a value option given without its value.
 QString missingValue(const QCommandLineOption &option)
 {
-    const QString needed = option.valueName() == u"FILE" ? QStringLiteral("a file name") : QStringLiteral("a value");
+    const QString needed = option.valueName() == u"FILE" ? QStringLiteral("a file name") : QStringLiteral("a number");
     return QStringLiteral("option '%1' needs %2").arg(spelling(option), needed);
 }
 
@@ -95,11 +108,21 @@ QString parseArguments(const QStringList &args, Options &options)
     const std::vector<std::pair<QCommandLineOption, QString *>> valueOptions = {
         {QCommandLineOption(QStringLiteral("o"), QString(), QStringLiteral("FILE")), &options.output},
         {QCommandLineOption(QStringLiteral("dxf"), QString(), QStringLiteral("FILE")), &options.dxf},
+        {QCommandLineOption(QStringLiteral("cad-dxf"), QString(), QStringLiteral("FILE")), &options.cadDxf},
+    };
+    // The drawing for CAD: number options, checked against their ranges.
+    enum class CadNumber { TextHeight, Decimals, LabelOffset, LineGap };
+    const std::vector<std::pair<QCommandLineOption, CadNumber>> cadNumbers = {
+        {QCommandLineOption(QStringLiteral("cad-text-height"), QString(), QStringLiteral("M")), CadNumber::TextHeight},
+        {QCommandLineOption(QStringLiteral("cad-decimals"), QString(), QStringLiteral("N")), CadNumber::Decimals},
+        {QCommandLineOption(QStringLiteral("cad-label-offset"), QString(), QStringLiteral("M")), CadNumber::LabelOffset},
+        {QCommandLineOption(QStringLiteral("cad-line-gap"), QString(), QStringLiteral("M")), CadNumber::LineGap},
     };
     const std::vector<std::pair<QCommandLineOption, bool *>> switches = {
         {QCommandLineOption(QStringLiteral("force")), &options.force},
         {QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}), &options.help},
         {QCommandLineOption(QStringLiteral("version")), &options.version},
+        {QCommandLineOption(QStringLiteral("cad-layer-per-code")), &options.cad.layerPerCode},
     };
 
     QCommandLineParser parser;
@@ -108,6 +131,8 @@ QString parseArguments(const QStringList &args, Options &options)
     for (const auto &[option, target] : valueOptions)
         parser.addOption(option);
     for (const auto &[option, target] : switches)
+        parser.addOption(option);
+    for (const auto &[option, which] : cadNumbers)
         parser.addOption(option);
     // The parser takes the first argument for the program's name.
     const bool parsed = parser.parse(QStringList(QStringLiteral("kolmo-convert")) + args);
@@ -121,6 +146,9 @@ QString parseArguments(const QStringList &args, Options &options)
             return QStringLiteral("unknown option '%1'").arg(unknownArgument(args, parser.unknownOptionNames().constFirst()));
         // A value option as the last argument has no value to take.
         for (const auto &[option, target] : valueOptions)
+            if (!args.isEmpty() && spelling(option) == args.constLast())
+                return missingValue(option);
+        for (const auto &[option, which] : cadNumbers)
             if (!args.isEmpty() && spelling(option) == args.constLast())
                 return missingValue(option);
         for (const auto &[option, target] : switches)
@@ -139,6 +167,30 @@ QString parseArguments(const QStringList &args, Options &options)
             return QStringLiteral("option '%1' given twice").arg(spelling(option));
         *target = values.constFirst();
     }
+    if (options.cad.layerPerCode)
+        options.cadOption = QStringLiteral("--cad-layer-per-code");
+    for (const auto &[option, which] : cadNumbers) {
+        const QStringList values = parser.values(option);
+        if (values.isEmpty())
+            continue;
+        if (values.size() > 1)
+            return QStringLiteral("option '%1' given twice").arg(spelling(option));
+        bool ok = false;
+        switch (which) {
+        case CadNumber::TextHeight: options.cad.textHeight = values.constFirst().toDouble(&ok); break;
+        case CadNumber::Decimals: options.cad.elevationDecimals = values.constFirst().toInt(&ok); break;
+        case CadNumber::LabelOffset: options.cad.labelOffset = values.constFirst().toDouble(&ok); break;
+        case CadNumber::LineGap: options.cad.lineGap = values.constFirst().toDouble(&ok); break;
+        }
+        if (!ok)
+            return QStringLiteral("option '%1' needs a number").arg(spelling(option));
+        try {
+            options.cad.check();
+        } catch (const KolmoError &e) {
+            return QStringLiteral("option '%1': %2").arg(spelling(option), e.message());
+        }
+        options.cadOption = spelling(option);
+    }
 
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
@@ -155,6 +207,10 @@ QString parseArguments(const QStringList &args, Options &options)
         return QStringLiteral("missing output file (-o)");
     if (options.command == u"csv" && !options.dxf.isEmpty())
         return QStringLiteral("--dxf goes only with the ncn command");
+    if (options.command == u"csv" && !options.cadDxf.isEmpty())
+        return QStringLiteral("--cad-dxf goes only with the ncn command");
+    if (!options.cadOption.isEmpty() && options.cadDxf.isEmpty())
+        return QStringLiteral("option '%1' goes only with --cad-dxf").arg(options.cadOption);
 
     // The input is never touched, and the two outputs are two files.
     const auto same = [](const QString &a, const QString &b) {
@@ -167,6 +223,10 @@ QString parseArguments(const QStringList &args, Options &options)
         return QStringLiteral("an output file may not be the input file");
     if (!options.dxf.isEmpty() && same(options.output, options.dxf))
         return QStringLiteral("the NCN and DXF outputs must be two different files");
+    if (!options.cadDxf.isEmpty()
+        && (same(options.input, options.cadDxf) || same(options.output, options.cadDxf)
+            || (!options.dxf.isEmpty() && same(options.dxf, options.cadDxf))))
+        return QStringLiteral("the CAD drawing must be a file of its own");
     return {};
 }
 
@@ -636,6 +696,11 @@ void placeAll(const std::vector<StagedFile *> &files)
     }
 }
 
+CadPoint cadPointOf(const RawPoint &point)
+{
+    return CadPoint{point.words.number, point.words.code, point.east, point.north, point.elev};
+}
+
 // Appends to the staged file in large blocks.
 class BlockWriter
 {
@@ -660,7 +725,8 @@ private:
 
 // The raw direction: every line through the window's conversion, the records
 // to the NCN output and, when asked, the drawing to the DXF output.
-void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, const QString &input)
+void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, const QString &input,
+                CadDrawing *cad = nullptr, size_t *fingerprint = nullptr)
 {
     BlockWriter ncn(ncnFile);
     std::optional<BlockWriter> dxf;
@@ -676,8 +742,12 @@ void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, co
         } catch (const ConversionError &e) {
             throw FileError{input, reader.lineNumber(), e.message()};
         }
+        if (cad)
+            *fingerprint = qHashMulti(*fingerprint, QByteArrayView(line.data(), qsizetype(line.size())));
         if (!point)
             continue;
+        if (cad)
+            cad->survey(cadPointOf(*point));
         appendNcnLine(ncn.buffer(), *point);
         ncn.buffer().append("\r\n", 2);
         ncn.flushIfFull();
@@ -692,6 +762,35 @@ void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, co
         appendDxfTrailer(dxf->buffer());
         dxf->flush();
     }
+}
+
+// The drawing for CAD needs its extents and layers before its entities: the
+// first pass (convertRaw) surveys the points, this second one reads the input
+// again and writes them. Only the survey is held, never the points. Should
+// the input differ from the first reading, nothing is placed.
+void writeCadDrawingPass(const QString &input, StagedFile &file, const CadDrawing &drawing, size_t fingerprint)
+{
+    const FileError changed{input, 0, QStringLiteral("the file changed while it was read")};
+    BlockWriter cad(file);
+    drawing.appendHead(cad.buffer());
+    size_t again = 0;
+    try {
+        LineReader reader(input);
+        std::string_view line;
+        while (reader.next(line)) {
+            again = qHashMulti(again, QByteArrayView(line.data(), qsizetype(line.size())));
+            if (const std::optional<RawPoint> point = readRawPoint(line)) {
+                drawing.appendPoint(cad.buffer(), cadPointOf(*point));
+                cad.flushIfFull();
+            }
+        }
+    } catch (const KolmoError &) {
+        throw changed;
+    }
+    if (again != fingerprint)
+        throw changed;
+    drawing.appendTail(cad.buffer());
+    cad.flush();
 }
 
 // The coordinate direction: every NCN line to its CSV record.
@@ -710,7 +809,7 @@ void convertCoordinates(LineReader &reader, StagedFile &csvFile)
 void run(const Options &options)
 {
     // Refuse before anything is read or written.
-    for (const QString &target : {options.output, options.dxf}) {
+    for (const QString &target : {options.output, options.dxf, options.cadDxf}) {
         if (target.isEmpty())
             continue;
         // A name that exists in any form, a link to nowhere included, is
@@ -747,10 +846,17 @@ void run(const Options &options)
     std::unique_ptr<StagedFile> dxf;
     if (!options.dxf.isEmpty())
         dxf = std::make_unique<StagedFile>(options.dxf, options.force);
+    std::unique_ptr<StagedFile> cadFile;
+    std::optional<CadDrawing> cad;
+    size_t fingerprint = 0;
+    if (!options.cadDxf.isEmpty()) {
+        cadFile = std::make_unique<StagedFile>(options.cadDxf, options.force);
+        cad.emplace(options.cad);
+    }
 
     try {
         if (options.command == u"ncn")
-            convertRaw(*reader, out, dxf.get(), options.input);
+            convertRaw(*reader, out, dxf.get(), options.input, cad ? &*cad : nullptr, &fingerprint);
         else
             convertCoordinates(*reader, out);
     } catch (const KolmoError &e) {   // a read error
@@ -761,12 +867,18 @@ void run(const Options &options)
         reader.reset();
         throw FileError{options.input, line, QStringLiteral("Out of memory")};
     }
+    if (cad)
+        writeCadDrawingPass(options.input, *cadFile, *cad, fingerprint);
     out.finish();
     if (dxf)
         dxf->finish();
+    if (cadFile)
+        cadFile->finish();
     std::vector<StagedFile *> files{&out};
     if (dxf)
         files.push_back(dxf.get());
+    if (cadFile)
+        files.push_back(cadFile.get());
     placeAll(files);
 }
 

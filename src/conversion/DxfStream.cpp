@@ -91,7 +91,7 @@ void DxfBuffer::reset()
 void DxfBuffer::appendPoint(const PointFields &point)
 {
     for (const std::string_view text : {trimControlView(viewOf(point.number)), viewOf(point.eastText),
-                                        viewOf(point.northText), viewOf(point.elevText)}) {
+                                        viewOf(point.northText), viewOf(point.elevText), viewOf(point.code)}) {
         m_offsets.push_back(m_texts.size());
         m_texts.append(text.data(), qsizetype(text.size()));
     }
@@ -108,8 +108,7 @@ QByteArrayList DxfBuffer::lines() const
 {
     QByteArrayList out = dxfHeader();
     out.reserve(lineCount());
-    for (size_t i = 0; i < m_offsets.size(); i += 4)
-        out += entities(textAt(i), textAt(i + 1), textAt(i + 2), textAt(i + 3));
+    forEachPoint([&out](const PointTexts &p) { out += entities(p.number, p.east, p.north, p.elev); });
     return out;
 }
 
@@ -119,13 +118,13 @@ void DxfBuffer::writeFile(QIODevice &out) const
     QByteArray chunk;
     chunk.reserve(FlushSize + 4096);
     appendDxfHeader(chunk);
-    for (size_t i = 0; i < m_offsets.size(); i += 4) {
-        appendDxfPoint(chunk, textAt(i), textAt(i + 1), textAt(i + 2), textAt(i + 3));
+    forEachPoint([&](const PointTexts &p) {
+        appendDxfPoint(chunk, p.number, p.east, p.north, p.elev);
         if (chunk.size() >= FlushSize) {
             writeBytes(out, chunk);
             chunk.resize(0);
         }
-    }
+    });
     appendDxfTrailer(chunk);
     writeBytes(out, chunk);
 }

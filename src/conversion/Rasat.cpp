@@ -4,6 +4,9 @@
 #include "app/Hesap.h"
 #include "app/KolmoError.h"
 #include "app/Resources.h"
+#include "app/SettingsStore.h"
+#include "conversion/CadDrawing.h"
+#include "conversion/CadExportDialog.h"
 #include "conversion/RecordFormats.h"
 #include "conversion/RecordListModel.h"
 #include "conversion/TextFile.h"
@@ -136,6 +139,10 @@ TFormRasat::TFormRasat(QWidget *parent) : QDialog(parent)
     MenuKaydet = addItem(file, "MenuKaydet", QStringLiteral("Kaydet"), 7);
     MenuDXF = addItem(file, "MenuDXF", QStringLiteral("DXF"), 6);
     MenuDXF->setVisible(false);
+    MenuCadDxf = addItem(file, "MenuCadDxf", QStringLiteral("CAD Çizimi…"), 6);
+    MenuCadDxf->setVisible(false);
+    connect(MenuDXF, &QAction::visibleChanged, MenuCadDxf, [this] { MenuCadDxf->setVisible(MenuDXF->isVisible()); });
+    connect(MenuDXF, &QAction::enabledChanged, MenuCadDxf, &QAction::setEnabled);
     MenuYazdir = addItem(file, "MenuYazdir", QStringLiteral("Yazdır"), -1);
     MenuYazdir->setVisible(false);
     file->addSeparator();
@@ -171,6 +178,7 @@ TFormRasat::TFormRasat(QWidget *parent) : QDialog(parent)
     connect(MenuSil, &QAction::triggered, this, &TFormRasat::Sil1Click);
     connect(MenuKaydet, &QAction::triggered, this, &TFormRasat::Kaydet1Click);
     connect(MenuDXF, &QAction::triggered, this, &TFormRasat::DXF1Click);
+    connect(MenuCadDxf, &QAction::triggered, this, &TFormRasat::cadDrawingClick);
     connect(MenuCik, &QAction::triggered, this, &TFormRasat::k1Click);
     connect(MenuYazdir, &QAction::triggered, this, &TFormRasat::yaz1Click);
 }
@@ -372,6 +380,28 @@ void TFormRasat::DXF1Click()
             return;
         StepProgress busy(this, QStringLiteral("DXF yazılıyor…"));
         saveAtomically(path, [this](QIODevice &out) { m_dxf.writeFile(out); });
+    });
+}
+
+void TFormRasat::cadDrawingClick()
+{
+    runStep([this] {
+        // Every converted point, deleted or not, in conversion order, as the DXF command.
+        SettingsStore store;
+        const QFileInfo current(CurrentFile);
+        CadExportDialog dialog(readCadDrawingOptions(store, SettingsKey), folderOf(CurrentFile),
+                               current.absolutePath() + QLatin1Char('/') + current.completeBaseName()
+                                   + QStringLiteral("_cad.dxf"),
+                               this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        const CadDrawingOptions options = dialog.options();
+        const QString path = dialog.fileName();
+        writeCadDrawingOptions(store, SettingsKey, options);
+        if (!confirmOverwrite(path))
+            return;
+        StepProgress busy(this, QStringLiteral("CAD çizimi yazılıyor…"));
+        saveAtomically(path, [&](QIODevice &out) { writeCadDrawing(out, cadPointsOf(m_dxf), options); });
     });
 }
 

@@ -45,6 +45,8 @@ private:
     void Sil1Click();
     void Kaydet1Click();
     void DXF1Click();
+    /// "CAD Çizimi": asks for the file and options, then writes the drawing for CAD.
+    void cadDrawingClick();
     void Grnm1Click();
     void k1Click();
     /// "Yazdır": prints the records as the coordinate summary.
@@ -73,6 +75,7 @@ private:
     QAction *MenuSil = nullptr;
     QAction *MenuKaydet = nullptr;
     QAction *MenuDXF = nullptr;
+    QAction *MenuCadDxf = nullptr;   // offered exactly when MenuDXF is
     QAction *MenuYazdir = nullptr;
     QAction *MenuCik = nullptr;
 

@@ -4,10 +4,16 @@
 #include "cli/BatchConvert.h"
 #include "app/Hesap.h"
 #include "app/Resources.h"
+#include "conversion/CadDrawing.h"
+#include "conversion/CadExportDialog.h"
 #include "view/enk1.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -181,7 +187,7 @@ TEST_F(RasatTest, LayoutMenuAndListAsDesigned)
     for (QAction *action : menus[0]->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->objectName() + QLatin1Char('=') + action->text());
     EXPECT_EQ(captions.join(QLatin1Char(' ')),
-              QStringLiteral("MenuGorunum=Görünüm MenuSira=Sırala MenuSil=Sil MenuKaydet=Kaydet MenuDXF=DXF MenuYazdir=Yazdır - MenuCik=Çıkış"));
+              QStringLiteral("MenuGorunum=Görünüm MenuSira=Sırala MenuSil=Sil MenuKaydet=Kaydet MenuDXF=DXF MenuCadDxf=CAD Çizimi… MenuYazdir=Yazdır - MenuCik=Çıkış"));
     for (QAction *action : menus[0]->actions())
         EXPECT_TRUE(action->shortcut().isEmpty());
     const std::pair<const char *, int> icons[] = {{"MenuGorunum", 5}, {"MenuSira", 3}, {"MenuSil", 4},
@@ -686,4 +692,74 @@ TEST_F(RasatTest, SavesTheBytesOfTheBatchConverter)
     EXPECT_EQ(read(path("window.dxf")), read(path("batch.dxf")));
     EXPECT_EQ(read(path("window.csv")), read(path("batch.csv")));
     EXPECT_NE(read(path("batch.csv")), QByteArray("<missing>"));
+}
+
+TEST_F(RasatTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoint)
+{
+    for (const bool raw : {false, true}) {
+        window->setDxfOffered(raw);
+        EXPECT_EQ(shown("MenuCadDxf"), raw);
+    }
+    openBytes(ThreeRaw);
+    pressRow(0);
+    trigger("MenuSil");   // deleted from the list, still in the drawing
+    trigger("MenuSira");
+    ASSERT_EQ(window->records().size(), 2);
+
+    // The dialog proposes a file beside the current one and the remembered options.
+    struct Seen
+    {
+        QString fileName;
+        double textHeight = 0;
+        bool layerPerCode = false;
+    };
+    const auto answer = [&](Seen &seen, const QString &file, bool accept) {
+        QTimer::singleShot(0, window.get(), [&, file, accept] {
+            auto *dialog = window->findChild<CadExportDialog *>();
+            ASSERT_NE(dialog, nullptr);
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileName"));
+            auto *height = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("textHeight"));
+            auto *perCode = dialog->findChild<QCheckBox *>(QStringLiteral("layerPerCode"));
+            seen = {name->text(), height->value(), perCode->isChecked()};
+            name->setText(file);
+            height->setValue(2.5);
+            perCode->setChecked(true);
+            accept ? dialog->accept() : dialog->reject();
+        });
+        trigger("MenuCadDxf");
+    };
+    Seen first, second;
+    answer(first, path("drawing"), true);
+    EXPECT_EQ(first.fileName, path("in_cad.dxf"));
+    EXPECT_DOUBLE_EQ(first.textHeight, 1.0);
+    EXPECT_FALSE(first.layerPerCode);
+
+    // The same bytes as the drawing of the three raw points, in conversion order.
+    CadDrawingOptions options;
+    options.textHeight = 2.5;
+    options.layerPerCode = true;
+    QBuffer expected;
+    expected.open(QIODevice::WriteOnly);
+    writeCadDrawing(expected, [](const std::function<void(const CadPoint &)> &visit) {
+        for (const QByteArray &line : {RawTen, RawNine, RawHundred}) {
+            const std::optional<RawPoint> p = readRawPoint(viewOf(line));
+            visit(CadPoint{p->words.number, p->words.code, p->east, p->north, p->elev});
+        }
+    }, options);
+    const QByteArray written = read(path("drawing.dxf"));
+    EXPECT_EQ(written, expected.data());
+    EXPECT_TRUE(written.contains("\r\n  1\r\nK\xDE\xF0\xFD\r\n")) << "code bytes stay Windows-1254";
+
+    // Options are remembered; cancelling the dialog writes nothing.
+    answer(second, path("other.dxf"), false);
+    EXPECT_DOUBLE_EQ(second.textHeight, 2.5);
+    EXPECT_TRUE(second.layerPerCode);
+    EXPECT_FALSE(QFile::exists(path("other.dxf")));
+
+    // An existing file is replaced only when the user agrees.
+    answers << mrCancel;
+    answer(second, path("drawing.dxf"), true);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().request.text, QDir::toNativeSeparators(path("drawing.dxf")) + Overwrite);
+    EXPECT_EQ(read(path("drawing.dxf")), written);
 }
