@@ -37,17 +37,18 @@ void setHelpFile(const QString &path)
     helpFilePath() = path;
 }
 
-void showHelp(int topic)
+void showHelp(int topic, QWidget *asking)
 {
     const QString path = helpFile();
     if (!QFileInfo(path).isFile()) {
         showMessage({QStringLiteral("Yardım dosyası bulunamadı:\n%1").arg(path),
-                     AppTitle, MB_OK | MB_ICONERROR});
+                     AppTitle, MB_OK | MB_ICONERROR, asking});
         return;
     }
-    // A window opened beside a modal dialog takes input only as the dialog's
-    // own child window.
-    QWidget *owner = QApplication::activeModalWidget();
+    // The help window is a child window of the window that asked: it stays
+    // above it (also when that window stays on top of others), it takes input
+    // beside a modal dialog, and it goes with the main window.
+    QWidget *owner = askingWindow(asking);
     QPointer<QTextBrowser> &window = helpWindow();
     if (!window) {
         window = new QTextBrowser(owner);

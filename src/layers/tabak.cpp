@@ -260,7 +260,7 @@ void Tlayerfrm::FormCreate()
         for (int c = 0; c < 5; ++c)
             setCell(c, 0, titles[c]);
         oku();
-    });
+    }, this);
 }
 
 void Tlayerfrm::FormShow()
@@ -272,7 +272,7 @@ void Tlayerfrm::FormShow()
         if (Layers.ActiveLayer >= 1 && Layers.ActiveLayer <= 4)
             setCell(4, Layers.ActiveLayer, ActiveMark);
         oku();
-    });
+    }, this);
 }
 
 void Tlayerfrm::oku()
@@ -355,7 +355,7 @@ void Tlayerfrm::cb04Change() { colourPicked(4); }
 
 void Tlayerfrm::BitBtn1Click()
 {
-    runStep([this] { applyLayerTable(Layers, *m_store, configSection()); });
+    runStep([this] { applyLayerTable(Layers, *m_store, configSection()); }, this);
     // The button's result is retry even when the store failed part-way: the
     // table may already have changed, so the plan view must redraw.
     done(mrRetry);
@@ -370,7 +370,7 @@ void Tlayerfrm::keyPressEvent(QKeyEvent *event)
 {
     // F1 anywhere in the dialog: no control uses it, so it arrives here.
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        showHelp(HelpTopic);
+        showHelp(HelpTopic, this);
         return;
     }
     QDialog::keyPressEvent(event);
