@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth x11-utils poppler-utils
+  openbox xdotool qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do
