@@ -45,16 +45,16 @@ struct NamedColour
 
 // What a colour box offers: the 16 palette colours in index order, then the
 // extended (SVG) colour names not already listed, then the named colours of
-// the system palette.
+// the system palette. The palette and system colours are named in Turkish.
 std::vector<NamedColour> colourChoices()
 {
-    static const char *const basicNames[16] = {
-        "black", "maroon", "green", "olive", "navy",    "purple", "teal", "grey",
-        "silver", "red",   "lime",  "yellow", "blue", "fuchsia", "aqua", "white",
+    static const char16_t *const basicNames[16] = {
+        u"siyah",  u"bordo",   u"yeşil",       u"zeytin yeşili", u"lacivert", u"mor",   u"koyu camgöbeği", u"gri",
+        u"gümüş",  u"kırmızı", u"açık yeşil",  u"sarı",          u"mavi",     u"fuşya", u"camgöbeği",      u"beyaz",
     };
     std::vector<NamedColour> list;
     for (int i = 1; i <= 16; ++i)
-        list.push_back({QLatin1String(basicNames[i - 1]), LayerPalette(i)});
+        list.push_back({QString::fromUtf16(basicNames[i - 1]), LayerPalette(i)});
     const auto listed = [&list](QRgb rgb) {
         for (const NamedColour &c : list)
             if (c.rgb == rgb)
@@ -66,31 +66,31 @@ std::vector<NamedColour> colourChoices()
         if (!listed(rgb))
             list.push_back({name, rgb});
     }
-    static const std::pair<QPalette::ColorRole, const char *> roles[] = {
-        {QPalette::Window, "Window"},
-        {QPalette::WindowText, "WindowText"},
-        {QPalette::Base, "Base"},
-        {QPalette::AlternateBase, "AlternateBase"},
-        {QPalette::Text, "Text"},
-        {QPalette::PlaceholderText, "PlaceholderText"},
-        {QPalette::Button, "Button"},
-        {QPalette::ButtonText, "ButtonText"},
-        {QPalette::BrightText, "BrightText"},
-        {QPalette::Light, "Light"},
-        {QPalette::Midlight, "Midlight"},
-        {QPalette::Mid, "Mid"},
-        {QPalette::Dark, "Dark"},
-        {QPalette::Shadow, "Shadow"},
-        {QPalette::Highlight, "Highlight"},
-        {QPalette::HighlightedText, "HighlightedText"},
-        {QPalette::ToolTipBase, "ToolTipBase"},
-        {QPalette::ToolTipText, "ToolTipText"},
-        {QPalette::Link, "Link"},
-        {QPalette::LinkVisited, "LinkVisited"},
+    static const std::pair<QPalette::ColorRole, const char16_t *> roles[] = {
+        {QPalette::Window, u"Pencere"},
+        {QPalette::WindowText, u"Pencere yazısı"},
+        {QPalette::Base, u"Zemin"},
+        {QPalette::AlternateBase, u"İkinci zemin"},
+        {QPalette::Text, u"Yazı"},
+        {QPalette::PlaceholderText, u"Yer tutucu yazı"},
+        {QPalette::Button, u"Düğme"},
+        {QPalette::ButtonText, u"Düğme yazısı"},
+        {QPalette::BrightText, u"Parlak yazı"},
+        {QPalette::Light, u"Açık"},
+        {QPalette::Midlight, u"Yarı açık"},
+        {QPalette::Mid, u"Orta"},
+        {QPalette::Dark, u"Koyu"},
+        {QPalette::Shadow, u"Gölge"},
+        {QPalette::Highlight, u"Vurgu"},
+        {QPalette::HighlightedText, u"Vurgulu yazı"},
+        {QPalette::ToolTipBase, u"İpucu zemini"},
+        {QPalette::ToolTipText, u"İpucu yazısı"},
+        {QPalette::Link, u"Bağlantı"},
+        {QPalette::LinkVisited, u"Açılmış bağlantı"},
     };
     const QPalette palette = QApplication::palette();
     for (const auto &[role, name] : roles)
-        list.push_back({QLatin1String(name), palette.color(QPalette::Active, role).rgb()});
+        list.push_back({QString::fromUtf16(name), palette.color(QPalette::Active, role).rgb()});
     return list;
 }
 
