@@ -8,6 +8,7 @@
 #include "view/PlotPainter.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -172,6 +173,13 @@ TEST_F(LayersDialogTest, WindowAndGridAfterFirstStart)
             EXPECT_EQ(b->itemData(i).toUInt(), LayerPalette(i + 1));
         EXPECT_EQ(b->itemText(0), QStringLiteral("siyah"));
         EXPECT_EQ(b->itemText(9), QStringLiteral("kırmızı"));
+        // Every colour is named in Turkish ("peru" reads the same in both).
+        QStringList english;
+        for (int i = 0; i < b->count(); ++i)
+            if (QColor::colorNames().contains(b->itemText(i)) && b->itemText(i) != QLatin1String("peru"))
+                english << b->itemText(i);
+        EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char(' ')).toStdString();
+        EXPECT_GE(b->findText(QStringLiteral("turuncu")), 16);
         EXPECT_EQ(b->currentIndex(), 0);
     }
     EXPECT_EQ(stored(QStringLiteral("alay")), QStringLiteral("1"));
