@@ -17,6 +17,9 @@ QString &helpFilePath()
     return path;
 }
 
+constexpr Qt::WindowFlags HelpWindowFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
 QPointer<QTextBrowser> &helpWindow()
 {
     static QPointer<QTextBrowser> window;
@@ -53,14 +56,16 @@ void showHelp(int topic, QWidget *asking)
     if (!window) {
         window = new QTextBrowser(owner);
         window->setObjectName(QStringLiteral("HelpWindow"));
-        window->setWindowFlag(Qt::Window);
+        // A dialog-type window: the window manager keeps it above the window
+        // it belongs to (a plain window is not marked as belonging to one).
+        window->setWindowFlags(HelpWindowFlags);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setOpenExternalLinks(true);
         window->setWindowTitle(QStringLiteral("Kolmo Yardım"));
         window->resize(640, 560);
     } else if (window->parentWidget() != owner) {
         const bool wasVisible = window->isVisible();
-        window->setParent(owner, Qt::Window);
+        window->setParent(owner, HelpWindowFlags);
         if (wasVisible)
             window->show();
     }

@@ -114,12 +114,34 @@ fi
 sleep 0.5
 [ "$(cat a.ncn)" = old ] || fail "a.ncn was changed although the question was cancelled"
 
-# ---- 2. the plan view opens above the conversion window ----
+# ---- 2. plan view above the conversion window, layers dialog above the
+# plan view, help above the layers dialog ----
 menu_item "$rasat" 1   # Görünüm
 if plan=$(wait_window 'Koordinat Görünüm'); then
     sleep 1
     shot plan-view
     same "$(topmost)" "$plan" || fail "plan view is not on top (top: $(title "$(topmost)"))"
+    xdotool mousemove 500 400 click 3
+    sleep 0.4
+    xdotool key Down Down Return   # Büyüt, Ayarlar
+    if layers=$(wait_window 'Tabakalar'); then
+        sleep 0.5
+        same "$(topmost)" "$layers" || fail "layers dialog is not on top (top: $(title "$(topmost)"))"
+        xdotool key F1
+        if help=$(wait_window 'Kolmo Yardım'); then
+            sleep 0.5
+            shot help-over-layers-dialog
+            same "$(topmost)" "$help" || fail "help is not above the layers dialog (top: $(title "$(topmost)"))"
+            xdotool windowactivate --sync "$help" key alt+F4
+        else
+            fail "F1 in the layers dialog opened no help"
+        fi
+        sleep 0.3
+        xdotool windowactivate --sync "$layers" key alt+F4
+    else
+        fail "the layers dialog did not open"
+    fi
+    sleep 0.3
     xdotool windowactivate --sync "$plan" key alt+F4
 else
     fail "the plan view did not open"
@@ -134,6 +156,8 @@ if main=$(wait_window 'TREVOS Tasko'); then
         sleep 0.5
         shot help-over-main-window
         same "$(topmost)" "$help" || fail "help window is not on top"
+        # Moved aside, as a user would, to reach the main window's menu.
+        xdotool windowmove --sync "$help" 0 500
     else
         fail "F1 opened no help window"
     fi

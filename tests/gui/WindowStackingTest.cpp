@@ -292,6 +292,9 @@ TEST_F(WindowStackingTest, EachWindowOpensAboveTheWindowItCameFrom)
     ASSERT_TRUE(help);
     EXPECT_EQ(help->parentWidget(), layerfrm);
     EXPECT_EQ(transientParentOf(help), layerfrm->windowHandle());
+    // Only a dialog-type window is marked for the window manager as belonging
+    // to another window; a plain one would open beneath the layers dialog.
+    EXPECT_EQ(help->windowType(), Qt::Dialog);
 }
 
 TEST_F(WindowStackingTest, ClosingTheMainWindowEndsTheProgramWithHelpOpen)
