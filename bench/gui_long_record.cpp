@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
+#include <QMessageBox>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -26,6 +28,26 @@ double millisecondsOf(const std::function<void()> &step)
     timer.start();
     step();
     return double(timer.nsecsElapsed()) / 1e6;
+}
+
+/// Milliseconds from the start of `step` until a real message box is on the
+/// screen (it is then closed with İptal).
+double millisecondsUntilBox(const std::function<void()> &step)
+{
+    QElapsedTimer timer;
+    double shown = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (shown < 0)
+                shown = double(timer.nsecsElapsed()) / 1e6;
+            box->reject();
+        }
+    });
+    poll.start(0);
+    timer.start();
+    step();
+    return shown;
 }
 
 } // namespace
@@ -43,7 +65,6 @@ int main(int argc, char **argv)
             return 1;
         file.write("1,100.5,200.25,5,KOSE\r\n2,10,20,30," + QByteArray(5'000'000, 'K') + "\r\n");
     }
-    setMessagePresenter([](const MessageRequest &) { return int(mrCancel); });
 
     CurrentFile = raw;
     RawMode = true;
@@ -58,7 +79,7 @@ int main(int argc, char **argv)
         window.grab();
     });
     list->setCurrentIndex(list->model()->index(1, 0));
-    const double asked = millisecondsOf([&] { window.findChild<QAction *>(QStringLiteral("MenuSil"))->trigger(); });
+    const double asked = millisecondsUntilBox([&] { window.findChild<QAction *>(QStringLiteral("MenuSil"))->trigger(); });
 
     const std::string badWord = "1,10,20," + std::string(1'000'000, '9') + "x";
     QString error;
@@ -71,10 +92,15 @@ int main(int argc, char **argv)
         }
     });
 
+    const double errorBox = millisecondsUntilBox([&] { showErrorBox(error, &window); });
+    const double shortErrorBox = millisecondsUntilBox([&] { showErrorBox(error.left(120), &window); });
+
     std::printf("5,000,000-character record: window shown and painted %.1f ms, scrolled to its end %.1f ms, "
                 "Sil question %.1f ms\n", shown, scrolled, asked);
     std::printf("1,000,000-character word that is not a number: error after %.1f ms (message %lld characters)\n",
                 failed, static_cast<long long>(error.size()));
+    std::printf("error box with that message on the screen after %.1f ms; with its first 120 characters %.1f ms\n",
+                errorBox, shortErrorBox);
     window.close();
     return 0;
 }

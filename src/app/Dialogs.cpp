@@ -24,6 +24,10 @@ std::function<QString(const FileRequest &)> &chooserHook()
     return hook;
 }
 
+/// Longer texts are cut, with "…": laying out a message of a million
+/// characters takes seconds, and no message of the program comes near this.
+constexpr qsizetype LongestShownMessage = 1000;
+
 QMessageBox::Icon iconOf(unsigned style)
 {
     switch (style & 0x00F0) {
@@ -55,7 +59,12 @@ int showMessage(const MessageRequest &given)
     const bool okCancel = (request.style & 0x000F) == MB_OKCANCEL;
     // A child of the asking window: the window manager keeps it above that
     // window, also when the window stays on top of others.
-    QMessageBox box(iconOf(request.style), request.caption, request.text,
+    QString text = request.text;
+    if (text.size() > LongestShownMessage) {
+        text.truncate(LongestShownMessage);
+        text += QChar(0x2026);
+    }
+    QMessageBox box(iconOf(request.style), request.caption, text,
                     okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, request.owner);
     box.setDefaultButton(QMessageBox::Ok);
     // The buttons speak the program's language, as on a Turkish desktop.

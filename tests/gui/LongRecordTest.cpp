@@ -5,7 +5,10 @@
 #include "conversion/RecordListModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QListView>
+#include <QMessageBox>
+#include <QTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -65,6 +68,24 @@ TEST(LongRecordTest, ShownCutInListAndQuestionSavedWhole)
     setMessagePresenter({});
     setFileChooser({});
     resetSharedState();
+}
+
+TEST(LongRecordTest, MessageOfAMillionCharactersIsShownCut)
+{
+    const QString message = QStringLiteral("'") + QString(1'000'000, QLatin1Char('9')) + QStringLiteral("x' is not a valid floating point value");
+    QString shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    poll.start(1);
+    showErrorBox(message);
+    EXPECT_EQ(shown.size(), 1001);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("'999")));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
 }
 
 } // namespace
