@@ -11,6 +11,7 @@ packages=(
   dpkg-dev desktop-file-utils appstream shared-mime-info xdotool
   locales
   python3 python3-ezdxf gdal-bin
+  openbox qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,3 +13,11 @@ bool hasMesExtension(const QString &argument)
             c = QChar(c.unicode() - 'a' + 'A');
     return tail == QLatin1String(".MES");
 }
+
+QStringList programArguments(int argc, const char *const *argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}

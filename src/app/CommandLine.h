@@ -12,3 +12,8 @@ QString commandLineFile(const QStringList &arguments);
 /// (all of it when shorter), with only the letters a–z turned into capitals,
 /// equal ".MES" exactly. Whether the file exists is not looked at.
 bool hasMesExtension(const QString &argument);
+
+/// The arguments after the program name, decoded from the local encoding,
+/// exactly as the process received them. Read before the application object
+/// exists, so no toolkit option is taken out of them.
+QStringList programArguments(int argc, const char *const *argv);

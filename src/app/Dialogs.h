@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 // The program's message boxes and file dialogs, behind hooks that tests
@@ -31,22 +32,39 @@ struct MessageRequest
     QString text;
     QString caption;
     unsigned style = MB_OK;
+    /// The window that asks; the box is its child and stays above it.
+    QWidget *owner = nullptr;
 };
 
-/// Shows a modal message box and returns mrOk or mrCancel. No beep.
+/// The window a box or dialog asked for by `owner` belongs to: the top-level
+/// window of `owner`; without one, the modal window on top, else the active
+/// window (none before any window is shown). Which window was active a moment
+/// ago does not matter when `owner` is given: right after a file dialog has
+/// closed, no window of the program is active yet.
+QWidget *askingWindow(QWidget *owner);
+
+/// Shows a modal message box above its asking window and returns mrOk or
+/// mrCancel. No beep. A text of more than 1000 characters is shown cut. The presenter sees the request with `owner` set to the
+/// asking window.
 int showMessage(const MessageRequest &request);
 /// Replaces the presenter (tests); an empty function restores the real one.
 void setMessagePresenter(std::function<int(const MessageRequest &)> presenter);
 
 /// Sounds the information beep, then asks; returns 1 for OK, 2 for Cancel.
-int AskUser(const QString &text, const QString &caption, unsigned style);
+int AskUser(const QString &text, const QString &caption, unsigned style, QWidget *owner = nullptr);
 
 /// The application's error box: caption "TREVOS Tasko", error icon, the message.
-void showErrorBox(const QString &message);
+void showErrorBox(const QString &message, QWidget *owner = nullptr);
 
-/// Runs one window step; an error it throws is shown in the error box and
-/// ends the step. Returns false when the step failed.
-bool runStep(const std::function<void()> &step);
+/// Runs one window step; an error it throws is shown in the error box, above
+/// `owner`'s window, and ends the step. Returns false when the step failed.
+bool runStep(const std::function<void()> &step, QWidget *owner = nullptr);
+
+/// Shows `dialog` modally, kept above the window of `owner` by the window
+/// manager (its transient parent) when that window is shown, and returns its
+/// result. The dialog keeps
+/// its own flags (a window that stays on top stays so) and is not reparented.
+int execAbove(QDialog *dialog, QWidget *owner);
 
 struct FileRequest
 {

@@ -19,6 +19,9 @@ QString &helpFilePath()
     return path;
 }
 
+constexpr Qt::WindowFlags HelpWindowFlags =
+    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
 QPointer<QTextBrowser> &helpWindow()
 {
     static QPointer<QTextBrowser> window;
@@ -52,29 +55,32 @@ void setHelpFile(const QString &path)
     helpFilePath() = path;
 }
 
-void showHelp(int topic)
+void showHelp(int topic, QWidget *asking)
 {
     const QString path = helpFile();
     if (!QFileInfo(path).isFile()) {
         showMessage({QStringLiteral("Yardım dosyası bulunamadı:\n%1").arg(path),
-                     AppTitle, MB_OK | MB_ICONERROR});
+                     AppTitle, MB_OK | MB_ICONERROR, asking});
         return;
     }
-    // A window opened beside a modal dialog takes input only as the dialog's
-    // own child window.
-    QWidget *owner = QApplication::activeModalWidget();
+    // The help window is a child window of the window that asked: it stays
+    // above it (also when that window stays on top of others), it takes input
+    // beside a modal dialog, and it goes with the main window.
+    QWidget *owner = askingWindow(asking);
     QPointer<QTextBrowser> &window = helpWindow();
     if (!window) {
         window = new QTextBrowser(owner);
         window->setObjectName(QStringLiteral("HelpWindow"));
-        window->setWindowFlag(Qt::Window);
+        // A dialog-type window: the window manager keeps it above the window
+        // it belongs to (a plain window is not marked as belonging to one).
+        window->setWindowFlags(HelpWindowFlags);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setOpenExternalLinks(true);
         window->setWindowTitle(QStringLiteral("Kolmo Yardım"));
         window->resize(640, 560);
     } else if (window->parentWidget() != owner) {
         const bool wasVisible = window->isVisible();
-        window->setParent(owner, Qt::Window);
+        window->setParent(owner, HelpWindowFlags);
         if (wasVisible)
             window->show();
     }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 /// The help file of the application: locateHelpFile() unless set otherwise.
 QString helpFile();
 void setHelpFile(const QString &path);
@@ -14,5 +16,6 @@ QString locateHelpFile();
 /// Opens the help window at `topic`: 0 is the contents page, any other number
 /// the anchor "konu<topic>" (the layers dialog uses 9). The window is not
 /// modal and stays usable while a modal dialog is open. A missing help file
-/// is reported in a message box naming it.
-void showHelp(int topic = 0);
+/// is reported in a message box naming it. The window belongs to the window of
+/// `asking` (see askingWindow) and is kept above it.
+void showHelp(int topic = 0, QWidget *asking = nullptr);

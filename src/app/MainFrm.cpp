@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -136,7 +137,7 @@ TMainForm::TMainForm(const QString &commandLineFile, QWidget *parent)
     // Not resizable: the window keeps the size of its parts.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    runStep([this] { FormCreate(); });
+    runStep([this] { FormCreate(); }, this);
 }
 
 TMainForm::~TMainForm()
@@ -166,7 +167,7 @@ void TMainForm::AppMessage(QEvent *Msg, bool &Handled)
         return;
     Handled = true;
     if (FormAbout)
-        FormAbout->exec();
+        execAbove(FormAbout, this);
 }
 
 void TMainForm::postSystemCommand(int command)
@@ -185,9 +186,16 @@ void TMainForm::setVisible(bool visible)
     // is put on the screen, so the conversion window comes first.
     if (visible && !m_shown) {
         m_shown = true;
-        runStep([this] { FormShow(); });
+        runStep([this] { FormShow(); }, this);
     }
     QMainWindow::setVisible(visible);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -226,7 +234,7 @@ void TMainForm::GSIClick()
         dialog.defaultSuffix = QStringLiteral("csv");
         dialog.title = QStringLiteral("Ham Data Dosyası");
         runConversionCommand(dialog, true);
-    });
+    }, this);
 }
 
 void TMainForm::XYZClick()
@@ -237,7 +245,7 @@ void TMainForm::XYZClick()
         dialog.defaultSuffix = QStringLiteral("ncn");
         dialog.title = QStringLiteral("Koordinat Dosyası");
         runConversionCommand(dialog, false);
-    });
+    }, this);
 }
 
 void TMainForm::runConversionCommand(const FileRequest &dialog, bool raw)
@@ -265,7 +273,7 @@ void TMainForm::runConversionCommand(const FileRequest &dialog, bool raw)
 void TMainForm::showConversionWindow()
 {
     if (FormRasat)
-        FormRasat->exec();
+        execAbove(FormRasat, this);
 }
 
 void TMainForm::cikClick()
@@ -276,7 +284,7 @@ void TMainForm::cikClick()
 void TMainForm::AboutClick()
 {
     if (FormAbout)
-        FormAbout->exec();
+        execAbove(FormAbout, this);
 }
 
 void TMainForm::keyPressEvent(QKeyEvent *event)
@@ -289,5 +297,5 @@ void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 {
     Q_UNUSED(Shift);
     if (Key == Qt::Key_F1)
-        showHelp(0);
+        showHelp(0, this);
 }

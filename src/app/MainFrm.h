@@ -35,7 +35,12 @@ public:
 
     void setVisible(bool visible) override;
 
+signals:
+    /// The main window was closed: the program ends, whatever else is open.
+    void closed();
+
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 

@@ -2,18 +2,30 @@
 #include "app/Dialogs.h"
 #include "app/InstanceMarker.h"
 #include "app/MainFrm.h"
+#include "app/QtTranslation.h"
 #include "app/Startup.h"
 #include "app/Version.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QLocale>
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    // The command line belongs to the program: Qt is handed the program name
+    // only, so an argument such as "-platform" or "-reverse" reaches the
+    // argument check instead of Qt. Qt's own settings still come from its
+    // environment variables (QT_QPA_PLATFORM, QT_STYLE_OVERRIDE, ...).
+    const QStringList arguments = programArguments(argc, argv);
+    char programName[] = "kolmo";
+    char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+    int qtArgc = 1;
+    QApplication app(qtArgc, qtArgv);
+    // The program speaks Turkish, and so do Qt's standard dialogs and buttons.
+    installQtTranslation(QLocale(QLocale::Turkish, QLocale::Turkey));
+
     // The instance test, the number format and the argument check come
     // before anything else; a refusal ends the program with status 0.
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (checkStartup(arguments, InstanceMarker::defaultPath()) != StartupRefusal::None)
         return 0;
 
@@ -23,6 +35,9 @@ int main(int argc, char **argv)
 
     createWindows(commandLineFile(arguments));
     if (MainForm) {
+        // Closing the main window ends the program, even with the help
+        // window or another window still open.
+        QObject::connect(MainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
         MainForm->show();
         app.exec();
     }

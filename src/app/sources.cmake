@@ -13,4 +13,5 @@ list(APPEND KOLMO_GUI_SOURCES
   src/app/Help.cpp src/app/Help.h
   src/app/InstanceMarker.cpp src/app/InstanceMarker.h
   src/app/Startup.cpp src/app/Startup.h
+  src/app/QtTranslation.cpp src/app/QtTranslation.h
 )

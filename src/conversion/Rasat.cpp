@@ -35,6 +35,8 @@ TFormRasat *FormRasat = nullptr;
 namespace {
 
 constexpr int RowHeight = 14;
+/// How much of a record the Sil question quotes; a longer one is cut with "…".
+constexpr qsizetype QuestionRecordLength = 120;
 
 // The record list reports every mouse press once the view has handled it, so
 // the handler sees the selection the press left behind.
@@ -69,7 +71,8 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
     {
-        const int chars = int(std::min<qsizetype>(m_model->longestLine(), 10000));
+        // A record longer than the list shows ends in one "…".
+        const int chars = int(std::min<qsizetype>(m_model->longestLine(), ListedRecordLength + 1));
         return QSize(option.fontMetrics.horizontalAdvance(QLatin1Char('0')) * chars + 8, RowHeight);
     }
 
@@ -221,7 +224,7 @@ void TFormRasat::FormShow()
     // The summary prints NcnLines: offered in the raw direction only.
     MenuYazdir->setVisible(RawMode);
     m_dxf.reset();
-    runStep([this] { loadAndConvert(); });
+    runStep([this] { loadAndConvert(); }, this);
 }
 
 void TFormRasat::loadAndConvert()
@@ -296,7 +299,7 @@ void TFormRasat::Srala1Click()
     runStep([this] {
         StepProgress progress(this, QStringLiteral("Kayıtlar sıralanıyor…"));
         m_model->setSorted(true, [&progress](qint64 done, qint64 total) { progress.report(done, total); });
-    });
+    }, this);
     MenuSira->setVisible(false);
 }
 
@@ -315,9 +318,10 @@ void TFormRasat::Sil1Click()
         return;
     }
     const QByteArray line = m_model->line(row);
-    const QString question = decodeRecord(std::string_view(line.constData(), size_t(line.size())))
+    const QString question = shownRecord(std::string_view(line.constData(), size_t(line.size())),
+                                         QuestionRecordLength)
                              + QLatin1Char('\r') + QStringLiteral(" nolu kayıt silinecek! Onaylıyormusunuz.");
-    if (AskUser(question, QStringLiteral("Uyarı"), MB_OKCANCEL | MB_ICONWARNING) != mrOk)
+    if (AskUser(question, QStringLiteral("Uyarı"), MB_OKCANCEL | MB_ICONWARNING, this) != mrOk)
         return;
     m_model->removeRows(row, 1);
     ListBox2->selectionModel()->clearSelection();
@@ -333,7 +337,8 @@ bool TFormRasat::confirmOverwrite(const QString &path) const
     QApplication::beep();
     const QString question = QDir::toNativeSeparators(path)
                              + QStringLiteral(" Dosyasının üzerine yazılacak. Onaylıyormusunuz.");
-    return showMessage({question, QStringLiteral("Uyarı"), MB_OKCANCEL | MB_ICONWARNING}) == mrOk;
+    return showMessage({question, QStringLiteral("Uyarı"), MB_OKCANCEL | MB_ICONWARNING,
+                        const_cast<TFormRasat *>(this)}) == mrOk;
 }
 
 QString TFormRasat::chooseSaveFile(const QString &title, const QString &filter, const QString &suffix)
@@ -367,7 +372,7 @@ void TFormRasat::Kaydet1Click()
             saveLines(path, m_model->lines());
         }
         MenuKaydet->setVisible(false);
-    });
+    }, this);
 }
 
 void TFormRasat::DXF1Click()
@@ -380,7 +385,7 @@ void TFormRasat::DXF1Click()
             return;
         StepProgress busy(this, QStringLiteral("DXF yazılıyor…"));
         saveAtomically(path, [this](QIODevice &out) { m_dxf.writeFile(out); });
-    });
+    }, this);
 }
 
 void TFormRasat::cadDrawingClick()
@@ -410,14 +415,14 @@ void TFormRasat::Grnm1Click()
     if (!XYZForm)
         return;
     XYZForm->lb1 = m_model->lines();
-    XYZForm->exec();
+    execAbove(XYZForm, this);
 }
 
 void TFormRasat::k1Click() { close(); }
 
 void TFormRasat::yaz1Click()
 {
-    runStep([this] { xyzyazdir(); });
+    runStep([this] { xyzyazdir(); }, this);
 }
 
 void TFormRasat::xyzyazdir()

@@ -258,6 +258,16 @@ QString decodeRecord(std::string_view bytes)
     return text;
 }
 
+QString shownRecord(std::string_view bytes, qsizetype limit)
+{
+    limit = std::max<qsizetype>(limit, 0);
+    if (qsizetype(bytes.size()) <= limit)
+        return decodeRecord(bytes);
+    QString text = decodeRecord(bytes.substr(0, size_t(limit)));
+    text += QChar(0x2026);
+    return text;
+}
+
 QCollator recordCollator(const QLocale &locale)
 {
     QCollator collator(locale);
@@ -288,7 +298,7 @@ QVariant RecordListModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_lines.size())
         return {};
-    return decodeRecord(viewOfLine(m_lines[index.row()]));
+    return shownRecord(viewOfLine(m_lines[index.row()]), ListedRecordLength);
 }
 
 bool RecordListModel::removeRows(int row, int count, const QModelIndex &parent)

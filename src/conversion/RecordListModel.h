@@ -16,6 +16,15 @@ using ProgressFunction = std::function<void(qint64 done, qint64 total)>;
 /// once from the code page's decoder (fast enough for a million lines).
 QString decodeRecord(std::string_view bytes);
 
+/// How many characters of a record the record list shows.
+constexpr qsizetype ListedRecordLength = 1000;
+
+/// A record decoded for showing on screen: whole when it has at most `limit`
+/// bytes, else its first `limit` characters followed by "…". Only the shown
+/// part is decoded, so a record of millions of bytes costs no more than a
+/// short one. The record itself is not changed.
+QString shownRecord(std::string_view bytes, qsizetype limit);
+
 /// The collation of the record list: the locale's order without regard to
 /// case, with blanks and punctuation significant (a space sorts before every
 /// digit and letter).
@@ -38,7 +47,7 @@ std::vector<int> collationOrder(const QByteArrayList &lines, const QCollator &co
                                 const ProgressFunction &progress = {}, bool *throughCollator = nullptr);
 
 /// The record list: converted records as the bytes they were made of, shown
-/// decoded from Windows-1254. One row per line; rows can be removed and the
+/// decoded from Windows-1254 (cut after ListedRecordLength characters). One row per line; rows can be removed and the
 /// whole list sorted. Persistent indexes (the view's selection) follow their
 /// records through a sort.
 class RecordListModel : public QAbstractListModel

@@ -115,14 +115,14 @@ void PrintFrameMode::drawOverlay(QPainter &painter)
 void PrintFrameMode::confirmAndPrint(const QPoint &pos)
 {
     const int scale = PrintScale == 0 ? 1 : PrintScale;
-    if (AskUser(frameQuestion(scale), FrameQuestionCaption, MB_OKCANCEL | MB_ICONQUESTION) == mrOk) {
+    if (AskUser(frameQuestion(scale), FrameQuestionCaption, MB_OKCANCEL | MB_ICONQUESTION, &m_view) == mrOk) {
         const QSize box = m_view.paintBox()->size();
         const double east = ScreenToEast(pos.x(), box.width());
         const double north = ScreenToNorth(pos.y(), box.height());
         // The print draws its markers 2 pixels wide each way; the plan view
         // sets its own size again at its next drawing.
         MarkerHalf = 2;
-        runStep([&] { printFramedPlot(&m_view, m_view.lb1, east, north, ZoomFactor); });
+        runStep([&] { printFramedPlot(&m_view, m_view.lb1, east, north, ZoomFactor); }, &m_view);
         m_view.setProgramCursor(NormalCursor);
     }
     removeFrame();

@@ -96,7 +96,7 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, const PageRenderer &re
     if (QFileInfo::exists(path)) {
         QApplication::beep();
         const int answer = showMessage({path + QStringLiteral(" Dosyasının üzerine yazılacak. Onaylıyormusunuz."),
-                                        QStringLiteral("Uyarı"), MB_OKCANCEL | MB_ICONWARNING});
+                                        QStringLiteral("Uyarı"), MB_OKCANCEL | MB_ICONWARNING, parent});
         if (answer != mrOk)
             return false;
     }

@@ -120,7 +120,7 @@ void TXYZForm::FormShow()
             throw;
         }
         extent.makeCurrent();
-    });
+    }, this);
     im1->update();
 }
 
@@ -135,7 +135,7 @@ void TXYZForm::FormActivate()
     runStep([&] {
         store().WriteNumber(SettingsKey, WidthValue, im1->width());
         store().WriteNumber(SettingsKey, HeightValue, im1->height());
-    });
+    }, this);
 }
 
 void TXYZForm::FormResize()
@@ -162,7 +162,7 @@ void TXYZForm::FormResize()
         runStep([&] {
             store().WriteNumber(SettingsKey, WidthValue, im1->width());
             store().WriteNumber(SettingsKey, HeightValue, im1->height());
-        });
+        }, this);
     }
 }
 
@@ -173,7 +173,7 @@ void TXYZForm::FormKeyDown(QKeyEvent *event)
     const QRect outer = frameGeometry();
     switch (event->key()) {
     case Qt::Key_F1:
-        showHelp(0);
+        showHelp(0, this);
         break;
     case Qt::Key_Up:
         vertical->setValue(vertical->value() - rounded(outer.height() / 4.0L));
@@ -301,7 +301,7 @@ void TXYZForm::im1MouseDown(QMouseEvent *event)
         return;
     }
     QApplication::beep();
-    runStep([&] { setPanel(2, formatGeneral(Kothes(PointerNorth, PointerEast))); });
+    runStep([&] { setPanel(2, formatGeneral(Kothes(PointerNorth, PointerEast))); }, this);
 }
 
 void TXYZForm::im1MouseMove(QMouseEvent *event)
@@ -389,12 +389,12 @@ void TXYZForm::GenelClick()
         ScrBox->verticalScrollBar()->setValue(0);
         ScrBox->horizontalScrollBar()->setValue(0);
         im1->update();
-    });
+    }, this);
 }
 
 void TXYZForm::DuzenClick()
 {
-    const int result = layerfrm ? layerfrm->exec() : int(mrCancel);
+    const int result = layerfrm ? execAbove(layerfrm, this) : int(mrCancel);
     if (result == mrRetry)
         GenelClick();
     im1->update();  // the layers may have changed

@@ -28,7 +28,7 @@ void TXYZForm::buildWindow()
     setObjectName(QStringLiteral("XYZForm"));
     setWindowTitle(QStringLiteral("Koordinat Görünüm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setSizeGripEnabled(false);
 
     ScrBox = new QScrollArea(this);

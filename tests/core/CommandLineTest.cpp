@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(CommandLine, ExtensionCheck)
 {
     struct Case
@@ -41,4 +43,26 @@ TEST(CommandLine, OnlyTheFirstNonEmptyArgumentCounts)
     EXPECT_EQ(commandLineFile({QString()}), QString());
     EXPECT_EQ(commandLineFile({QString(), QStringLiteral("a.MES")}), QString());
     EXPECT_EQ(commandLineFile({QStringLiteral("a b.MES"), QStringLiteral("c.txt")}), QStringLiteral("a b.MES"));
+}
+
+TEST(CommandLineTest, ProgramArgumentsKeepToolkitOptions)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<const char *> argv;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"no argument", {"kolmo"}, {}},
+        {"platform option", {"kolmo", "-platform", "ORNEK.MES"}, {"-platform", "ORNEK.MES"}},
+        {"reverse option", {"kolmo", "-reverse"}, {"-reverse"}},
+        {"style option", {"kolmo", "-style", "ORNEK.MES"}, {"-style", "ORNEK.MES"}},
+        {"file with blanks", {"kolmo", "/veri/ÖLÇÜ 1.MES"}, {QStringLiteral("/veri/ÖLÇÜ 1.MES")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(programArguments(int(c.argv.size()), c.argv.data()), c.expected);
+    }
+    EXPECT_TRUE(programArguments(0, nullptr).isEmpty());
 }

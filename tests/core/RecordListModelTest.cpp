@@ -165,3 +165,38 @@ TEST(RecordListModel, ShowsWindows1254DecodedAndKeepsTheBytes)
     EXPECT_EQ(model.lines().at(0), line);
     EXPECT_EQ(model.longestLine(), line.size());
 }
+
+TEST(RecordListModel, LongRecordsAreShownCutAndKeptWhole)
+{
+    const QString ellipsis(QChar(0x2026));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        qsizetype limit;
+        QString shown;
+    } cases[] = {
+        {"shorter than the limit", "12 K\xDE", 10, QStringLiteral("12 KŞ")},
+        {"exactly the limit", "1234567890", 10, QStringLiteral("1234567890")},
+        {"one byte over", "12345678901", 10, QStringLiteral("1234567890") + ellipsis},
+        {"cut after a Turkish letter", "\xDE\xF0\xFD\xDE", 3, QStringLiteral("Şğı") + ellipsis},
+        {"nothing allowed", "abc", 0, ellipsis},
+        {"empty record", "", 10, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shownRecord(std::string_view(c.bytes.constData(), size_t(c.bytes.size())), c.limit), c.shown);
+    }
+
+    // The list shows a five-million-byte record cut, and keeps its bytes.
+    const QByteArray longLine = "1 2 3 4 \"" + QByteArray(5'000'000, 'x') + '"';
+    RecordListModel model;
+    model.setLines({"short", longLine});
+    const QString shown = model.index(1, 0).data().toString();
+    EXPECT_EQ(shown.size(), ListedRecordLength + 1);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("1 2 3 4 \"xxx")));
+    EXPECT_TRUE(shown.endsWith(ellipsis));
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("short"));
+    EXPECT_EQ(model.line(1), longLine);
+    EXPECT_EQ(model.longestLine(), longLine.size());
+}

@@ -8,6 +8,7 @@
 #include "view/PlotPainter.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -170,7 +171,15 @@ TEST_F(LayersDialogTest, WindowAndGridAfterFirstStart)
         EXPECT_GT(b->count(), 16);
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(b->itemData(i).toUInt(), LayerPalette(i + 1));
-        EXPECT_EQ(b->itemText(9), QStringLiteral("red"));
+        EXPECT_EQ(b->itemText(0), QStringLiteral("siyah"));
+        EXPECT_EQ(b->itemText(9), QStringLiteral("kırmızı"));
+        // Every colour is named in Turkish ("peru" reads the same in both).
+        QStringList english;
+        for (int i = 0; i < b->count(); ++i)
+            if (QColor::colorNames().contains(b->itemText(i)) && b->itemText(i) != QLatin1String("peru"))
+                english << b->itemText(i);
+        EXPECT_TRUE(english.isEmpty()) << english.join(QLatin1Char(' ')).toStdString();
+        EXPECT_GE(b->findText(QStringLiteral("turuncu")), 16);
         EXPECT_EQ(b->currentIndex(), 0);
     }
     EXPECT_EQ(stored(QStringLiteral("alay")), QStringLiteral("1"));
@@ -276,7 +285,7 @@ TEST_F(LayersDialogTest, ColourPickedThenCancelledLeavesTableAndStore)
 {
     put("renk2", 13);
     open();
-    EXPECT_EQ(box(2)->currentText(), QStringLiteral("blue"));
+    EXPECT_EQ(box(2)->currentText(), QStringLiteral("mavi"));
     const QByteArray before = [&] {
         QFile f(settingsPath);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -296,7 +305,7 @@ TEST_F(LayersDialogTest, ColourPickedThenCancelledLeavesTableAndStore)
 
     // The next showing shows the old colour again.
     open();
-    EXPECT_EQ(box(2)->currentText(), QStringLiteral("blue"));
+    EXPECT_EQ(box(2)->currentText(), QStringLiteral("mavi"));
     EXPECT_EQ(Layers.EditColour[2], LayerPalette(13));
 
     // The close box cancels as well.
@@ -330,7 +339,7 @@ TEST_F(LayersDialogTest, ExtendedColourIsDrawnButNotStored)
     // The next showing returns to the palette colour of the stored index.
     open();
     EXPECT_EQ(Layers.Colour[3], LayerPalette(10));
-    EXPECT_EQ(box(3)->currentText(), QStringLiteral("red"));
+    EXPECT_EQ(box(3)->currentText(), QStringLiteral("kırmızı"));
 }
 
 TEST_F(LayersDialogTest, SettingsAfterApplyHoldExactlyTheLayerValues)

@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# Runs the real program under Xvfb with the openbox window manager and checks
+# what only a window manager shows: which window is on top and active, that
+# the program ends with its main window, and that its arguments reach its own
+# argument check. Starts its own X server; needs no display of the caller's.
+#
+# Usage: window_manager_test.sh KOLMO_BINARY DATA_DIR [SCREENSHOT_DIR]
+set -u
+
+kolmo=$(realpath "$1")
+data=$(realpath "$2")
+shots=${3:+$(realpath "$3")}
+
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+    command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# ---- the X server and the window manager ----
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+export KOLMO_SETTINGS="$work/Kolmo.reg" KOLMO_INSTANCE_MARKER="$work/run/Kolmo"
+export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME
+mkdir -m 700 -p "$work/run"
+cd "$work" || exit 1
+cp "$data/conversion/sample.MES" ORNEK.MES
+
+# Prints the id of the window whose title is exactly $1, waiting up to 10 s.
+wait_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+# The window manager's topmost managed window and the active one, as numbers.
+topmost() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -n1; }
+active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//'; }
+same() { [ $(($1)) -eq $(($2)) ]; }
+title() { xdotool getwindowname "$1"; }
+shot() { [ -n "$shots" ] && command -v import >/dev/null && import -window root "$shots/$1.png"; }
+# Opens the menu bar's first menu ("Dosya") of window $1 and takes item $2 (1 = first).
+menu_item() {
+    local x y
+    [ -n "$1" ] || return 1
+    x=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left X: *//p')
+    y=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left Y: *//p')
+    xdotool windowactivate --sync "$1" 2>/dev/null
+    xdotool mousemove $((x + 25)) $((y + 10)) click 1
+    sleep 0.4
+    for _ in $(seq "$2"); do xdotool key Down; done
+    xdotool key Return
+}
+# Waits up to 10 s for process $1 to end; sets status to its exit status,
+# or to "running".
+wait_exit() {
+    for _ in $(seq 100); do
+        if ! kill -0 "$1" 2>/dev/null; then
+            wait "$1"
+            status=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    status=running
+}
+
+# ---- 1. the overwrite question after Kaydet is the topmost, active window ----
+echo old >a.ncn
+"$kolmo" ORNEK.MES >"$work/kolmo1.log" 2>&1 &
+app=$!
+pids+=($app)
+rasat=$(wait_window 'Rasat Düzenlemesi') || fail "the conversion window did not open"
+menu_item "$rasat" 3   # Görünüm, Sırala, Kaydet (Sil shows only with a record chosen)
+if wait_window 'Kaydedilecek Koordinat Dosyası' >/dev/null; then
+    xdotool type --delay 10 a.ncn
+    xdotool key Return
+fi
+if question=$(wait_window 'Uyarı'); then
+    sleep 0.5
+    shot overwrite-question
+    same "$(topmost)" "$question" || fail "overwrite question is not on top (top: $(title "$(topmost)"))"
+    same "$(active)" "$question" || fail "overwrite question is not the active window"
+    xdotool key Escape
+else
+    fail "no overwrite question"
+fi
+sleep 0.5
+[ "$(cat a.ncn)" = old ] || fail "a.ncn was changed although the question was cancelled"
+
+# ---- 2. plan view above the conversion window, layers dialog above the
+# plan view, help above the layers dialog ----
+menu_item "$rasat" 1   # Görünüm
+if plan=$(wait_window 'Koordinat Görünüm'); then
+    sleep 1
+    shot plan-view
+    same "$(topmost)" "$plan" || fail "plan view is not on top (top: $(title "$(topmost)"))"
+    xdotool mousemove 500 400 click 3
+    sleep 0.4
+    xdotool key Down Down Return   # Büyüt, Ayarlar
+    if layers=$(wait_window 'Tabakalar'); then
+        sleep 0.5
+        same "$(topmost)" "$layers" || fail "layers dialog is not on top (top: $(title "$(topmost)"))"
+        xdotool key F1
+        if help=$(wait_window 'Kolmo Yardım'); then
+            sleep 0.5
+            shot help-over-layers-dialog
+            same "$(topmost)" "$help" || fail "help is not above the layers dialog (top: $(title "$(topmost)"))"
+            xdotool windowactivate --sync "$help" key alt+F4
+        else
+            fail "F1 in the layers dialog opened no help"
+        fi
+        sleep 0.3
+        xdotool windowactivate --sync "$layers" key alt+F4
+    else
+        fail "the layers dialog did not open"
+    fi
+    sleep 0.3
+    xdotool windowactivate --sync "$plan" key alt+F4
+else
+    fail "the plan view did not open"
+fi
+sleep 0.5
+xdotool windowactivate --sync "$rasat" key alt+F4
+
+# ---- 3. help open, then Dosya → Çıkış: the program ends; a new start works ----
+if main=$(wait_window 'TREVOS Tasko'); then
+    xdotool windowactivate --sync "$main" key F1
+    if help=$(wait_window 'Kolmo Yardım'); then
+        sleep 0.5
+        shot help-over-main-window
+        same "$(topmost)" "$help" || fail "help window is not on top"
+        # Moved aside, as a user would, to reach the main window's menu.
+        xdotool windowmove --sync "$help" 0 500
+    else
+        fail "F1 opened no help window"
+    fi
+    menu_item "$main" 3   # XYZ ye çevir, XYZ den çevir, Çıkış
+    wait_exit "$app"
+    [ "$status" = 0 ] || fail "after F1 and Çıkış the program is $status"
+    [ "$status" = running ] && kill "$app"
+else
+    fail "the main window did not appear"
+fi
+"$kolmo" >"$work/kolmo2.log" 2>&1 &
+app=$!
+pids+=($app)
+if main=$(wait_window 'TREVOS Tasko'); then
+    xdotool search --onlyvisible --name '^Uyarı$' >/dev/null && fail "the new start was refused"
+    xdotool windowactivate --sync "$main" key alt+F4
+    wait_exit "$app"
+    [ "$status" = 0 ] || fail "closing the main window did not end the program"
+else
+    fail "a new start after Çıkış shows no main window"
+fi
+
+# ---- 4. Qt's options are the program's arguments: each is refused ----
+for args in "-platform ORNEK.MES" "-reverse" "-style ORNEK.MES"; do
+    # shellcheck disable=SC2086
+    "$kolmo" $args >"$work/kolmo-args.log" 2>&1 &
+    app=$!
+    pids+=($app)
+    if refusal=$(wait_window 'Geçersiz Dosya!'); then
+        xdotool windowactivate --sync "$refusal" key Return
+        wait_exit "$app"
+        [ "$status" = 0 ] || fail "kolmo $args: exit status $status after the refusal"
+    else
+        wait_exit "$app"
+        fail "kolmo $args: no refusal message (exit $status)"
+        kill "$app" 2>/dev/null
+    fi
+done
+
+[ "$failures" -eq 0 ] && echo "all window-manager checks passed"
+[ "$failures" -eq 0 ]
