@@ -129,14 +129,16 @@ TEST_F(PlanViewTest, LayoutCaptionAndPopup)
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("sb1Panel0"))->width(), 100);
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("sb1Panel2"))->width(), 100);
     const QList<QAction *> items = form->findChild<QMenu *>(QStringLiteral("PopupMenu1"))->actions();
-    ASSERT_EQ(items.size(), 7);
+    ASSERT_EQ(items.size(), 9);
     EXPECT_EQ(items[0]->text(), QStringLiteral("Büyüt"));
     EXPECT_EQ(items[1]->text(), QStringLiteral("Genel Görünüm"));
     EXPECT_TRUE(items[2]->isSeparator());
     EXPECT_EQ(items[3]->text(), QStringLiteral("Ayarlar"));
     EXPECT_EQ(items[4]->text(), QStringLiteral("Çerçeveli Yazdır (1/1000)"));
-    EXPECT_TRUE(items[5]->isSeparator());
-    EXPECT_EQ(items[6]->text(), QStringLiteral("Çıkış"));
+    EXPECT_EQ(items[5]->text(), QStringLiteral("Nokta Bul…"));
+    EXPECT_EQ(items[6]->text(), QStringLiteral("Eşit ölçek"));
+    EXPECT_TRUE(items[7]->isSeparator());
+    EXPECT_EQ(items[8]->text(), QStringLiteral("Çıkış"));
     EXPECT_TRUE(action("MenuBuyut")->isVisible());
     EXPECT_FALSE(action("MenuGenel")->isVisible());
 
