@@ -30,13 +30,29 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
+// User and system time of the process: on a busy machine the wall time
+// also counts the waits for a processor.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double lastCpu = 0;  ///< processor time of the last timed step, seconds
+
+/// Wall time of `run`, seconds; its processor time goes to lastCpu.
 double timed(const std::function<void()> &run)
 {
+    const double cpuStart = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     run();
+    lastCpu = cpuSeconds() - cpuStart;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -91,8 +107,8 @@ int main(int argc, char **argv)
 
     std::printf("%d records\n", points);
     const double culled = timed([&] { printFramedPlot(nullptr, lines, 501500.0, 4201000.0, 1); });
-    std::printf("%-46s %8.3f s   PDF %9.1f kB\n", "framed print, what reaches the page", culled,
-                QFileInfo(pdf).size() / 1024.0);
+    std::printf("%-46s %8.3f s wall %8.3f s cpu   PDF %9.1f kB\n", "framed print, what reaches the page", culled,
+                lastCpu, QFileInfo(pdf).size() / 1024.0);
     if (every) {
         QFile::remove(pdf);
         const double all = timed([&] {
@@ -104,8 +120,8 @@ int main(int argc, char **argv)
                 return true;
             });
         });
-        std::printf("%-46s %8.3f s   PDF %9.1f kB\n", "framed print, every record drawn", all,
-                    QFileInfo(pdf).size() / 1024.0);
+        std::printf("%-46s %8.3f s wall %8.3f s cpu   PDF %9.1f kB\n", "framed print, every record drawn", all,
+                    lastCpu, QFileInfo(pdf).size() / 1024.0);
     }
 
     // Finding: the records are read once when the view opens; a find then
@@ -124,8 +140,8 @@ int main(int argc, char **argv)
             view.findPoint(number);
             QCoreApplication::processEvents();
         });
-        std::printf("find %-12s  search %8.3f ms   find, zoom and paint %8.3f ms\n", qPrintable(number),
-                    search * 1000, find * 1000);
+        std::printf("find %-12s  search %8.3f ms   find, zoom and paint %8.3f ms wall %8.3f ms cpu\n",
+                    qPrintable(number), search * 1000, find * 1000, lastCpu * 1000);
     }
     return 0;
 }
