@@ -120,8 +120,17 @@ void TXYZForm::findPointCommand()
     if (lb1.isEmpty())
         return;
     const QString number = askPointNumber(this).trimmed();
+    keepZoomOnReturn();
     if (!number.isEmpty())
         findPoint(number);
+}
+
+void TXYZForm::keepZoomOnReturn()
+{
+    // A question or message took the activation away; the activation that
+    // brings the view back must not fit the paint box over the find's zoom.
+    if (isVisible() && !isActiveWindow())
+        m_keepZoomOnActivation = true;
 }
 
 bool TXYZForm::findPoint(const QString &number)
@@ -134,6 +143,7 @@ bool TXYZForm::findPoint(const QString &number)
     if (!index) {
         showMessage({QStringLiteral("Nokta \"%1\" bulunamadı.").arg(number), FindCaption,
                      MB_OK | MB_ICONINFORMATION});
+        keepZoomOnReturn();
         return false;
     }
     zoomAround(factor, QPoint(0, 0));

@@ -134,12 +134,17 @@ void TXYZForm::FormShow()
     });
     m_dataExtent = ViewExtent::current();
     clearFoundMark();
+    m_keepZoomOnActivation = false;
     loadEqualScale();
     im1->update();
 }
 
 void TXYZForm::FormActivate()
 {
+    if (m_keepZoomOnActivation) {  // back from the find's question: keep what it showed
+        m_keepZoomOnActivation = false;
+        return;
+    }
     if (!(windowState() & Qt::WindowMaximized)) {
         // The window system may maximise later; the resize that follows then fits and stores again.
         m_activationPending = true;

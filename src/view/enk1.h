@@ -146,12 +146,14 @@ private:
     void applyEqualScale();
     void showPointerPosition(QPoint pos);
     void clearFoundMark();
+    void keepZoomOnReturn();
     void drawFoundMark(QPainter &painter);
     QAction *m_equalScaleAction = nullptr;
     QAction *m_findAction = nullptr;
     bool m_equalScale = false;
     ViewExtent m_dataExtent;  ///< the extent of the records, before an equal scale widens it
     std::optional<qsizetype> m_foundRecord;
+    bool m_keepZoomOnActivation = false;  ///< the next activation leaves the paint box as it is
     int m_wheelAngle = 0;     ///< wheel turn not yet used for a zoom step, eighths of a degree
     bool m_dragging = false;  ///< the plan is being dragged with the middle button
     QPoint m_dragStart;       ///< global pointer position where the drag began
