@@ -117,7 +117,8 @@ void TXYZForm::applyEqualScale()
 void TXYZForm::findPointCommand()
 {
     clearFoundMark();
-    if (lb1.isEmpty())
+    // The print frame keeps the size it was set up with: no zoom under it.
+    if (lb1.isEmpty() || (m_frameMode && m_frameMode->isActive()))
         return;
     const QString number = askPointNumber(this).trimmed();
     keepZoomOnReturn();
@@ -226,7 +227,9 @@ bool TXYZForm::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Wheel: {
         auto *wheel = static_cast<QWheelEvent *>(event);
         clearFoundMark();
-        if (lb1.isEmpty() || (m_frameMode && m_frameMode->isActive()))
+        // Neither the print frame nor a zoom rectangle being dragged may
+        // change scale under them.
+        if (lb1.isEmpty() || (m_frameMode && m_frameMode->isActive()) || (ZoomPick && PickX1 != -1))
             return true;
         m_wheelAngle += wheel->angleDelta().y();
         const int steps = m_wheelAngle / WheelNotch;

@@ -313,4 +313,18 @@ TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
     mouse(QEvent::MouseMove, start + QPoint(100, 100));
     EXPECT_EQ(scroll(), start + QPoint(40, 50)) << "the drag ends with the release";
     EXPECT_EQ(ZoomFactor, 4);
+
+    // No change of scale under a zoom rectangle being dragged or under the print frame.
+    action("MenuBuyut")->trigger();
+    mouse(QEvent::MouseButtonPress, scroll() + QPoint(50, 50), Qt::LeftButton);
+    wheel(scroll() + pointer, 1);
+    EXPECT_EQ(ZoomFactor, 4);
+    mouse(QEvent::MouseButtonRelease, scroll() + QPoint(150, 120), Qt::LeftButton);
+    const int zoomed = ZoomFactor;
+    startFrame();
+    wheel(scroll() + pointer, -1);
+    answers << QStringLiteral("E1500N5150");
+    action("MenuNoktaBul")->trigger();
+    EXPECT_EQ(ZoomFactor, zoomed);
+    EXPECT_FALSE(form->foundRecord().has_value());
 }
