@@ -197,6 +197,11 @@ char *putPadded(char *p, const char *text, size_t len, size_t width)
 
 size_t paddedSize(size_t len, size_t width) { return len < width ? width : len; }
 
+// Width of a coordinate field: its columns while the value fits; a value that
+// fills or passes them gets one blank in front, so that it never joins the
+// field before it and every reader still finds the words.
+size_t separatedWidth(size_t len, size_t width) { return len < width ? width : len + 1; }
+
 char *putText(char *p, std::string_view text) { return std::copy(text.begin(), text.end(), p); }
 
 } // namespace
@@ -463,15 +468,18 @@ void appendNcnLine(QByteArray &out, const RawPoint &point)
     constexpr std::string_view head = " 0 \"";
     constexpr std::string_view tail = "\" \"\" \"\"";
 
-    const size_t size = paddedSize(number.size(), 10) + paddedSize(eastLen, 12) + paddedSize(northLen, 12)
-                        + paddedSize(elevLen, 10) + head.size() + code.size() + tail.size();
+    const size_t eastWidth = separatedWidth(eastLen, 12);
+    const size_t northWidth = separatedWidth(northLen, 12);
+    const size_t elevWidth = separatedWidth(elevLen, 10);
+    const size_t size = paddedSize(number.size(), 10) + eastWidth + northWidth + elevWidth + head.size()
+                        + code.size() + tail.size();
     const qsizetype old = out.size();
     out.resize(old + qsizetype(size));
     char *p = out.data() + old;
     p = putPadded(p, number.data(), number.size(), 10);
-    p = putPadded(p, east, eastLen, 12);
-    p = putPadded(p, north, northLen, 12);
-    p = putPadded(p, elev, elevLen, 10);
+    p = putPadded(p, east, eastLen, eastWidth);
+    p = putPadded(p, north, northLen, northWidth);
+    p = putPadded(p, elev, elevLen, elevWidth);
     p = putText(p, head);
     p = putText(p, code);
     putText(p, tail);

@@ -112,7 +112,9 @@ PointFields pointFieldsOf(const RawPoint &point, PointTexts texts);
 // ---- NCN and CSV records -------------------------------------------------
 
 /// The fixed-column NCN record of a point (55 + code length bytes while the
-/// fields fit their columns; wider values push the rest to the right).
+/// fields fit their columns). A longer point number pushes the rest to the
+/// right; a coordinate that fills or passes its field is written whole after
+/// one separating blank, so the words stay apart.
 QByteArray toNcnLine(const PointFields &point);
 
 /// Appends the NCN record of a point to `out`, without a line end.

@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 struct LayerTable;
 
@@ -26,12 +28,27 @@ QRect frameOutline(QPoint centre, int halfWidth, int halfHeight);
 /// top-left corner at (x, y), on a transparent background. Returns true.
 bool pegyaz(QPainter &painter, int x, int y, int size, int angle, const QString &text);
 
+/// Which records a framed plot draws.
+enum class FramePlotRecords {
+    ReachingThePage,  ///< only those whose marker or texts can reach the page
+    Every,            ///< every record, the page's edge cutting what falls off it
+};
+
+/// Called now and then while a framed plot is drawn, with the records read
+/// so far and the total; returns false to stop drawing (the page keeps what
+/// was drawn).
+using FramePlotProgress = std::function<bool(qsizetype done, qsizetype total)>;
+
 /// Draws the records (NcnLines: number, easting, northing, elevation) that
-/// fall on the page of `area`: a 4 × 4 rounded marker in layer 1's colour,
-/// the number in Arial 8 pt in layer 2's colour at (x − z, y + z), and the
-/// elevation in Arial italic 2 pt in layer 3's colour, turned 45 degrees, at
-/// (x + z, y − z − 2), each only when its layer is drawn; z is the plan view's
-/// zoom factor. Stops silently at the first record whose coordinates are not
-/// numbers; points off the page are left to the page's edge to cut.
+/// fall on the page of `area`: a 4 × 4 rounded marker outlined one device
+/// pixel wide in layer 1's colour, the number in Arial 8 pt in layer 2's
+/// colour at (x − z, y + z), and the elevation in Arial italic 2 pt in layer
+/// 3's colour, turned 45 degrees, at (x + z, y − z − 2), each only when its
+/// layer is drawn; z is the plan view's zoom factor. Stops silently at the
+/// first record whose coordinates are not numbers. `page` is the page in
+/// device pixels: records whose drawing cannot reach it are read but not
+/// drawn (the page looks the same as with every record drawn).
 void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteArrayList &records,
-                    const LayerTable &layers, int zoomFactor);
+                    const LayerTable &layers, int zoomFactor, const QRect &page,
+                    FramePlotRecords which = FramePlotRecords::ReachingThePage,
+                    const FramePlotProgress &progress = {});

@@ -54,13 +54,21 @@ QByteArray summaryField(const QByteArray &ncnLine, int j)
 
 std::optional<FrameHalfSize> frameHalfSize(double metresPerPixel, bool landscape, int scale)
 {
-    if (!(metresPerPixel > 0) || !std::isfinite(metresPerPixel))
+    return frameHalfSize(metresPerPixel, metresPerPixel, landscape, scale);
+}
+
+std::optional<FrameHalfSize> frameHalfSize(double eastMetresPerPixel, double northMetresPerPixel, bool landscape,
+                                           int scale)
+{
+    const auto usable = [](double m) { return m > 0 && std::isfinite(m); };
+    if (!usable(eastMetresPerPixel) || !usable(northMetresPerPixel))
         return std::nullopt;
-    const long double m = metresPerPixel;
-    const long double across = 105.0L / m * scale;
-    const long double along = 148.5L / m * scale;
-    const auto width = roundToInt(landscape ? along : across);
-    const auto height = roundToInt(landscape ? across : along);
+    // Half the paper across the view's columns at the east scale, half of it
+    // along the rows at the north scale.
+    const long double halfWidthMM = landscape ? 148.5L : 105.0L;
+    const long double halfHeightMM = landscape ? 105.0L : 148.5L;
+    const auto width = roundToInt(halfWidthMM / static_cast<long double>(eastMetresPerPixel) * scale);
+    const auto height = roundToInt(halfHeightMM / static_cast<long double>(northMetresPerPixel) * scale);
     // A frame this large could never be shown; refusing it keeps the outline
     // arithmetic around the pointer clear of integer overflow.
     constexpr int largest = 1 << 24;

@@ -71,6 +71,11 @@ struct FrameHalfSize
 /// round(148.5 ÷ M × S) along it, turned for landscape. Empty when the view
 /// has no usable scale (M not above 0) or a half would exceed 2^24 pixels.
 std::optional<FrameHalfSize> frameHalfSize(double metresPerPixel, bool landscape, int scale);
+/// The same for a view whose columns and rows have their own scales: the
+/// width from the metres per column, the height from the metres per row,
+/// so that the frame covers on screen the ground the page prints.
+std::optional<FrameHalfSize> frameHalfSize(double eastMetresPerPixel, double northMetresPerPixel, bool landscape,
+                                           int scale);
 
 /// The ground area of a framed print, centred on the clicked plan position.
 struct FramePrintArea

@@ -23,10 +23,24 @@ constexpr int NormalCursor = 0;
 
 } // namespace
 
+namespace {
+
+/// The frame's half sizes on the view: its width at the view's metres per
+/// column, its height at the metres per row of the paint box (the two differ
+/// unless the view keeps an equal scale), so the frame covers what prints.
+std::optional<FrameHalfSize> viewFrameHalfSize(const TXYZForm &view, int scale)
+{
+    const int rows = view.paintBox()->height();
+    const double northMetresPerPixel = rows > 0 ? double(static_cast<long double>(NorthRange) / rows) : 0.0;
+    return frameHalfSize(MetresPerPixel, northMetresPerPixel, PrinterLandscape, scale);
+}
+
+} // namespace
+
 bool PrintFrameMode::hhh()
 {
     const int scale = PrintScale == 0 ? 1 : PrintScale;
-    const auto half = frameHalfSize(MetresPerPixel, PrinterLandscape, scale);
+    const auto half = viewFrameHalfSize(m_view, scale);
     if (!half)
         return false;
     m_view.setProgramCursor(FrameCursor);
@@ -42,7 +56,7 @@ bool PrintFrameMode::hhh()
 bool PrintFrameMode::canStart() const
 {
     const int scale = PrintScale == 0 ? 1 : PrintScale;
-    return !m_view.lb1.isEmpty() && frameHalfSize(MetresPerPixel, PrinterLandscape, scale).has_value();
+    return !m_view.lb1.isEmpty() && viewFrameHalfSize(m_view, scale).has_value();
 }
 
 QAction *PrintFrameMode::addMenuItem(QMenu &popup)

@@ -6,7 +6,12 @@
 #include "printing/PrintJob.h"
 #include "printing/SummaryPrint.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QPagedPaintDevice>
+#include <QProgressDialog>
+
+#include <memory>
 
 bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records)
 {
@@ -28,7 +33,27 @@ bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double cent
     const int scale = PrintScale > 0 ? PrintScale : 1;
     return runPrintJob(parent, QStringLiteral("Dravik"), [&](QPagedPaintDevice &device, QPainter &painter) {
         const FramePrintArea area = framePrintArea(centreEast, centreNorth, paper, scale, device.width());
-        drawFramedPlot(painter, area, records, Layers, zoomFactor);
+        // A long list takes a while even when little of it reaches the page:
+        // show how far it got once it has taken longer than a moment.
+        std::unique_ptr<QProgressDialog> shown;
+        QElapsedTimer clock;
+        clock.start();
+        const auto progress = [&](qsizetype done, qsizetype total) {
+            if (!shown && done < total && clock.elapsed() > 300) {
+                shown = std::make_unique<QProgressDialog>(QStringLiteral("Yazdırılıyor…"), QString(), 0, 1000,
+                                                          parent);
+                shown->setWindowTitle(QStringLiteral("Dravik"));
+                shown->setWindowModality(Qt::WindowModal);
+                shown->setMinimumDuration(0);
+            }
+            if (shown) {
+                shown->setValue(int(done * 1000 / qMax<qsizetype>(1, total)));
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            }
+            return true;
+        };
+        drawFramedPlot(painter, area, records, Layers, zoomFactor, QRect(0, 0, device.width(), device.height()),
+                       FramePlotRecords::ReachingThePage, progress);
         return true;
     });
 }

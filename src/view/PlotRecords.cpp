@@ -134,3 +134,12 @@ void PlotRecords::select(double eastLow, double eastHigh, double northLow, doubl
     }
     std::sort(out.begin(), out.end());
 }
+
+std::optional<qsizetype> PlotRecords::indexOfNumber(QStringView number) const
+{
+    const qsizetype count = size();
+    for (qsizetype i = 0; i < count; ++i)
+        if (this->number(i) == number)
+            return i;
+    return std::nullopt;
+}

@@ -47,6 +47,10 @@ public:
     /// Smallest rectangle (x east, y north) holding every readable record; empty without records.
     QRectF bounds() const { return m_bounds; }
 
+    /// Index of the first record, in list order, whose point number as shown
+    /// equals `number`; nothing when no record has it.
+    std::optional<qsizetype> indexOfNumber(QStringView number) const;
+
     /// Indices, in list order, of the records with east in [eastLow, eastHigh]
     /// and north in [northLow, northHigh]. The first query sorts an index by easting.
     void select(double eastLow, double eastHigh, double northLow, double northHigh,

@@ -138,6 +138,27 @@ void ViewExtent::gather(const PlotRecords &records)
     NorthRange = double(roundHalfEven(static_cast<long double>(MaxNorth) - MinNorth));
 }
 
+ViewExtent ViewExtent::withEqualScale(QSize box) const
+{
+    if (!(EastRange > 0) || !(NorthRange > 0) || box.width() <= 0 || box.height() <= 0)
+        return *this;
+    const long double w = box.width(), h = box.height();
+    const long double eastPerPixel = EastRange / w, northPerPixel = NorthRange / h;
+    ViewExtent equal = *this;
+    if (eastPerPixel > northPerPixel) {
+        const long double range = eastPerPixel * h;
+        equal.MinNorth = double(MinNorth - (range - NorthRange) / 2);
+        equal.NorthRange = double(range);
+        equal.MaxNorth = double(equal.MinNorth + range);
+    } else if (northPerPixel > eastPerPixel) {
+        const long double range = northPerPixel * w;
+        equal.MinEast = double(MinEast - (range - EastRange) / 2);
+        equal.EastRange = double(range);
+        equal.MaxEast = double(equal.MinEast + range);
+    }
+    return equal;
+}
+
 double ScreenToNorth(int y, int h)
 {
     return ViewExtent::current().screenToNorth(y, h);

@@ -66,6 +66,12 @@ struct ViewExtent
     /// pass: the edges keep what was gathered up to it, the ranges keep their
     /// earlier values, and the record's ConversionError is thrown.
     void gather(const PlotRecords &records);
+
+    /// The extent widened on one axis so that a box of `box` pixels shows
+    /// both axes at the larger of the two metres per pixel (shapes true to
+    /// form); the widened axis keeps its centre. Unchanged when a range or
+    /// the box is not above 0.
+    ViewExtent withEqualScale(QSize box) const;
 };
 
 // The same routines on the shared viewport state (Hesap). The forward pair

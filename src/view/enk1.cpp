@@ -34,6 +34,14 @@ int rounded(long double value)
     return int(roundHalfEven(value));
 }
 
+// The rubber band from the first corner to the pointer: its outline runs on
+// both corners' pixels and not one pixel past the pointer.
+QRect bandRect()
+{
+    return QRect(QPoint(qMin(PickX1, PickX2), qMin(PickY1, PickY2)),
+                 QSize(qAbs(PickX2 - PickX1), qAbs(PickY2 - PickY1)));
+}
+
 } // namespace
 
 TXYZForm::TXYZForm(QWidget *parent) : QDialog(parent)
@@ -44,6 +52,7 @@ TXYZForm::TXYZForm(QWidget *parent) : QDialog(parent)
     m_printFrame = std::make_unique<PrintFrameMode>(*this);
     setFrameMode(m_printFrame.get());
     m_printFrame->addMenuItem(*PopupMenu1);
+    addNavigationCommands();
 }
 
 TXYZForm::~TXYZForm()
@@ -111,6 +120,8 @@ void TXYZForm::FormShow()
     m_plot.clear();
 
     // An unreadable record ends the pass; the edges gathered up to it stay.
+    if (m_equalScale)
+        m_dataExtent.makeCurrent();  // not the widened extent of the last showing
     ViewExtent extent = ViewExtent::current();
     runStep([&] {
         try {
@@ -121,11 +132,19 @@ void TXYZForm::FormShow()
         }
         extent.makeCurrent();
     }, this);
+    m_dataExtent = ViewExtent::current();
+    clearFoundMark();
+    m_keepZoomOnActivation = false;
+    loadEqualScale();
     im1->update();
 }
 
 void TXYZForm::FormActivate()
 {
+    if (m_keepZoomOnActivation) {  // back from the find's question: keep what it showed
+        m_keepZoomOnActivation = false;
+        return;
+    }
     if (!(windowState() & Qt::WindowMaximized)) {
         // The window system may maximise later; the resize that follows then fits and stores again.
         m_activationPending = true;
@@ -168,6 +187,7 @@ void TXYZForm::FormResize()
 
 void TXYZForm::FormKeyDown(QKeyEvent *event)
 {
+    clearFoundMark();
     QScrollBar *vertical = ScrBox->verticalScrollBar();
     QScrollBar *horizontal = ScrBox->horizontalScrollBar();
     const QRect outer = frameGeometry();
@@ -253,11 +273,12 @@ void TXYZForm::im1Paint(QPainter &painter, const QRect &exposed)
         const QRgb colour = active >= 1 && active <= 4 ? Layers.Colour[active] : qRgb(0, 0, 0);
         painter.setPen(QPen(QColor::fromRgb(colour), penWidth()));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(QPoint(PickX1, PickY1), QPoint(PickX2, PickY2)).normalized());
+        painter.drawRect(bandRect());
         painter.restore();
     }
     if (m_frameMode && m_frameMode->isActive())
         m_frameMode->drawOverlay(painter);
+    drawFoundMark(painter);
 }
 
 void TXYZForm::updateOverlay(const QRegion &area)
@@ -274,7 +295,7 @@ QRegion TXYZForm::bandOutline() const
 {
     if (!ZoomPick || PickX1 == -1 || PickX2 == -1)
         return {};
-    return outlineRegion(QRect(QPoint(PickX1, PickY1), QPoint(PickX2, PickY2)).normalized(), penWidth());
+    return outlineRegion(bandRect(), penWidth());
 }
 
 void TXYZForm::updateBand(int x2, int y2)
@@ -290,6 +311,7 @@ void TXYZForm::updateBand(int x2, int y2)
 
 void TXYZForm::im1MouseDown(QMouseEvent *event)
 {
+    clearFoundMark();
     if (lb1.isEmpty() || event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
@@ -311,19 +333,10 @@ void TXYZForm::im1MouseMove(QMouseEvent *event)
         m_frameMode->pointerMoved(pos);
         return;
     }
+    showPointerPosition(pos);  // also while a zoom rectangle is being chosen
     if (ZoomPick && PickX1 != -1) {
         updateBand(pos.x(), pos.y());
         return;
-    }
-    const int w = im1->width(), h = im1->height();
-    if (MinNorth >= 10000000) {
-        setPanel(0, QString::number(h - pos.y()));
-        setPanel(1, QString::number(pos.x()));
-    } else {
-        PointerNorth = ScreenToNorth(pos.y(), h);
-        PointerEast = ScreenToEast(pos.x(), w);
-        setPanel(0, formatGeneral(PointerNorth));
-        setPanel(1, formatGeneral(PointerEast));
     }
     if (!ZoomPick) {
         setPopupAttached(true);
@@ -372,6 +385,7 @@ void TXYZForm::im1MouseUp(QMouseEvent *event)
 
 void TXYZForm::BuyutClick()
 {
+    clearFoundMark();
     showZoomChoice(false);
     ZoomPick = true;
     setProgramCursor(115);
@@ -380,6 +394,7 @@ void TXYZForm::BuyutClick()
 
 void TXYZForm::GenelClick()
 {
+    clearFoundMark();
     runStep([&] {
         im1->resize(store().ReadNumber(SettingsKey, WidthValue, im1->width()), im1->height());
         im1->resize(im1->width(), store().ReadNumber(SettingsKey, HeightValue, im1->height()));
@@ -394,6 +409,7 @@ void TXYZForm::GenelClick()
 
 void TXYZForm::DuzenClick()
 {
+    clearFoundMark();
     const int result = layerfrm ? execAbove(layerfrm, this) : int(mrCancel);
     if (result == mrRetry)
         GenelClick();
@@ -431,6 +447,20 @@ void TXYZForm::showZoomChoice(bool zoomOffered)
 {
     MenuBuyut->setVisible(zoomOffered);
     MenuGenel->setVisible(!zoomOffered);
+}
+
+void TXYZForm::showPointerPosition(QPoint pos)
+{
+    const int w = im1->width(), h = im1->height();
+    if (MinNorth >= 10000000) {
+        setPanel(0, QString::number(h - pos.y()));
+        setPanel(1, QString::number(pos.x()));
+    } else {
+        PointerNorth = ScreenToNorth(pos.y(), h);
+        PointerEast = ScreenToEast(pos.x(), w);
+        setPanel(0, formatGeneral(PointerNorth));
+        setPanel(1, formatGeneral(PointerEast));
+    }
 }
 
 void TXYZForm::setPanel(int panel, const QString &text)

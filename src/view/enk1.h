@@ -2,11 +2,14 @@
 
 #include "view/PlotCache.h"
 #include "view/PlotRecords.h"
+#include "view/Viewport.h"
 
 #include <QByteArrayList>
 #include <QDialog>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class PaintBox;
 class PlanPointerMode;
@@ -61,6 +64,24 @@ public:
 
     /// Switches the print frame on ("Çerçeveli Yazdır" in the popup menu).
     void hhh();
+
+    // ---- Navigation beyond the zoom rectangle (PlanViewNavigation.cpp) ----
+
+    /// "Eşit ölçek": both axes at the larger of the two metres per pixel.
+    /// Remembered in the settings store; off until the user turns it on.
+    bool equalScale() const { return m_equalScale; }
+    void setEqualScale(bool on);
+    /// "Nokta Bul…" (Ctrl+F): asks for a point number and finds it.
+    void findPointCommand();
+    /// Zooms to `factor` and centres the record numbered `number`, marking it
+    /// until the next action; reports "bulunamadı" and returns false when no
+    /// record has that number.
+    bool findPoint(const QString &number);
+    /// Index of the record marked by the last find, if it is still marked.
+    std::optional<qsizetype> foundRecord() const { return m_foundRecord; }
+    /// Sets the magnification to `factor` (1..10), keeping the plan position
+    /// under paint-box pixel `anchor` at the same place in the window.
+    void zoomAround(int factor, QPoint anchor);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -117,6 +138,30 @@ private:
     ParsedRecordList m_records;
     PlotCache m_plot;
     std::unique_ptr<PrintFrameMode> m_printFrame;
+
+    // Navigation beyond the zoom rectangle (PlanViewNavigation.cpp).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void addNavigationCommands();
+    void loadEqualScale();
+    void applyEqualScale();
+    void showPointerPosition(QPoint pos);
+    void clearFoundMark();
+    void keepZoomOnReturn();
+    void drawFoundMark(QPainter &painter);
+    QAction *m_equalScaleAction = nullptr;
+    QAction *m_findAction = nullptr;
+    bool m_equalScale = false;
+    ViewExtent m_dataExtent;  ///< the extent of the records, before an equal scale widens it
+    std::optional<qsizetype> m_foundRecord;
+    bool m_keepZoomOnActivation = false;  ///< the next activation leaves the paint box as it is
+    int m_wheelAngle = 0;     ///< wheel turn not yet used for a zoom step, eighths of a degree
+    bool m_dragging = false;  ///< the plan is being dragged with the middle button
+    QPoint m_dragStart;       ///< global pointer position where the drag began
+    QPoint m_dragScroll;      ///< scroll position where the drag began
 };
+
+/// Asks the user for the point number to find ("Nokta Bul"); an empty text
+/// when cancelled. Tests replace it; an empty function restores the dialog.
+void setPointNumberAsker(std::function<QString(QWidget *parent)> asker);
 
 extern TXYZForm *XYZForm;

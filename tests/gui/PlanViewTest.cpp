@@ -133,7 +133,8 @@ TEST_F(PlanViewTest, LayoutCaptionAndPopup)
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("sb1Panel2"))->width(), 100);
     EXPECT_EQ(menuItems(form->findChild<QMenu *>(QStringLiteral("PopupMenu1"))->actions()),
               (QStringList{QStringLiteral("Büyüt"), QStringLiteral("Genel Görünüm"), QStringLiteral("-"),
-                           QStringLiteral("Ayarlar"), QStringLiteral("Çerçeveli Yazdır (1/1000)"), QStringLiteral("-"),
+                           QStringLiteral("Ayarlar"), QStringLiteral("Çerçeveli Yazdır (1/1000)"),
+                           QStringLiteral("Nokta Bul…"), QStringLiteral("Eşit ölçek"), QStringLiteral("-"),
                            QStringLiteral("Çıkış")}));
     EXPECT_TRUE(action("MenuBuyut")->isVisible());
     EXPECT_FALSE(action("MenuGenel")->isVisible());

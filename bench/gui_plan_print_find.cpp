@@ -1,0 +1,147 @@
+// The framed print and the point search on a survey of 1,000,000 points,
+// timed as the user meets them: the framed print at 1:1000 through the print
+// job (to a PDF file, as without a printer), once drawing only what reaches
+// the page and once drawing every record as a plain loop would; then finding
+// a point by its number in the plan view. Prints wall times and PDF sizes.
+//
+//   bench_gui_plan_print_find [--points N] [--every]
+//
+// --every also times the print that draws every record (slow: tens of
+// seconds). Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+//
+// Goals: the framed print under 2 s and a PDF under 1 MB; a find under 50 ms.
+
+#include "app/Dialogs.h"
+#include "app/Hesap.h"
+#include "layers/LayerTable.h"
+#include "printing/FramePrint.h"
+#include "printing/PrintJob.h"
+#include "printing/Printouts.h"
+#include "view/PlotRecords.h"
+#include "view/enk1.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPagedPaintDevice>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <sys/resource.h>
+
+namespace {
+
+// User and system time of the process: on a busy machine the wall time
+// also counts the waits for a processor.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double lastCpu = 0;  ///< processor time of the last timed step, seconds
+
+/// Wall time of `run`, seconds; its processor time goes to lastCpu.
+double timed(const std::function<void()> &run)
+{
+    const double cpuStart = cpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    lastCpu = cpuSeconds() - cpuStart;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A survey of a 3 km × 2 km site, numbers 1.., elevations 80–180 m.
+QByteArrayList survey(int count)
+{
+    QByteArrayList out;
+    out.reserve(count);
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> east(500000, 503000), north(4200000, 4202000), dz(-0.5, 0.5);
+    double z = 120;
+    char buf[128];
+    for (int i = 0; i < count; ++i) {
+        z = std::min(180.0, std::max(80.0, z + dz(rng)));
+        std::snprintf(buf, sizeof buf, "%10d%12.3f%12.3f%10.3f 0 \"%s\" \"\" \"\"", i + 1, east(rng), north(rng), z,
+                      i % 3 == 0 ? "YOL" : i % 3 == 1 ? "BINA" : "AGAC");
+        out << QByteArray(buf);
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int points = 1000000;
+    bool every = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--points") && i + 1 < argc)
+            points = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--every"))
+            every = true;
+    }
+    QTemporaryDir dir;
+    qputenv("KOLMO_SETTINGS", dir.filePath(QStringLiteral("Kolmo.reg")).toLocal8Bit());
+    QApplication app(argc, argv);
+    resetSharedState();
+    SettingsKey = QStringLiteral("Tasko\\Kolmo");
+    for (int n = 1; n <= 3; ++n) {
+        Layers.Visible[n] = 1;
+        Layers.Colour[n] = qRgb(0, 0, 0);
+    }
+    PrintScale = 1;
+
+    const QByteArrayList lines = survey(points);
+    const QString pdf = dir.filePath(QStringLiteral("Dravik.pdf"));
+    setPrinterLookup([] { return QString(); });
+    setFileChooser([&](const FileRequest &) { return pdf; });
+    setMessagePresenter([](const MessageRequest &) { return int(mrOk); });
+
+    std::printf("%d records\n", points);
+    const double culled = timed([&] { printFramedPlot(nullptr, lines, 501500.0, 4201000.0, 1); });
+    std::printf("%-46s %8.3f s wall %8.3f s cpu   PDF %9.1f kB\n", "framed print, what reaches the page", culled,
+                lastCpu, QFileInfo(pdf).size() / 1024.0);
+    if (every) {
+        QFile::remove(pdf);
+        const double all = timed([&] {
+            runPrintJob(nullptr, QStringLiteral("Dravik"), [&](QPagedPaintDevice &device, QPainter &painter) {
+                const FramePrintArea area =
+                    framePrintArea(501500.0, 4201000.0, paperSize(false), 1, device.width());
+                drawFramedPlot(painter, area, lines, Layers, 1, QRect(0, 0, device.width(), device.height()),
+                               FramePlotRecords::Every);
+                return true;
+            });
+        });
+        std::printf("%-46s %8.3f s wall %8.3f s cpu   PDF %9.1f kB\n", "framed print, every record drawn", all,
+                    lastCpu, QFileInfo(pdf).size() / 1024.0);
+    }
+
+    // Finding: the records are read once when the view opens; a find then
+    // looks through them and zooms to the point.
+    TXYZForm view;
+    view.lb1 = lines;
+    const double shown = timed([&] {
+        view.show();
+        QCoreApplication::processEvents();
+    });
+    std::printf("%-46s %8.3f s\n", "plan view shown (records read once)", shown);
+    const QString last = QString::number(points);
+    for (const QString &number : {QStringLiteral("1"), QString::number(points / 2), last, QStringLiteral("YOK")}) {
+        const double search = timed([&] { view.records().indexOfNumber(number); });
+        const double find = timed([&] {
+            view.findPoint(number);
+            QCoreApplication::processEvents();
+        });
+        std::printf("find %-12s  search %8.3f ms   find, zoom and paint %8.3f ms wall %8.3f ms cpu\n",
+                    qPrintable(number), search * 1000, find * 1000, lastCpu * 1000);
+    }
+    return 0;
+}

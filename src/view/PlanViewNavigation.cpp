@@ -1,0 +1,274 @@
+// The plan view's navigation beyond the zoom rectangle: an equal scale on
+// both axes, finding a point by its number, zooming with the mouse wheel
+// around the pointer and dragging the plan with the middle button.
+
+#include "view/enk1.h"
+
+#include "app/Dialogs.h"
+#include "app/Hesap.h"
+#include "app/SettingsStore.h"
+#include "view/PaintBox.h"
+#include "view/PlanPointerMode.h"
+#include "view/Viewport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+const QString EqualScaleValue = QStringLiteral("EqualScale");
+const QString FindCaption = QStringLiteral("Nokta Bul");
+
+/// Magnification a found point is shown at, unless the view is already closer.
+constexpr int FindZoomFactor = 5;
+constexpr int LargestZoomFactor = 10;
+/// One notch of a common mouse wheel, in eighths of a degree.
+constexpr int WheelNotch = 120;
+/// Radius of the ring around a found point, pixels.
+constexpr int FoundRingRadius = 12;
+
+std::function<QString(QWidget *)> &pointNumberAsker()
+{
+    static std::function<QString(QWidget *)> asker;
+    return asker;
+}
+
+QString askPointNumber(QWidget *parent)
+{
+    if (pointNumberAsker())
+        return pointNumberAsker()(parent);
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, FindCaption, QStringLiteral("Nokta No:"), QLineEdit::Normal,
+                                               QString(), &ok);
+    return ok ? text : QString();
+}
+
+} // namespace
+
+void setPointNumberAsker(std::function<QString(QWidget *parent)> asker)
+{
+    pointNumberAsker() = std::move(asker);
+}
+
+void TXYZForm::addNavigationCommands()
+{
+    m_findAction = new QAction(QStringLiteral("Nokta Bul…"), this);
+    m_findAction->setObjectName(QStringLiteral("MenuNoktaBul"));
+    m_findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    m_findAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_findAction);  // Ctrl+F works without opening the menu
+    m_equalScaleAction = new QAction(QStringLiteral("Eşit ölçek"), this);
+    m_equalScaleAction->setObjectName(QStringLiteral("MenuEsitOlcek"));
+    m_equalScaleAction->setCheckable(true);
+    // Both go after the other commands, before the last separator and "Çıkış".
+    QAction *before = nullptr;
+    for (QAction *item : PopupMenu1->actions())
+        if (item->isSeparator())
+            before = item;
+    PopupMenu1->insertAction(before, m_findAction);
+    PopupMenu1->insertAction(before, m_equalScaleAction);
+
+    connect(m_findAction, &QAction::triggered, this, &TXYZForm::findPointCommand);
+    connect(m_equalScaleAction, &QAction::triggered, this, &TXYZForm::setEqualScale);
+    im1->installEventFilter(this);
+}
+
+// ---- Equal scale ----
+
+void TXYZForm::loadEqualScale()
+{
+    bool on = false;
+    runStep([&] { on = store().ReadNumber(SettingsKey, EqualScaleValue, 0) == 1; });
+    m_equalScale = on;
+    m_equalScaleAction->setChecked(on);
+    applyEqualScale();
+}
+
+void TXYZForm::setEqualScale(bool on)
+{
+    clearFoundMark();
+    m_equalScale = on;
+    m_equalScaleAction->setChecked(on);
+    runStep([&] { store().WriteNumber(SettingsKey, EqualScaleValue, on ? 1 : 0); });
+    if (on) {
+        applyEqualScale();
+    } else {
+        m_dataExtent.makeCurrent();
+    }
+    im1->update();
+}
+
+void TXYZForm::applyEqualScale()
+{
+    // Off, the view keeps the extent of the records as it is.
+    if (m_equalScale)
+        m_dataExtent.withEqualScale(im1->size()).makeCurrent();
+}
+
+// ---- Find a point ----
+
+void TXYZForm::findPointCommand()
+{
+    clearFoundMark();
+    // The print frame keeps the size it was set up with: no zoom under it.
+    if (lb1.isEmpty() || (m_frameMode && m_frameMode->isActive()))
+        return;
+    const QString number = askPointNumber(this).trimmed();
+    keepZoomOnReturn();
+    if (!number.isEmpty())
+        findPoint(number);
+}
+
+void TXYZForm::keepZoomOnReturn()
+{
+    // A question or message took the activation away; the activation that
+    // brings the view back must not fit the paint box over the find's zoom.
+    if (isVisible() && !isActiveWindow())
+        m_keepZoomOnActivation = true;
+}
+
+bool TXYZForm::findPoint(const QString &number)
+{
+    clearFoundMark();
+    const PlotRecords &plotRecords = records();
+    const std::optional<qsizetype> index = plotRecords.indexOfNumber(number);
+    int x = 0, y = 0;
+    const int factor = qMax(ZoomFactor, FindZoomFactor);
+    if (!index) {
+        showMessage({QStringLiteral("Nokta \"%1\" bulunamadı.").arg(number), FindCaption,
+                     MB_OK | MB_ICONINFORMATION});
+        keepZoomOnReturn();
+        return false;
+    }
+    zoomAround(factor, QPoint(0, 0));
+    const ViewExtent extent = ViewExtent::current();
+    if (!extent.eastToScreenX(im1->width(), plotRecords.east(*index), x)
+        || !extent.northToScreenY(im1->height(), plotRecords.north(*index), y))
+        return false;
+    // Centre it; near the plot's edge the scroll range stops short of that.
+    const QSize visible = ScrBox->viewport()->size();
+    ScrBox->horizontalScrollBar()->setValue(x - visible.width() / 2);
+    ScrBox->verticalScrollBar()->setValue(y - visible.height() / 2);
+    m_foundRecord = index;
+    im1->update();
+    return true;
+}
+
+void TXYZForm::clearFoundMark()
+{
+    if (!m_foundRecord)
+        return;
+    m_foundRecord.reset();
+    im1->update();
+}
+
+void TXYZForm::drawFoundMark(QPainter &painter)
+{
+    if (!m_foundRecord)
+        return;
+    const PlotRecords &plotRecords = records();
+    if (*m_foundRecord >= plotRecords.size())
+        return;
+    int x = 0, y = 0;
+    const ViewExtent extent = ViewExtent::current();
+    if (!extent.eastToScreenX(im1->width(), plotRecords.east(*m_foundRecord), x)
+        || !extent.northToScreenY(im1->height(), plotRecords.north(*m_foundRecord), y))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    // A white halo under a magenta ring shows on any layer colour.
+    painter.setPen(QPen(Qt::white, 5));
+    painter.drawEllipse(QPoint(x, y), FoundRingRadius, FoundRingRadius);
+    painter.setPen(QPen(QColor(255, 0, 255), 3));
+    painter.drawEllipse(QPoint(x, y), FoundRingRadius, FoundRingRadius);
+    painter.restore();
+}
+
+// ---- Wheel zoom and middle-button drag ----
+
+void TXYZForm::zoomAround(int factor, QPoint anchor)
+{
+    factor = qBound(1, factor, LargestZoomFactor);
+    QScrollBar *horizontal = ScrBox->horizontalScrollBar();
+    QScrollBar *vertical = ScrBox->verticalScrollBar();
+    // Where the anchor is in the window, and where it lies in the plot as a
+    // share of the paint box, so that the same plan position comes back there.
+    const QPoint inWindow(anchor.x() - horizontal->value(), anchor.y() - vertical->value());
+    const QSize oldBox = im1->size();
+    const double shareX = oldBox.width() > 0 ? double(anchor.x()) / oldBox.width() : 0.0;
+    const double shareY = oldBox.height() > 0 ? double(anchor.y()) / oldBox.height() : 0.0;
+
+    const QSize overview = ScrBox->maximumViewportSize();
+    ZoomFactor = factor;
+    im1->resize(overview * factor);
+    showZoomChoice(factor == 1);
+    const QPoint newAnchor(qRound(shareX * im1->width()), qRound(shareY * im1->height()));
+    horizontal->setValue(newAnchor.x() - inWindow.x());
+    vertical->setValue(newAnchor.y() - inWindow.y());
+    im1->update();
+}
+
+bool TXYZForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != im1)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::Resize:
+        applyEqualScale();
+        break;
+    case QEvent::Wheel: {
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        clearFoundMark();
+        // Neither the print frame nor a zoom rectangle being dragged may
+        // change scale under them.
+        if (lb1.isEmpty() || (m_frameMode && m_frameMode->isActive()) || (ZoomPick && PickX1 != -1))
+            return true;
+        m_wheelAngle += wheel->angleDelta().y();
+        const int steps = m_wheelAngle / WheelNotch;
+        if (steps == 0)
+            return true;
+        m_wheelAngle -= steps * WheelNotch;
+        const int factor = qBound(1, ZoomFactor + steps, LargestZoomFactor);
+        if (factor != ZoomFactor)
+            zoomAround(factor, wheel->position().toPoint());
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::MiddleButton)
+            break;
+        clearFoundMark();
+        m_dragging = true;
+        m_dragStart = mouse->globalPosition().toPoint();
+        m_dragScroll = QPoint(ScrBox->horizontalScrollBar()->value(), ScrBox->verticalScrollBar()->value());
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (m_dragging && (mouse->buttons() & Qt::MiddleButton)) {
+            const QPoint moved = mouse->globalPosition().toPoint() - m_dragStart;
+            ScrBox->horizontalScrollBar()->setValue(m_dragScroll.x() - moved.x());
+            ScrBox->verticalScrollBar()->setValue(m_dragScroll.y() - moved.y());
+        }
+        break;  // the readouts follow the pointer as usual
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::MiddleButton)
+            break;
+        m_dragging = false;
+        return true;
+    }
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}

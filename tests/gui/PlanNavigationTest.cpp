@@ -1,0 +1,330 @@
+#include "view/enk1.h"
+#include "PlanLayers.h"
+
+#include "app/Dialogs.h"
+#include "app/Hesap.h"
+#include "app/SettingsStore.h"
+#include "layers/LayerTable.h"
+#include "printing/PageGeometry.h"
+#include "view/PaintBox.h"
+#include "view/Viewport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The plan view's navigation: the print frame against the printed area, the
+// rubber band's reach, the equal scale, finding a point, the wheel and the
+// middle-button drag.
+
+namespace {
+
+/// Points every 50 m over 1000 … 2000 east and 5000 … 5300 north: the extent
+/// is 900 … 2100 east (1200 m) and 4970 … 5330 north (360 m). On a 600 × 360
+/// box that is 2 m a column but 1 m a row.
+QByteArrayList stretchedGrid()
+{
+    QByteArrayList lines;
+    for (int north = 5000; north <= 5300; north += 50)
+        for (int east = 1000; east <= 2000; east += 50)
+            lines << QStringLiteral("E%1N%2 %1.000 %2.000 %3.25").arg(east).arg(north).arg(north - 5000).toLatin1();
+    return lines;
+}
+
+class PlanNavigation : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
+    QByteArray previousSettings;
+    QStringList messages;
+    QStringList answers;  ///< point numbers the find question will be answered with
+    std::unique_ptr<TXYZForm> form;
+
+    void SetUp() override
+    {
+        previousSettings = qgetenv("KOLMO_SETTINGS");
+        qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
+        resetSharedState();
+        SettingsKey = QStringLiteral("Tasko\\Kolmo");
+        showAllLayersInTestColours();
+        setMessagePresenter([this](const MessageRequest &request) {
+            messages << request.caption + QStringLiteral(": ") + request.text;
+            return int(mrOk);
+        });
+        setPointNumberAsker([this](QWidget *) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
+        form = std::make_unique<TXYZForm>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        setMessagePresenter({});
+        setPointNumberAsker({});
+        qputenv("KOLMO_SETTINGS", previousSettings);
+        resetSharedState();
+    }
+
+    /// Shows the records on a paint box of `box` pixels and paints once, so
+    /// that the view's scale is known.
+    void open(const QByteArrayList &lines, QSize box = {600, 360})
+    {
+        form->lb1 = lines;
+        form->show();
+        QApplication::processEvents();
+        im1()->resize(box);
+        QApplication::processEvents();
+        im1()->grab();
+    }
+
+    PaintBox *im1() const { return form->paintBox(); }
+    QScrollArea *scrBox() const { return form->findChild<QScrollArea *>(QStringLiteral("ScrBox")); }
+    QAction *action(const char *name) const { return form->findChild<QAction *>(QLatin1String(name)); }
+    QString panel(int i) const { return form->findChild<QLabel *>(QStringLiteral("sb1Panel%1").arg(i))->text(); }
+    QPoint scroll() const
+    {
+        return {scrBox()->horizontalScrollBar()->value(), scrBox()->verticalScrollBar()->value()};
+    }
+    void mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton,
+               Qt::MouseButtons held = Qt::NoButton)
+    {
+        if (type == QEvent::MouseButtonPress)
+            held |= button;
+        QMouseEvent event(type, QPointF(pos), im1()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(im1(), &event);
+    }
+    void wheel(QPoint pos, int notches)
+    {
+        QWheelEvent event(QPointF(pos), im1()->mapToGlobal(QPointF(pos)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(im1(), &event);
+    }
+    /// Plan position (east, north) under paint-box pixel `pos`.
+    QPointF planAt(QPoint pos) const
+    {
+        return {ScreenToEast(pos.x(), im1()->width()), ScreenToNorth(pos.y(), im1()->height())};
+    }
+    void startFrame()
+    {
+        QAction *item = action("MenuCerceve");
+        emit form->popupMenu()->aboutToShow();
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+    }
+};
+
+} // namespace
+
+TEST_F(PlanNavigation, FrameCoversTheGroundThePagePrints)
+{
+    struct Case
+    {
+        const char *name;
+        bool landscape;
+    } cases[] = {{"portrait", false}, {"landscape", true}};
+    open(stretchedGrid());
+    ASSERT_EQ(MetresPerPixel, 2.0);
+    const double northPerRow = NorthRange / im1()->height();
+    ASSERT_EQ(northPerRow, 1.0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PrinterLandscape = c.landscape;
+        startFrame();
+        const PaperSize paper = paperSize(c.landscape);
+        // Framed ground within a pixel of the printed paper, on both axes.
+        EXPECT_NEAR(2 * FrameHalfWidth * MetresPerPixel, paper.widthMM, MetresPerPixel);
+        EXPECT_NEAR(2 * FrameHalfHeight * northPerRow, paper.heightMM, northPerRow);
+
+        // And so it is drawn: its top and bottom edges 2 × FrameHalfHeight rows apart.
+        const QImage plain = im1()->grab().toImage();
+        mouse(QEvent::MouseMove, {300, 180});
+        const QImage framed = im1()->grab().toImage();
+        EXPECT_NE(framed.pixel(300, 180 - FrameHalfHeight), plain.pixel(300, 180 - FrameHalfHeight));
+        EXPECT_NE(framed.pixel(300, 180 + FrameHalfHeight - 1), plain.pixel(300, 180 + FrameHalfHeight - 1));
+        EXPECT_EQ(framed.pixel(300, 180 + FrameHalfHeight + 1), plain.pixel(300, 180 + FrameHalfHeight + 1));
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &esc);
+    }
+}
+
+TEST_F(PlanNavigation, RubberBandEndsAtThePointerAndTheReadoutFollows)
+{
+    open(stretchedGrid());
+    const QImage plain = im1()->grab().toImage();
+    action("MenuBuyut")->trigger();
+    mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {400, 300});
+    const QImage banded = im1()->grab().toImage();
+    // The band's right and bottom edges run through the pointer's column and row, not one past.
+    EXPECT_NE(banded.pixel(400, 200), plain.pixel(400, 200));
+    EXPECT_EQ(banded.pixel(401, 200), plain.pixel(401, 200));
+    EXPECT_NE(banded.pixel(250, 300), plain.pixel(250, 300));
+    EXPECT_EQ(banded.pixel(250, 301), plain.pixel(250, 301));
+    EXPECT_NE(banded.pixel(100, 200), plain.pixel(100, 200));
+    EXPECT_NE(banded.pixel(250, 100), plain.pixel(250, 100));
+
+    // The readout keeps following the pointer while the rectangle is chosen.
+    EXPECT_EQ(panel(1), QStringLiteral("1700"));  // 900 + 400 × 2
+    EXPECT_EQ(panel(0), QStringLiteral("5030"));  // 5330 − 300 × 1
+    mouse(QEvent::MouseMove, {410, 310});
+    EXPECT_EQ(PointerEast, 1720.0);
+    EXPECT_EQ(PointerNorth, 5020.0);
+}
+
+TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
+{
+    open(stretchedGrid());
+    EXPECT_FALSE(form->equalScale()) << "off until the user asks";
+    ASSERT_EQ(MetresPerPixel, 2.0);
+    const QImage unequal = im1()->grab().toImage();
+
+    action("MenuEsitOlcek")->trigger();
+    EXPECT_TRUE(form->equalScale());
+    EXPECT_TRUE(action("MenuEsitOlcek")->isChecked());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, QStringLiteral("EqualScale"), -1), 1);
+    im1()->grab();
+    // One metres-per-pixel on both axes: the larger, 2 m; the north range widens about its centre.
+    EXPECT_EQ(MetresPerPixel, 2.0);
+    EXPECT_DOUBLE_EQ(NorthRange / im1()->height(), 2.0);
+    EXPECT_DOUBLE_EQ(MinNorth + NorthRange / 2, 5150.0);
+    EXPECT_EQ(EastRange, 1200.0);
+    EXPECT_EQ(planAt({300, 180}), QPointF(1500.0, 5150.0));
+    EXPECT_NE(im1()->grab().toImage(), unequal);
+
+    // The frame then equals the printed area.
+    startFrame();
+    EXPECT_NEAR(2 * FrameHalfWidth * MetresPerPixel, 210.0, MetresPerPixel);
+    EXPECT_NEAR(2 * FrameHalfHeight * MetresPerPixel, 297.0, MetresPerPixel);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &esc);
+
+    // Kept across showings and window sizes.
+    form->close();
+    form = std::make_unique<TXYZForm>();
+    open(stretchedGrid(), {400, 400});
+    EXPECT_TRUE(form->equalScale());
+    EXPECT_DOUBLE_EQ(EastRange / 400, NorthRange / 400);
+    EXPECT_DOUBLE_EQ(MetresPerPixel, 3.0);  // 1200 m over 400 columns
+
+    // Off again: the records' own extent.
+    action("MenuEsitOlcek")->trigger();
+    EXPECT_FALSE(form->equalScale());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, QStringLiteral("EqualScale"), -1), 0);
+    EXPECT_EQ(MinNorth, 4970.0);
+    EXPECT_EQ(NorthRange, 360.0);
+    EXPECT_EQ(EastRange, 1200.0);
+}
+
+TEST_F(PlanNavigation, FindCentresThePointAndReportsAMissingOne)
+{
+    open(stretchedGrid());
+    QAction *find = action("MenuNoktaBul");
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->text(), QStringLiteral("Nokta Bul…"));
+    EXPECT_EQ(find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_TRUE(form->actions().contains(find));
+
+    answers << QStringLiteral("E1850N5250");
+    find->trigger();
+    ASSERT_TRUE(form->foundRecord().has_value());
+    EXPECT_GE(ZoomFactor, 5);
+    EXPECT_EQ(im1()->size(), scrBox()->maximumViewportSize() * ZoomFactor);
+    EXPECT_TRUE(action("MenuGenel")->isVisible());
+    // The point sits in the middle of the visible area.
+    const QSize visible = scrBox()->viewport()->size();
+    const QPoint middle = scroll() + QPoint(visible.width() / 2, visible.height() / 2);
+    const QPointF there = planAt(middle);
+    EXPECT_NEAR(there.x(), 1850.0, EastRange / im1()->width());
+    EXPECT_NEAR(there.y(), 5250.0, NorthRange / im1()->height());
+    // Marked with a ring until the next action.
+    const QImage marked = im1()->grab().toImage();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &key);
+    EXPECT_FALSE(form->foundRecord().has_value());
+    EXPECT_NE(im1()->grab().toImage(), marked);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // A number no record has: "bulunamadı", and the view stays where it was.
+    const QPoint before = scroll();
+    const int factor = ZoomFactor;
+    answers << QStringLiteral("YOK1");
+    find->trigger();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("bulunamadı"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("YOK1")));
+    EXPECT_FALSE(form->foundRecord().has_value());
+    EXPECT_EQ(scroll(), before);
+    EXPECT_EQ(ZoomFactor, factor);
+
+    // Cancelling the question does nothing.
+    find->trigger();
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
+{
+    open(stretchedGrid());
+    const QSize overview = scrBox()->maximumViewportSize();
+    im1()->resize(overview);  // the overview, as the window fits it
+    const QPoint pointer(420, 130);  // in the window: the paint box is not scrolled yet
+    const QPointF first = planAt(pointer);
+
+    struct Step
+    {
+        const char *name;
+        int notches, factor;
+    } steps[] = {{"one notch in", 1, 2}, {"two more", 2, 4}, {"past the largest", 9, 10},
+                 {"one notch out", -1, 9}, {"back past the overview", -20, 1}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.name);
+        const QPointF under = planAt(scroll() + pointer);
+        const double column = EastRange / im1()->width(), row = NorthRange / im1()->height();
+        wheel(scroll() + pointer, s.notches);
+        EXPECT_EQ(ZoomFactor, s.factor);
+        EXPECT_EQ(im1()->size(), overview * s.factor);
+        // The same plan position stays under the pointer, within a pixel of the view before the step.
+        const QPointF now = planAt(scroll() + pointer);
+        EXPECT_NEAR(now.x(), under.x(), column + 0.01);
+        EXPECT_NEAR(now.y(), under.y(), row + 0.01);
+    }
+    EXPECT_EQ(planAt(pointer), first);
+    EXPECT_EQ(scroll(), QPoint(0, 0));
+    EXPECT_TRUE(action("MenuBuyut")->isVisible());
+
+    // The middle button drags the plan the way the pointer moves.
+    wheel(pointer, 3);
+    const QPoint start = scroll();
+    ASSERT_GT(start.x(), 100);
+    ASSERT_GT(start.y(), 100);
+    mouse(QEvent::MouseButtonPress, start + QPoint(300, 200), Qt::MiddleButton);
+    mouse(QEvent::MouseMove, start + QPoint(260, 150), Qt::NoButton, Qt::MiddleButton);
+    EXPECT_EQ(scroll(), start + QPoint(40, 50));
+    mouse(QEvent::MouseButtonRelease, start + QPoint(260, 150), Qt::MiddleButton);
+    mouse(QEvent::MouseMove, start + QPoint(100, 100));
+    EXPECT_EQ(scroll(), start + QPoint(40, 50)) << "the drag ends with the release";
+    EXPECT_EQ(ZoomFactor, 4);
+
+    // No change of scale under a zoom rectangle being dragged or under the print frame.
+    action("MenuBuyut")->trigger();
+    mouse(QEvent::MouseButtonPress, scroll() + QPoint(50, 50), Qt::LeftButton);
+    wheel(scroll() + pointer, 1);
+    EXPECT_EQ(ZoomFactor, 4);
+    mouse(QEvent::MouseButtonRelease, scroll() + QPoint(150, 120), Qt::LeftButton);
+    const int zoomed = ZoomFactor;
+    startFrame();
+    wheel(scroll() + pointer, -1);
+    answers << QStringLiteral("E1500N5150");
+    action("MenuNoktaBul")->trigger();
+    EXPECT_EQ(ZoomFactor, zoomed);
+    EXPECT_FALSE(form->foundRecord().has_value());
+}
