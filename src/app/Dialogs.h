@@ -44,8 +44,8 @@ struct MessageRequest
 QWidget *askingWindow(QWidget *owner);
 
 /// Shows a modal message box above its asking window and returns mrOk or
-/// mrCancel. No beep. A text of more than 1000 characters is shown cut. The presenter sees the request with `owner` set to the
-/// asking window.
+/// mrCancel. No beep. A text of more than 1000 characters is shown cut. The
+/// presenter sees the request with `owner` set to the asking window.
 int showMessage(const MessageRequest &request);
 /// Replaces the presenter (tests); an empty function restores the real one.
 void setMessagePresenter(std::function<int(const MessageRequest &)> presenter);

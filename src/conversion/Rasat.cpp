@@ -407,7 +407,7 @@ void TFormRasat::cadDrawingClick()
             return;
         StepProgress busy(this, QStringLiteral("CAD çizimi yazılıyor…"));
         saveAtomically(path, [&](QIODevice &out) { writeCadDrawing(out, cadPointsOf(m_dxf), options); });
-    });
+    }, this);
 }
 
 void TFormRasat::Grnm1Click()

@@ -85,7 +85,7 @@ void TXYZForm::addNavigationCommands()
 void TXYZForm::loadEqualScale()
 {
     bool on = false;
-    runStep([&] { on = store().ReadNumber(SettingsKey, EqualScaleValue, 0) == 1; });
+    runStep([&] { on = store().ReadNumber(SettingsKey, EqualScaleValue, 0) == 1; }, this);
     m_equalScale = on;
     m_equalScaleAction->setChecked(on);
     applyEqualScale();
@@ -96,7 +96,7 @@ void TXYZForm::setEqualScale(bool on)
     clearFoundMark();
     m_equalScale = on;
     m_equalScaleAction->setChecked(on);
-    runStep([&] { store().WriteNumber(SettingsKey, EqualScaleValue, on ? 1 : 0); });
+    runStep([&] { store().WriteNumber(SettingsKey, EqualScaleValue, on ? 1 : 0); }, this);
     if (on) {
         applyEqualScale();
     } else {
@@ -143,7 +143,7 @@ bool TXYZForm::findPoint(const QString &number)
     const int factor = qMax(ZoomFactor, FindZoomFactor);
     if (!index) {
         showMessage({QStringLiteral("Nokta \"%1\" bulunamadı.").arg(number), FindCaption,
-                     MB_OK | MB_ICONINFORMATION});
+                     MB_OK | MB_ICONINFORMATION, this});
         keepZoomOnReturn();
         return false;
     }
