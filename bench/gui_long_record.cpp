@@ -3,9 +3,9 @@
 // to the record's end, and to put the Sil question, and how long converting
 // a one-megabyte word that is not a number takes to fail.
 #include "app/Dialogs.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/KolmoError.h"
-#include "conversion/Rasat.h"
+#include "gui/ConversionWindow.h"
 #include "conversion/RecordFormats.h"
 
 #include <QAction>
@@ -68,8 +68,8 @@ int main(int argc, char **argv)
 
     CurrentFile = raw;
     RawMode = true;
-    TFormRasat window;
-    auto *list = window.findChild<QListView *>(QStringLiteral("ListBox2"));
+    ConversionWindow window;
+    auto *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     const double shown = millisecondsOf([&] {
         window.show();
         window.grab();  // paints every row
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
         window.grab();
     });
     list->setCurrentIndex(list->model()->index(1, 0));
-    const double asked = millisecondsUntilBox([&] { window.findChild<QAction *>(QStringLiteral("MenuSil"))->trigger(); });
+    const double asked = millisecondsUntilBox([&] { window.findChild<QAction *>(QStringLiteral("deleteAction"))->trigger(); });
 
     const std::string badWord = "1,10,20," + std::string(1'000'000, '9') + "x";
     QString error;

@@ -12,13 +12,13 @@
 // Goals: the framed print under 2 s and a PDF under 1 MB; a find under 50 ms.
 
 #include "app/Dialogs.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "layers/LayerTable.h"
 #include "printing/FramePrint.h"
 #include "printing/PrintJob.h"
 #include "printing/Printouts.h"
 #include "view/PlotRecords.h"
-#include "view/enk1.h"
+#include "gui/PlanView.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -126,8 +126,8 @@ int main(int argc, char **argv)
 
     // Finding: the records are read once when the view opens; a find then
     // looks through them and zooms to the point.
-    TXYZForm view;
-    view.lb1 = lines;
+    PlanView view;
+    view.records = lines;
     const double shown = timed([&] {
         view.show();
         QCoreApplication::processEvents();
@@ -135,7 +135,7 @@ int main(int argc, char **argv)
     std::printf("%-46s %8.3f s\n", "plan view shown (records read once)", shown);
     const QString last = QString::number(points);
     for (const QString &number : {QStringLiteral("1"), QString::number(points / 2), last, QStringLiteral("YOK")}) {
-        const double search = timed([&] { view.records().indexOfNumber(number); });
+        const double search = timed([&] { view.parsedRecords().indexOfNumber(number); });
         const double find = timed([&] {
             view.findPoint(number);
             QCoreApplication::processEvents();

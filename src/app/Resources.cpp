@@ -67,7 +67,7 @@ QIcon scalableIcon(const QString &name)
     return icon;
 }
 
-QIcon ImageList1Icon(int index)
+QIcon menuIcon(int index)
 {
     if (index < 0 || index > 7)
         return {};

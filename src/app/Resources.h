@@ -14,7 +14,7 @@ QIcon scalableIcon(const QString &name);
 
 /// Picture `index` (0–7) of the conversion window's image list, shared by
 /// the main window's menu; a null icon for an index outside the list.
-QIcon ImageList1Icon(int index);
+QIcon menuIcon(int index);
 
 /// Fills the cursor table (111, 113, 115, 117, 119, 121) from the resources.
 void LoadCursors();

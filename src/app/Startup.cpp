@@ -1,13 +1,13 @@
 #include "app/Startup.h"
 
-#include "app/About.h"
+#include "gui/AboutBox.h"
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/InstanceMarker.h"
-#include "app/MainFrm.h"
-#include "conversion/Rasat.h"
-#include "layers/tabak.h"
-#include "view/enk1.h"
+#include "gui/MainWindow.h"
+#include "gui/ConversionWindow.h"
+#include "gui/LayersDialog.h"
+#include "gui/PlanView.h"
 
 #include <QApplication>
 #include <QLocale>

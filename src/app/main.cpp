@@ -1,7 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/InstanceMarker.h"
-#include "app/MainFrm.h"
+#include "gui/MainWindow.h"
 #include "app/QtTranslation.h"
 #include "app/Startup.h"
 #include "app/Version.h"
@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     if (MainForm) {
         // Closing the main window ends the program, even with the help
         // window or another window still open.
-        QObject::connect(MainForm, &TMainForm::closed, &app, &QCoreApplication::quit);
+        QObject::connect(MainForm, &MainWindow::closed, &app, &QCoreApplication::quit);
         MainForm->show();
         app.exec();
     }

@@ -37,7 +37,7 @@ public:
 
     /// Empties the buffer down to the header.
     void reset();
-    /// Appends the entities of one converted point (kooryaz).
+    /// Appends the entities of one converted point (appendDxfPoint).
     void appendPoint(const PointFields &point);
 
     int pointCount() const { return int(m_offsets.size() / TextsPerPoint); }

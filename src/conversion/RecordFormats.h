@@ -56,7 +56,7 @@ QByteArray formatFixedExact(double value, int decimals);
 
 // ---- Raw lines -------------------------------------------------------------
 
-/// The five words of a raw line as Oku cuts them: what follows the first TAB,
+/// The five words of a raw line as convertRawLine cuts them: what follows the first TAB,
 /// with TABs and commas counting as spaces. A missing word reads "0"; a code
 /// of exactly "0" is empty. The views point into the line (or at a constant).
 struct RawWords

@@ -6,6 +6,5 @@ list(APPEND KOLMO_CORE_SOURCES
   src/conversion/RecordListModel.cpp src/conversion/RecordListModel.h
 )
 list(APPEND KOLMO_GUI_SOURCES
-  src/conversion/Rasat.cpp src/conversion/Rasat.h
   src/conversion/CadExportDialog.cpp src/conversion/CadExportDialog.h
 )

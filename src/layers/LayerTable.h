@@ -34,7 +34,7 @@ QRgb LayerPalette(int index);
 int paletteIndexOf(QRgb colour);
 
 /// Loads the table from the store section `section` ("<SettingsKey>\Config"),
-/// writing the defaults back (the load `oku` without its grid side).
+/// writing the defaults back (the dialog's load without its grid side).
 void loadLayerTable(LayerTable &table, SettingsStore &store, const QString &section);
 /// The same load; `layerLoaded(n)` runs as soon as layer n (1..4) is loaded,
 /// so a window can fill that layer's row before the next one is read.

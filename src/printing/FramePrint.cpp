@@ -1,6 +1,6 @@
 #include "printing/FramePrint.h"
 
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "conversion/RecordFormats.h"
 #include "layers/LayerTable.h"
 #include "printing/PrintText.h"
@@ -38,7 +38,7 @@ QRect frameOutline(QPoint centre, int halfWidth, int halfHeight)
     return QRect(centre.x() - halfWidth, centre.y() - halfHeight, 2 * halfWidth, 2 * halfHeight);
 }
 
-bool pegyaz(QPainter &painter, int x, int y, int size, int angle, const QString &text)
+bool drawSlantedText(QPainter &painter, int x, int y, int size, int angle, const QString &text)
 {
     painter.save();
     painter.setBackgroundMode(Qt::TransparentMode);
@@ -138,7 +138,7 @@ void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteAr
             painter.setFont(elevationFont);
             painter.setPen(layerColour(layers.Colour[3]));
             // A quarter of the page font size, rounded: 2 points.
-            pegyaz(painter, x + z, y - z - PrintMarkerHalf, PageFontSize / 4, 450,
+            drawSlantedText(painter, x + z, y - z - PrintMarkerHalf, PageFontSize / 4, 450,
                    QString::fromLatin1(formatElevation(elevation)));
         }
     }

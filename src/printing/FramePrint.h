@@ -26,7 +26,7 @@ QRect frameOutline(QPoint centre, int halfWidth, int halfHeight);
 /// Writes `text` in the painter's current font set to `size` points and its
 /// pen colour, turned `angle` tenths of a degree counter-clockwise about its
 /// top-left corner at (x, y), on a transparent background. Returns true.
-bool pegyaz(QPainter &painter, int x, int y, int size, int angle, const QString &text);
+bool drawSlantedText(QPainter &painter, int x, int y, int size, int angle, const QString &text);
 
 /// Which records a framed plot draws.
 enum class FramePlotRecords {

@@ -20,7 +20,7 @@ std::optional<int> roundToInt(long double value)
     return static_cast<int>(rounded);
 }
 
-int cevir(int mm, int pageWidthPx, int paperWidthMM)
+int mmToPixels(int mm, int pageWidthPx, int paperWidthMM)
 {
     if (paperWidthMM == 0)
         return 0;

@@ -27,24 +27,24 @@ std::optional<int> roundToInt(long double value);
 
 /// Millimetres on the paper as printer pixels: round(pageWidthPx × (mm ÷ paperWidthMM)).
 /// The same ratio serves horizontal and vertical distances. 0 for a paper width of 0.
-int cevir(int mm, int pageWidthPx, int paperWidthMM);
+int mmToPixels(int mm, int pageWidthPx, int paperWidthMM);
 
 /// The ruled table of the coordinate summary on one page.
 struct SummaryGeometry
 {
     int pageWidthPx = 0;
     int paperWidthMM = A4ShortMM;
-    int left = 0;      ///< L = cevir(10)
-    int right = 0;     ///< R = cevir(paper width − 10)
-    int top = 0;       ///< T = cevir(20)
-    int bottom = 0;    ///< B = T + cevir(259), the last ruled line
+    int left = 0;      ///< L = mmToPixels(10)
+    int right = 0;     ///< R = mmToPixels(paper width − 10)
+    int top = 0;       ///< T = mmToPixels(20)
+    int bottom = 0;    ///< B = T + mmToPixels(259), the last ruled line
     int column[5] = {};///< x0 … x4: L + j × (R − L) ÷ 4, rounded
 
-    /// cevir with this page's width and paper.
-    int mm(int millimetres) const { return cevir(millimetres, pageWidthPx, paperWidthMM); }
-    /// Top of ruled line k (0 … 37): T + cevir(7 × k).
+    /// mmToPixels with this page's width and paper.
+    int mm(int millimetres) const { return mmToPixels(millimetres, pageWidthPx, paperWidthMM); }
+    /// Top of ruled line k (0 … 37): T + mmToPixels(7 × k).
     int ruledLine(int k) const { return top + mm(7 * k); }
-    /// Top of the n-th record row of a page (1 … 36): T + cevir(1) + n × cevir(7).
+    /// Top of the n-th record row of a page (1 … 36): T + mmToPixels(1) + n × mmToPixels(7).
     int rowTop(int n) const { return top + mm(1) + n * mm(7); }
 };
 SummaryGeometry summaryGeometry(int pageWidthPx, int paperWidthMM = A4ShortMM);

@@ -1,7 +1,7 @@
 #include "printing/PrintJob.h"
 
 #include "app/Dialogs.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/KolmoError.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "printing/Printouts.h"
 
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "layers/LayerTable.h"
 #include "printing/FramePrint.h"
 #include "printing/PrintJob.h"

@@ -15,7 +15,7 @@ const char *const ColumnTitles[4] = {" Nokta No", "   X", "   Y", "   Z"};
 
 } // namespace
 
-void baslikx(QPainter &painter, const SummaryGeometry &g, int pageNumber)
+void drawSummaryHeader(QPainter &painter, const SummaryGeometry &g, int pageNumber)
 {
     const QPen linePen(Green, 1);
     painter.setFont(QFont(QStringLiteral("Times New Roman"), 12));
@@ -47,7 +47,7 @@ bool drawCoordinateSummary(QPagedPaintDevice &device, QPainter &painter, const Q
 {
     const SummaryGeometry g = summaryGeometry(device.width(), A4ShortMM);
     int page = 1;
-    baslikx(painter, g, page);
+    drawSummaryHeader(painter, g, page);
     int n = 0;
     painter.setPen(Black);
     for (const QByteArray &record : records) {
@@ -60,7 +60,7 @@ bool drawCoordinateSummary(QPagedPaintDevice &device, QPainter &painter, const Q
         if (n >= SummaryRowsPerPage) {
             if (!device.newPage())
                 return false;
-            baslikx(painter, g, ++page);
+            drawSummaryHeader(painter, g, ++page);
             n = 0;
         }
     }

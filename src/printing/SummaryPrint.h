@@ -13,7 +13,7 @@ class QPainter;
 /// Draws the header of summary page `pageNumber` (title, page number, the red
 /// heading, the green grid of 38 lines and 5 verticals, column titles) on the
 /// current page, and leaves the painter set for the rows: Courier New 10 pt, black.
-void baslikx(QPainter &painter, const SummaryGeometry &geometry, int pageNumber);
+void drawSummaryHeader(QPainter &painter, const SummaryGeometry &geometry, int pageNumber);
 
 /// Prints `records` (NcnLines) from the first page on: each record's four fixed
 /// columns in its band, a new page with its header after every 36th record.

@@ -7,5 +7,4 @@ list(APPEND KOLMO_CORE_SOURCES
 list(APPEND KOLMO_GUI_SOURCES
   src/printing/PrintJob.cpp src/printing/PrintJob.h
   src/printing/Printouts.cpp src/printing/Printouts.h
-  src/printing/PrintFrame.cpp src/printing/PrintFrame.h
 )

@@ -5,7 +5,7 @@
 class QMouseEvent;
 
 /// The plot surface of the plan view: a plain widget that hands its paint
-/// and pointer events to the window (im1Paint, im1MouseDown, …). It paints
+/// and pointer events to the window (paintPlot, paintBoxPressed, …). It paints
 /// every pixel itself and follows the pointer without a button pressed.
 class PaintBox : public QWidget
 {

@@ -9,7 +9,7 @@ class QPoint;
 /// handling while the mode is active (the print frame). Positions are
 /// paint-box pixels. The view keeps the plot in a cached picture, so a mode
 /// draws its outline in drawOverlay() over that picture and asks the view to
-/// repaint only the pixels it touches (TXYZForm::updateOverlay); nothing of
+/// repaint only the pixels it touches (PlanView::updateOverlay); nothing of
 /// the plot is redrawn for it.
 class PlanPointerMode
 {

@@ -74,7 +74,7 @@ struct ViewExtent
     ViewExtent withEqualScale(QSize box) const;
 };
 
-// The same routines on the shared viewport state (Hesap). The forward pair
+// The same routines on the shared viewport state (SharedState.h). The forward pair
 // throws KolmoError where the transform divides by a zero range
 // ("Floating point division by zero", or "Invalid floating point operation"
 // for 0 ÷ 0) or gives a pixel outside the 32-bit range.

@@ -6,8 +6,6 @@ list(APPEND KOLMO_CORE_SOURCES
   src/view/PlotCache.cpp src/view/PlotCache.h
 )
 list(APPEND KOLMO_GUI_SOURCES
-  src/view/enk1.cpp src/view/enk1.h src/view/enk1Layout.cpp
   src/view/PaintBox.cpp src/view/PaintBox.h
-  src/view/PlanViewNavigation.cpp
   src/view/PlanPointerMode.h
 )

@@ -76,7 +76,7 @@ double reference(const std::vector<Point> &points, double north, double east)
 
 } // namespace
 
-TEST(Kothes, WorkedExample)
+TEST(EstimateElevation, WorkedExample)
 {
     // A, B, C seed; B, A, C after ordering; D displaces A; E takes slot 3.
     EXPECT_EQ(estimate({{1003, 2004, 10}, {1000, 2001, 11}, {1010, 2000, 12}, {999, 2000, 13}, {1002, 2000, 14}},
@@ -84,7 +84,7 @@ TEST(Kothes, WorkedExample)
               12);
 }
 
-TEST(Kothes, TiesAndOrdering)
+TEST(EstimateElevation, TiesAndOrdering)
 {
     struct Case
     {
@@ -115,7 +115,7 @@ TEST(Kothes, TiesAndOrdering)
     }
 }
 
-TEST(Kothes, Failures)
+TEST(EstimateElevation, Failures)
 {
     EXPECT_EQ(errorOf({}), QStringLiteral("List index out of bounds (0)"));
     EXPECT_EQ(errorOf({"1 1 1 1", "2 2 2 2"}), QStringLiteral("List index out of bounds (2)"));
@@ -125,7 +125,7 @@ TEST(Kothes, Failures)
               QStringLiteral("'q' is not a valid floating point value"));
 }
 
-TEST(Kothes, ShortcutMatchesTheFullScan)
+TEST(EstimateElevation, ShortcutMatchesTheFullScan)
 {
     // Many records at equal and near-equal rounded distances around the
     // pointer: the pass-over shortcut must keep exactly the full scan's choice.

@@ -23,7 +23,7 @@ TEST(Cevir, ScalesMillimetresByThePageWidthWithHalvesToEven)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(cevir(c.mm, c.pageWidth, c.paperWidth), c.expected);
+        EXPECT_EQ(mmToPixels(c.mm, c.pageWidth, c.paperWidth), c.expected);
     }
 }
 

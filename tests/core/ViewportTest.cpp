@@ -1,6 +1,6 @@
 #include "view/Viewport.h"
 
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/KolmoError.h"
 #include "view/PlotRecords.h"
 

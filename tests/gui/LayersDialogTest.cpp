@@ -1,8 +1,8 @@
-#include "layers/tabak.h"
+#include "gui/LayersDialog.h"
 
 #include "app/Dialogs.h"
 #include "app/Help.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/SettingsStore.h"
 #include "layers/LayerTable.h"
 #include "view/PlotPainter.h"
@@ -40,7 +40,7 @@ protected:
     QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
     QByteArray previousSettings;
     QStringList messages;
-    std::unique_ptr<Tlayerfrm> dlg;
+    std::unique_ptr<LayersDialog> dlg;
 
     void SetUp() override
     {
@@ -65,15 +65,15 @@ protected:
     void open()
     {
         if (!dlg)
-            dlg = std::make_unique<Tlayerfrm>();
+            dlg = std::make_unique<LayersDialog>();
         dlg->show();
     }
 
     void put(const char *name, int value) { SettingsStore(settingsPath).WriteNumber(Section, QLatin1String(name), value); }
     QString stored(const QString &name) const { return SettingsStore(settingsPath).ReadText(Section, name, Missing); }
 
-    QTableWidget *grid() const { return dlg->findChild<QTableWidget *>(QStringLiteral("dg")); }
-    QComboBox *box(int layer) const { return dlg->findChild<QComboBox *>(QStringLiteral("cb0%1").arg(layer)); }
+    QTableWidget *grid() const { return dlg->findChild<QTableWidget *>(QStringLiteral("layerGrid")); }
+    QComboBox *box(int layer) const { return dlg->findChild<QComboBox *>(QStringLiteral("colourBox%1").arg(layer)); }
     QPushButton *button(const char *name) const { return dlg->findChild<QPushButton *>(QLatin1String(name)); }
     QString cell(int column, int row) const { return grid()->item(row, column)->text(); }
 
@@ -138,24 +138,24 @@ TEST_F(LayersDialogTest, WindowAndGridAfterFirstStart)
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    auto *tn1 = dlg->findChild<QTabWidget *>(QStringLiteral("tn1"));
-    ASSERT_TRUE(tn1);
-    EXPECT_EQ(tn1->count(), 1);
-    EXPECT_EQ(tn1->tabText(0), QStringLiteral("Tabaka"));
-    ASSERT_TRUE(button("BitBtn1") && button("BitBtn2"));
-    EXPECT_EQ(button("BitBtn1")->text(), QStringLiteral("&Uygula"));
-    EXPECT_EQ(button("BitBtn2")->text(), QStringLiteral("İptal"));
+    auto *tabs = dlg->findChild<QTabWidget *>(QStringLiteral("layerTabs"));
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Tabaka"));
+    ASSERT_TRUE(button("applyButton") && button("cancelButton"));
+    EXPECT_EQ(button("applyButton")->text(), QStringLiteral("&Uygula"));
+    EXPECT_EQ(button("cancelButton")->text(), QStringLiteral("İptal"));
 
-    QTableWidget *dg = grid();
-    ASSERT_TRUE(dg);
-    EXPECT_EQ(dg->rowCount(), 5);
-    EXPECT_EQ(dg->columnCount(), 5);
+    QTableWidget *table = grid();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->rowCount(), 5);
+    EXPECT_EQ(table->columnCount(), 5);
     const int widths[5] = {45, 87, 143, 43, 45};
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(dg->columnWidth(c), widths[c]);
+        EXPECT_EQ(table->columnWidth(c), widths[c]);
     for (int r = 0; r < 5; ++r)
-        EXPECT_EQ(dg->rowHeight(r), 15);
-    EXPECT_EQ(dg->editTriggers(), QAbstractItemView::NoEditTriggers);
+        EXPECT_EQ(table->rowHeight(r), 15);
+    EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ((QStringList{cell(0, 0), cell(1, 0), cell(2, 0), cell(3, 0), cell(4, 0)}),
               (QStringList{"Tabaka", "Renk", "Çizgi", "Açık", "Aktif"}));
     EXPECT_EQ((QStringList{cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4)}),
@@ -239,7 +239,7 @@ TEST_F(LayersDialogTest, MovingActiveMarkSwitchesLayerOn)
     EXPECT_EQ(editVisible(), (std::vector<int>{0, 0, 1, 0}));
     EXPECT_EQ(Layers.ActiveLayer, 1);
 
-    button("BitBtn1")->click();
+    button("applyButton")->click();
     EXPECT_EQ(dlg->result(), mrRetry);
     EXPECT_EQ(Layers.ActiveLayer, 3);
     EXPECT_TRUE(Layers.drawn(3));
@@ -277,7 +277,7 @@ TEST_F(LayersDialogTest, StoredVisibilityTwo)
     // Untouched, an apply stores the 2 again.
     dlg->hide();
     open();
-    button("BitBtn1")->click();
+    button("applyButton")->click();
     EXPECT_EQ(stored(QStringLiteral("acik2")), QStringLiteral("2"));
 }
 
@@ -294,7 +294,7 @@ TEST_F(LayersDialogTest, ColourPickedThenCancelledLeavesTableAndStore)
     pick(2, LayerPalette(10));
     EXPECT_EQ(Layers.EditColour[2], LayerPalette(10));
     EXPECT_EQ(Layers.Colour[2], LayerPalette(13));
-    button("BitBtn2")->click();
+    button("cancelButton")->click();
     EXPECT_EQ(dlg->result(), mrCancel);
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(Layers.Colour[2], LayerPalette(13));
@@ -326,7 +326,7 @@ TEST_F(LayersDialogTest, ExtendedColourIsDrawnButNotStored)
     EXPECT_EQ(Layers.EditColour[3], extended);
 
     // The plan view runs the dialog modally and redraws on retry.
-    QTimer::singleShot(0, [this] { button("BitBtn1")->click(); });
+    QTimer::singleShot(0, [this] { button("applyButton")->click(); });
     EXPECT_EQ(dlg->exec(), mrRetry);
     EXPECT_EQ(Layers.Colour[3], extended);
     EXPECT_TRUE(Layers.drawn(3));
@@ -351,7 +351,7 @@ TEST_F(LayersDialogTest, SettingsAfterApplyHoldExactlyTheLayerValues)
     click(3, 4);
     pick(1, LayerPalette(5));
     pick(4, LayerPalette(16));
-    button("BitBtn1")->click();
+    button("applyButton")->click();
 
     const QMap<QString, QString> expected = {
         {"alay", "\"2\""},  {"olcek", "\"1\""}, {"acik1", "\"1\""}, {"acik2", "\"1\""}, {"acik3", "\"0\""},

@@ -1,7 +1,7 @@
 #include "../TestFiles.h"
 #include "app/Dialogs.h"
-#include "app/Hesap.h"
-#include "conversion/Rasat.h"
+#include "app/SharedState.h"
+#include "gui/ConversionWindow.h"
 #include "conversion/RecordListModel.h"
 
 #include <QAction>
@@ -38,9 +38,9 @@ TEST(LongRecordTest, ShownCutInListAndQuestionSavedWhole)
     resetSharedState();
     CurrentFile = raw;
     RawMode = true;
-    TFormRasat window;
+    ConversionWindow window;
     window.show();
-    auto *list = window.findChild<QListView *>(QStringLiteral("ListBox2"));
+    auto *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     ASSERT_EQ(list->model()->rowCount(), 2);
     const QString shown = list->model()->index(1, 0).data().toString();
     EXPECT_EQ(shown.size(), ListedRecordLength + 1);
@@ -51,7 +51,7 @@ TEST(LongRecordTest, ShownCutInListAndQuestionSavedWhole)
 
     // Sil: the question quotes the record cut; İptal keeps it, Tamam removes it.
     list->setCurrentIndex(list->model()->index(1, 0));
-    window.findChild<QAction *>(QStringLiteral("MenuSil"))->trigger();
+    window.findChild<QAction *>(QStringLiteral("deleteAction"))->trigger();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_LT(questions[0].text.size(), 200);
     EXPECT_TRUE(questions[0].text.contains(QChar(0x2026) + QLatin1Char('\r') + QStringLiteral(" nolu kayıt silinecek!")));
@@ -59,7 +59,7 @@ TEST(LongRecordTest, ShownCutInListAndQuestionSavedWhole)
 
     // The record stays whole in memory and in the saved file.
     EXPECT_TRUE(window.records().at(1).endsWith('"' + code + "\" \"\" \"\""));
-    window.findChild<QAction *>(QStringLiteral("MenuKaydet"))->trigger();
+    window.findChild<QAction *>(QStringLiteral("saveAction"))->trigger();
     const QByteArray file = readAll(saved);
     EXPECT_EQ(file, window.records().at(0) + "\r\n" + window.records().at(1) + "\r\n");
     EXPECT_GT(file.size(), CodeLength);

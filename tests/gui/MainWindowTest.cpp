@@ -1,17 +1,17 @@
-#include "app/About.h"
+#include "gui/AboutBox.h"
 #include "app/Dialogs.h"
 #include "app/Help.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/InstanceMarker.h"
-#include "app/MainFrm.h"
+#include "gui/MainWindow.h"
 #include "app/Resources.h"
 #include "app/SettingsStore.h"
 #include "app/Version.h"
 #include "app/Startup.h"
-#include "conversion/Rasat.h"
-#include "layers/tabak.h"
+#include "gui/ConversionWindow.h"
+#include "gui/LayersDialog.h"
 #include "view/PaintBox.h"
-#include "view/enk1.h"
+#include "gui/PlanView.h"
 
 #include "../CommaLocale.h"
 #include "MenuItems.h"
@@ -151,12 +151,12 @@ protected:
     /// The main window with the two windows it opens.
     void createWindows(const QString &commandLineFile = QString())
     {
-        MainForm = new TMainForm(commandLineFile);
-        FormAbout = new TFormAbout;
-        FormRasat = new TFormRasat;
+        MainForm = new MainWindow(commandLineFile);
+        FormAbout = new AboutBox;
+        FormRasat = new ConversionWindow;
         ASSERT_TRUE(dxfItem());
     }
-    QAction *dxfItem() const { return FormRasat->findChild<QAction *>(QStringLiteral("MenuDXF")); }
+    QAction *dxfItem() const { return FormRasat->findChild<QAction *>(QStringLiteral("dxfAction")); }
     QAction *action(const char *name) const { return MainForm->findChild<QAction *>(QLatin1String(name)); }
 
     QString setting(const QString &name) const
@@ -252,7 +252,7 @@ TEST_F(ShellTest, StaleMarkerNeverBlocksAStart)
 TEST_F(ShellTest, MarkerExistsExactlyWhileTheMainWindowExists)
 {
     EXPECT_FALSE(InstanceMarker::isRunning(markerPath));
-    MainForm = new TMainForm;
+    MainForm = new MainWindow;
     EXPECT_TRUE(InstanceMarker::isRunning(markerPath));
     delete MainForm;
     MainForm = nullptr;
@@ -280,15 +280,15 @@ TEST_F(ShellTest, NumberFormatIsForcedToPoint)
     EXPECT_STREQ(text, "2.500");
 
     {
-        TXYZForm view;
-        view.lb1 = {"1 1000.4 2000.0 1.000", "2 1050.0 2020.0 2.000", "3 1100.6 2050.5 3.000"};
+        PlanView view;
+        view.records = {"1 1000.4 2000.0 1.000", "2 1050.0 2020.0 2.000", "3 1100.6 2050.5 3.000"};
         view.show();
         QCoreApplication::processEvents();
         PaintBox *box = view.paintBox();
         box->resize(628, 411);
         box->grab();
         const auto panel = [&view](int i) {
-            return view.findChild<QLabel *>(QStringLiteral("sb1Panel%1").arg(i))->text();
+            return view.findChild<QLabel *>(QStringLiteral("statusPanel%1").arg(i))->text();
         };
         EXPECT_EQ(panel(3).toStdString(), "1 pixel = 0.192675159235669metre");
         QMouseEvent move(QEvent::MouseMove, QPointF(1, 1), box->mapToGlobal(QPointF(1, 1)), Qt::NoButton,
@@ -318,13 +318,13 @@ TEST_F(ShellTest, CreationPreparesSharedStateCopyrightAndLayout)
     EXPECT_TRUE(messages.empty());
 
     EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("TREVOS Tasko"));
-    auto *status = MainForm->findChild<QLabel *>(QStringLiteral("StatusText"));
+    auto *status = MainForm->findChild<QLabel *>(QStringLiteral("statusText"));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->text(), QStringLiteral("ZELMORİN TEKNİK CİHAZLAR LTD.ŞTİ."));
 
     MainForm->show();
     QCoreApplication::processEvents();
-    auto *image = MainForm->findChild<QLabel *>(QStringLiteral("Image1"));
+    auto *image = MainForm->findChild<QLabel *>(QStringLiteral("photo"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(339, 473));
     EXPECT_EQ(MainForm->statusBar()->height(), 19);
@@ -342,17 +342,17 @@ TEST_F(ShellTest, MenuBarItemsAndPictures)
     createWindows();
     const QList<QAction *> bar = MainForm->menuBar()->actions();
     ASSERT_EQ(menuItems(bar), (QStringList{QStringLiteral("Dosya"), QStringLiteral("Hakkında")}));
-    EXPECT_EQ(bar[1]->objectName(), QStringLiteral("Hakknda1"));
+    EXPECT_EQ(bar[1]->objectName(), QStringLiteral("aboutAction"));
     EXPECT_FALSE(bar[1]->menu()) << "an item of the bar itself";
     const QList<QAction *> file = bar[0]->menu()->actions();
     ASSERT_EQ(menuItems(file), (QStringList{QStringLiteral("XYZ ye çevir"), QStringLiteral("XYZ den çevir"),
                                             QStringLiteral("-"), QStringLiteral("Çıkış")}));
     const std::pair<int, int> icons[] = {{0, 2}, {1, 3}, {3, 1}};  // item, picture
     for (const auto &[item, picture] : icons)
-        EXPECT_EQ(file[item]->icon().pixmap(16).toImage(), ImageList1Icon(picture).pixmap(16).toImage()) << item;
+        EXPECT_EQ(file[item]->icon().pixmap(16).toImage(), menuIcon(picture).pixmap(16).toImage()) << item;
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(ImageList1Icon(i).pixmap(16).size(), QSize(16, 16)) << i;
-    EXPECT_TRUE(ImageList1Icon(8).isNull());
+        EXPECT_EQ(menuIcon(i).pixmap(16).size(), QSize(16, 16)) << i;
+    EXPECT_TRUE(menuIcon(8).isNull());
 
     // At scale 1 the pictures are the PNGs as they are; on a screen scaled by
     // 2 they are drawn anew from their SVGs, not the small picture enlarged.
@@ -360,7 +360,7 @@ TEST_F(ShellTest, MenuBarItemsAndPictures)
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         const QString png = QStringLiteral(":/icons/imagelist-%1.png").arg(i);
-        const QIcon icon = ImageList1Icon(i);
+        const QIcon icon = menuIcon(i);
         EXPECT_EQ(argb(icon.pixmap(16).toImage()), argb(QIcon(png).pixmap(16).toImage()));
         const QPixmap twice = icon.pixmap(QSize(16, 16), 2.0);
         EXPECT_EQ(twice.size(), QSize(32, 32));
@@ -400,7 +400,7 @@ TEST_F(ShellTest, ConversionCommandsSetDirectionFileAndDxfItem)
     ModalWatcher watcher;
 
     nextFile = raw;
-    action("XYZMES1")->trigger();
+    action("convertRawAction")->trigger();
     ASSERT_EQ(fileRequests.size(), 1u);
     EXPECT_EQ(fileRequests[0].kind, FileRequest::Open);
     EXPECT_EQ(fileRequests[0].filter, QStringLiteral("Ham Data Dosyası|*.csv"));
@@ -408,7 +408,7 @@ TEST_F(ShellTest, ConversionCommandsSetDirectionFileAndDxfItem)
     EXPECT_EQ(fileRequests[0].title, QStringLiteral("Ham Data Dosyası"));
     EXPECT_EQ(fileRequests[0].directory, QString()) << "no Filename stored yet";
     ASSERT_EQ(watcher.seen.size(), 1u);
-    EXPECT_EQ(watcher.seen[0].className, QStringLiteral("TFormRasat"));
+    EXPECT_EQ(watcher.seen[0].className, QStringLiteral("ConversionWindow"));
     EXPECT_EQ(watcher.seen[0].currentFile, raw);
     EXPECT_TRUE(watcher.seen[0].rawMode);
     EXPECT_FALSE(watcher.seen[0].coordMode);
@@ -416,7 +416,7 @@ TEST_F(ShellTest, ConversionCommandsSetDirectionFileAndDxfItem)
     EXPECT_EQ(setting(QStringLiteral("Filename")), raw);
 
     nextFile = ncn;
-    action("MESXYZ1")->trigger();
+    action("convertNcnAction")->trigger();
     ASSERT_EQ(fileRequests.size(), 2u);
     EXPECT_EQ(fileRequests[1].filter, QStringLiteral("NCN|*.ncn"));
     EXPECT_EQ(fileRequests[1].defaultSuffix, QStringLiteral("ncn"));
@@ -430,7 +430,7 @@ TEST_F(ShellTest, ConversionCommandsSetDirectionFileAndDxfItem)
     EXPECT_FALSE(dxfItem()->isVisible());
 
     nextFile = raw;
-    action("XYZMES1")->trigger();
+    action("convertRawAction")->trigger();
     EXPECT_TRUE(dxfItem()->isVisible());
     EXPECT_TRUE(messages.empty());
 }
@@ -441,12 +441,12 @@ TEST_F(ShellTest, CancelledDialogChangesNothing)
     const QString ncn = makeFile(QStringLiteral("k.ncn"));
     ModalWatcher watcher;
     nextFile = ncn;
-    action("MESXYZ1")->trigger();
+    action("convertNcnAction")->trigger();
     ASSERT_EQ(watcher.seen.size(), 1u);
     CurrentFile = QStringLiteral("something");
 
     nextFile.clear();
-    action("XYZMES1")->trigger();
+    action("convertRawAction")->trigger();
     EXPECT_EQ(fileRequests.size(), 2u);
     EXPECT_EQ(watcher.seen.size(), 1u) << "the conversion window is not shown";
     EXPECT_FALSE(RawMode);
@@ -472,7 +472,7 @@ TEST_F(ShellTest, MissingOrFolderChoiceStoresYok)
         SCOPED_TRACE(c.name);
         watcher.seen.clear();
         nextFile = c.chosen;
-        action("XYZMES1")->trigger();
+        action("convertRawAction")->trigger();
         ASSERT_EQ(watcher.seen.size(), 1u) << "shown all the same";
         EXPECT_EQ(watcher.seen[0].currentFile, NoFile);
         EXPECT_TRUE(watcher.seen[0].rawMode);
@@ -480,7 +480,7 @@ TEST_F(ShellTest, MissingOrFolderChoiceStoresYok)
     }
     // The next dialog opens in its own default folder.
     nextFile.clear();
-    action("MESXYZ1")->trigger();
+    action("convertNcnAction")->trigger();
     EXPECT_EQ(fileRequests.back().directory, QString());
 }
 
@@ -494,7 +494,7 @@ TEST_F(ShellTest, SettingsFailureEndsTheCommandInTheErrorBox)
     file.close();
     ModalWatcher watcher;
     nextFile = makeFile(QStringLiteral("a.csv"));
-    action("XYZMES1")->trigger();
+    action("convertRawAction")->trigger();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Invalid data type for 'Filename'"));
     EXPECT_EQ(messages[0].caption, QStringLiteral("TREVOS Tasko"));
@@ -510,7 +510,7 @@ TEST_F(ShellTest, CommandLineFileOpensBeforeTheMainWindowAppears)
     ModalWatcher watcher;
     MainForm->show();
     ASSERT_EQ(watcher.seen.size(), 1u);
-    EXPECT_EQ(watcher.seen[0].className, QStringLiteral("TFormRasat"));
+    EXPECT_EQ(watcher.seen[0].className, QStringLiteral("ConversionWindow"));
     EXPECT_FALSE(watcher.seen[0].mainWindowOnScreen);
     EXPECT_EQ(watcher.seen[0].currentFile, argument) << "handed on unchecked";
     EXPECT_TRUE(watcher.seen[0].rawMode);
@@ -541,25 +541,25 @@ TEST_F(ShellTest, AboutBoxFromMenuBarAndWindowMenu)
 {
     createWindows();
     ModalWatcher watcher;
-    action("Hakknda1")->trigger();
+    action("aboutAction")->trigger();
     ASSERT_EQ(watcher.seen.size(), 1u);
-    EXPECT_EQ(watcher.seen[0].className, QStringLiteral("TFormAbout"));
+    EXPECT_EQ(watcher.seen[0].className, QStringLiteral("AboutBox"));
 
-    auto *windowMenu = MainForm->findChild<QMenu *>(QStringLiteral("WindowMenu"));
+    auto *windowMenu = MainForm->findChild<QMenu *>(QStringLiteral("windowMenu"));
     ASSERT_TRUE(windowMenu);
     const QList<QAction *> items = windowMenu->actions();
     ASSERT_EQ(menuItems(items), (QStringList{QStringLiteral("-"), QStringLiteral("&Hakkında")}));
     items[1]->trigger();
     QCoreApplication::processEvents();
     ASSERT_EQ(watcher.seen.size(), 2u) << "command 131 reaches the hook";
-    EXPECT_EQ(watcher.seen[1].className, QStringLiteral("TFormAbout"));
+    EXPECT_EQ(watcher.seen[1].className, QStringLiteral("AboutBox"));
 
     MainForm->postSystemCommand(132);
     QCoreApplication::processEvents();
     EXPECT_EQ(watcher.seen.size(), 2u) << "other commands pass unchanged";
 
     // The context menu of the photograph and of the status line offers it.
-    for (const char *name : {"Image1", "StatusBar"}) {
+    for (const char *name : {"photo", "statusBar"}) {
         SCOPED_TRACE(name);
         auto *widget = MainForm->findChild<QWidget *>(QLatin1String(name));
         ASSERT_TRUE(widget);
@@ -573,13 +573,13 @@ TEST_F(ShellTest, AboutBoxLayoutAndKeys)
     EXPECT_EQ(FormAbout->size(), QSize(303, 85));
     EXPECT_TRUE(FormAbout->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(FormAbout->windowFlags() & Qt::WindowStaysOnTopHint);
-    auto *button = FormAbout->findChild<QPushButton *>(QStringLiteral("BitBtn2"));
+    auto *button = FormAbout->findChild<QPushButton *>(QStringLiteral("okButton"));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->text(), QStringLiteral("Tamam"));
     EXPECT_EQ(button->geometry(), QRect(120, 56, 75, 25));
     EXPECT_TRUE(button->isDefault());
     EXPECT_FALSE(button->icon().isNull());
-    auto *image = FormAbout->findChild<QLabel *>(QStringLiteral("Image1"));
+    auto *image = FormAbout->findChild<QLabel *>(QStringLiteral("picture"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixmap().size(), QSize(302, 49));
     EXPECT_EQ(FormAbout->toolTip(), QStringLiteral("Kolmo " KOLMO_VERSION));
@@ -601,7 +601,7 @@ TEST_F(ShellTest, ExitClosesTheMainWindow)
 {
     createWindows();
     MainForm->show();
-    action("k1")->trigger();
+    action("exitAction")->trigger();
     EXPECT_FALSE(MainForm->isVisible());
 }
 

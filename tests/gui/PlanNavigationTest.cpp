@@ -1,8 +1,8 @@
-#include "view/enk1.h"
+#include "gui/PlanView.h"
 #include "PlanLayers.h"
 
 #include "app/Dialogs.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/SettingsStore.h"
 #include "layers/LayerTable.h"
 #include "printing/PageGeometry.h"
@@ -50,7 +50,7 @@ protected:
     QByteArray previousSettings;
     QStringList messages;
     QStringList answers;  ///< point numbers the find question will be answered with
-    std::unique_ptr<TXYZForm> form;
+    std::unique_ptr<PlanView> form;
 
     void SetUp() override
     {
@@ -64,7 +64,7 @@ protected:
             return int(mrOk);
         });
         setPointNumberAsker([this](QWidget *) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
-        form = std::make_unique<TXYZForm>();
+        form = std::make_unique<PlanView>();
     }
     void TearDown() override
     {
@@ -79,18 +79,18 @@ protected:
     /// that the view's scale is known.
     void open(const QByteArrayList &lines, QSize box = {600, 360})
     {
-        form->lb1 = lines;
+        form->records = lines;
         form->show();
         QApplication::processEvents();
-        im1()->resize(box);
+        m_paintBox()->resize(box);
         QApplication::processEvents();
-        im1()->grab();
+        m_paintBox()->grab();
     }
 
-    PaintBox *im1() const { return form->paintBox(); }
-    QScrollArea *scrBox() const { return form->findChild<QScrollArea *>(QStringLiteral("ScrBox")); }
+    PaintBox *m_paintBox() const { return form->paintBox(); }
+    QScrollArea *scrBox() const { return form->findChild<QScrollArea *>(QStringLiteral("scrollArea")); }
     QAction *action(const char *name) const { return form->findChild<QAction *>(QLatin1String(name)); }
-    QString panel(int i) const { return form->findChild<QLabel *>(QStringLiteral("sb1Panel%1").arg(i))->text(); }
+    QString panel(int i) const { return form->findChild<QLabel *>(QStringLiteral("statusPanel%1").arg(i))->text(); }
     QPoint scroll() const
     {
         return {scrBox()->horizontalScrollBar()->value(), scrBox()->verticalScrollBar()->value()};
@@ -100,23 +100,23 @@ protected:
     {
         if (type == QEvent::MouseButtonPress)
             held |= button;
-        QMouseEvent event(type, QPointF(pos), im1()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(im1(), &event);
+        QMouseEvent event(type, QPointF(pos), m_paintBox()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(m_paintBox(), &event);
     }
     void wheel(QPoint pos, int notches)
     {
-        QWheelEvent event(QPointF(pos), im1()->mapToGlobal(QPointF(pos)), QPoint(), QPoint(0, 120 * notches),
+        QWheelEvent event(QPointF(pos), m_paintBox()->mapToGlobal(QPointF(pos)), QPoint(), QPoint(0, 120 * notches),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(im1(), &event);
+        QApplication::sendEvent(m_paintBox(), &event);
     }
     /// Plan position (east, north) under paint-box pixel `pos`.
     QPointF planAt(QPoint pos) const
     {
-        return {ScreenToEast(pos.x(), im1()->width()), ScreenToNorth(pos.y(), im1()->height())};
+        return {ScreenToEast(pos.x(), m_paintBox()->width()), ScreenToNorth(pos.y(), m_paintBox()->height())};
     }
     void startFrame()
     {
-        QAction *item = action("MenuCerceve");
+        QAction *item = action("printFrameAction");
         emit form->popupMenu()->aboutToShow();
         ASSERT_TRUE(item->isEnabled());
         item->trigger();
@@ -134,7 +134,7 @@ TEST_F(PlanNavigation, FrameCoversTheGroundThePagePrints)
     } cases[] = {{"portrait", false}, {"landscape", true}};
     open(stretchedGrid());
     ASSERT_EQ(MetresPerPixel, 2.0);
-    const double northPerRow = NorthRange / im1()->height();
+    const double northPerRow = NorthRange / m_paintBox()->height();
     ASSERT_EQ(northPerRow, 1.0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,9 +146,9 @@ TEST_F(PlanNavigation, FrameCoversTheGroundThePagePrints)
         EXPECT_NEAR(2 * FrameHalfHeight * northPerRow, paper.heightMM, northPerRow);
 
         // And so it is drawn: its top and bottom edges 2 × FrameHalfHeight rows apart.
-        const QImage plain = im1()->grab().toImage();
+        const QImage plain = m_paintBox()->grab().toImage();
         mouse(QEvent::MouseMove, {300, 180});
-        const QImage framed = im1()->grab().toImage();
+        const QImage framed = m_paintBox()->grab().toImage();
         EXPECT_NE(framed.pixel(300, 180 - FrameHalfHeight), plain.pixel(300, 180 - FrameHalfHeight));
         EXPECT_NE(framed.pixel(300, 180 + FrameHalfHeight - 1), plain.pixel(300, 180 + FrameHalfHeight - 1));
         EXPECT_EQ(framed.pixel(300, 180 + FrameHalfHeight + 1), plain.pixel(300, 180 + FrameHalfHeight + 1));
@@ -160,11 +160,11 @@ TEST_F(PlanNavigation, FrameCoversTheGroundThePagePrints)
 TEST_F(PlanNavigation, RubberBandEndsAtThePointerAndTheReadoutFollows)
 {
     open(stretchedGrid());
-    const QImage plain = im1()->grab().toImage();
-    action("MenuBuyut")->trigger();
+    const QImage plain = m_paintBox()->grab().toImage();
+    action("zoomAction")->trigger();
     mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
     mouse(QEvent::MouseMove, {400, 300});
-    const QImage banded = im1()->grab().toImage();
+    const QImage banded = m_paintBox()->grab().toImage();
     // The band's right and bottom edges run through the pointer's column and row, not one past.
     EXPECT_NE(banded.pixel(400, 200), plain.pixel(400, 200));
     EXPECT_EQ(banded.pixel(401, 200), plain.pixel(401, 200));
@@ -186,20 +186,20 @@ TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
     open(stretchedGrid());
     EXPECT_FALSE(form->equalScale()) << "off until the user asks";
     ASSERT_EQ(MetresPerPixel, 2.0);
-    const QImage unequal = im1()->grab().toImage();
+    const QImage unequal = m_paintBox()->grab().toImage();
 
-    action("MenuEsitOlcek")->trigger();
+    action("equalScaleAction")->trigger();
     EXPECT_TRUE(form->equalScale());
-    EXPECT_TRUE(action("MenuEsitOlcek")->isChecked());
+    EXPECT_TRUE(action("equalScaleAction")->isChecked());
     EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, QStringLiteral("EqualScale"), -1), 1);
-    im1()->grab();
+    m_paintBox()->grab();
     // One metres-per-pixel on both axes: the larger, 2 m; the north range widens about its centre.
     EXPECT_EQ(MetresPerPixel, 2.0);
-    EXPECT_DOUBLE_EQ(NorthRange / im1()->height(), 2.0);
+    EXPECT_DOUBLE_EQ(NorthRange / m_paintBox()->height(), 2.0);
     EXPECT_DOUBLE_EQ(MinNorth + NorthRange / 2, 5150.0);
     EXPECT_EQ(EastRange, 1200.0);
     EXPECT_EQ(planAt({300, 180}), QPointF(1500.0, 5150.0));
-    EXPECT_NE(im1()->grab().toImage(), unequal);
+    EXPECT_NE(m_paintBox()->grab().toImage(), unequal);
 
     // The frame then equals the printed area.
     startFrame();
@@ -210,14 +210,14 @@ TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
 
     // Kept across showings and window sizes.
     form->close();
-    form = std::make_unique<TXYZForm>();
+    form = std::make_unique<PlanView>();
     open(stretchedGrid(), {400, 400});
     EXPECT_TRUE(form->equalScale());
     EXPECT_DOUBLE_EQ(EastRange / 400, NorthRange / 400);
     EXPECT_DOUBLE_EQ(MetresPerPixel, 3.0);  // 1200 m over 400 columns
 
     // Off again: the records' own extent.
-    action("MenuEsitOlcek")->trigger();
+    action("equalScaleAction")->trigger();
     EXPECT_FALSE(form->equalScale());
     EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, QStringLiteral("EqualScale"), -1), 0);
     EXPECT_EQ(MinNorth, 4970.0);
@@ -228,7 +228,7 @@ TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
 TEST_F(PlanNavigation, FindCentresThePointAndReportsAMissingOne)
 {
     open(stretchedGrid());
-    QAction *find = action("MenuNoktaBul");
+    QAction *find = action("findPointAction");
     ASSERT_NE(find, nullptr);
     EXPECT_EQ(find->text(), QStringLiteral("Nokta Bul…"));
     EXPECT_EQ(find->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
@@ -238,20 +238,20 @@ TEST_F(PlanNavigation, FindCentresThePointAndReportsAMissingOne)
     find->trigger();
     ASSERT_TRUE(form->foundRecord().has_value());
     EXPECT_GE(ZoomFactor, 5);
-    EXPECT_EQ(im1()->size(), scrBox()->maximumViewportSize() * ZoomFactor);
-    EXPECT_TRUE(action("MenuGenel")->isVisible());
+    EXPECT_EQ(m_paintBox()->size(), scrBox()->maximumViewportSize() * ZoomFactor);
+    EXPECT_TRUE(action("overviewAction")->isVisible());
     // The point sits in the middle of the visible area.
     const QSize visible = scrBox()->viewport()->size();
     const QPoint middle = scroll() + QPoint(visible.width() / 2, visible.height() / 2);
     const QPointF there = planAt(middle);
-    EXPECT_NEAR(there.x(), 1850.0, EastRange / im1()->width());
-    EXPECT_NEAR(there.y(), 5250.0, NorthRange / im1()->height());
+    EXPECT_NEAR(there.x(), 1850.0, EastRange / m_paintBox()->width());
+    EXPECT_NEAR(there.y(), 5250.0, NorthRange / m_paintBox()->height());
     // Marked with a ring until the next action.
-    const QImage marked = im1()->grab().toImage();
+    const QImage marked = m_paintBox()->grab().toImage();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &key);
     EXPECT_FALSE(form->foundRecord().has_value());
-    EXPECT_NE(im1()->grab().toImage(), marked);
+    EXPECT_NE(m_paintBox()->grab().toImage(), marked);
     EXPECT_TRUE(messages.isEmpty());
 
     // A number no record has: "bulunamadı", and the view stays where it was.
@@ -275,7 +275,7 @@ TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
 {
     open(stretchedGrid());
     const QSize overview = scrBox()->maximumViewportSize();
-    im1()->resize(overview);  // the overview, as the window fits it
+    m_paintBox()->resize(overview);  // the overview, as the window fits it
     const QPoint pointer(420, 130);  // in the window: the paint box is not scrolled yet
     const QPointF first = planAt(pointer);
 
@@ -288,10 +288,10 @@ TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name);
         const QPointF under = planAt(scroll() + pointer);
-        const double column = EastRange / im1()->width(), row = NorthRange / im1()->height();
+        const double column = EastRange / m_paintBox()->width(), row = NorthRange / m_paintBox()->height();
         wheel(scroll() + pointer, s.notches);
         EXPECT_EQ(ZoomFactor, s.factor);
-        EXPECT_EQ(im1()->size(), overview * s.factor);
+        EXPECT_EQ(m_paintBox()->size(), overview * s.factor);
         // The same plan position stays under the pointer, within a pixel of the view before the step.
         const QPointF now = planAt(scroll() + pointer);
         EXPECT_NEAR(now.x(), under.x(), column + 0.01);
@@ -299,7 +299,7 @@ TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
     }
     EXPECT_EQ(planAt(pointer), first);
     EXPECT_EQ(scroll(), QPoint(0, 0));
-    EXPECT_TRUE(action("MenuBuyut")->isVisible());
+    EXPECT_TRUE(action("zoomAction")->isVisible());
 
     // The middle button drags the plan the way the pointer moves.
     wheel(pointer, 3);
@@ -315,7 +315,7 @@ TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
     EXPECT_EQ(ZoomFactor, 4);
 
     // No change of scale under a zoom rectangle being dragged or under the print frame.
-    action("MenuBuyut")->trigger();
+    action("zoomAction")->trigger();
     mouse(QEvent::MouseButtonPress, scroll() + QPoint(50, 50), Qt::LeftButton);
     wheel(scroll() + pointer, 1);
     EXPECT_EQ(ZoomFactor, 4);
@@ -324,7 +324,7 @@ TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
     startFrame();
     wheel(scroll() + pointer, -1);
     answers << QStringLiteral("E1500N5150");
-    action("MenuNoktaBul")->trigger();
+    action("findPointAction")->trigger();
     EXPECT_EQ(ZoomFactor, zoomed);
     EXPECT_FALSE(form->foundRecord().has_value());
 }

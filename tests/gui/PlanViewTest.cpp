@@ -1,12 +1,12 @@
-#include "view/enk1.h"
+#include "gui/PlanView.h"
 #include "MenuItems.h"
 #include "PlanLayers.h"
 
 #include "app/Dialogs.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/SettingsStore.h"
 #include "layers/LayerTable.h"
-#include "layers/tabak.h"
+#include "gui/LayersDialog.h"
 #include "view/PaintBox.h"
 #include "view/PlanPointerMode.h"
 
@@ -55,7 +55,7 @@ protected:
     QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
     QByteArray previousSettings;
     QStringList messages;
-    std::unique_ptr<TXYZForm> form;
+    std::unique_ptr<PlanView> form;
 
     void SetUp() override
     {
@@ -68,7 +68,7 @@ protected:
             messages << request.caption + QStringLiteral(": ") + request.text;
             return int(mrOk);
         });
-        form = std::make_unique<TXYZForm>();
+        form = std::make_unique<PlanView>();
     }
 
     void TearDown() override
@@ -81,14 +81,14 @@ protected:
 
     void open(const QByteArrayList &lines)
     {
-        form->lb1 = lines;
+        form->records = lines;
         form->show();
         QApplication::processEvents();
     }
 
-    PaintBox *im1() const { return form->findChild<PaintBox *>(QStringLiteral("im1")); }
-    QScrollArea *scrBox() const { return form->findChild<QScrollArea *>(QStringLiteral("ScrBox")); }
-    QString panel(int i) const { return form->findChild<QLabel *>(QStringLiteral("sb1Panel%1").arg(i))->text(); }
+    PaintBox *m_paintBox() const { return form->findChild<PaintBox *>(QStringLiteral("paintBox")); }
+    QScrollArea *scrBox() const { return form->findChild<QScrollArea *>(QStringLiteral("scrollArea")); }
+    QString panel(int i) const { return form->findChild<QLabel *>(QStringLiteral("statusPanel%1").arg(i))->text(); }
     QAction *action(const char *name) const { return form->findChild<QAction *>(QLatin1String(name)); }
     QPoint scroll() const
     {
@@ -98,8 +98,8 @@ protected:
     void mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton)
     {
         const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-        QMouseEvent event(type, QPointF(pos), im1()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(im1(), &event);
+        QMouseEvent event(type, QPointF(pos), m_paintBox()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(m_paintBox(), &event);
     }
     void move(QPoint pos) { mouse(QEvent::MouseMove, pos); }
     void press(QPoint pos, Qt::MouseButton button = Qt::LeftButton) { mouse(QEvent::MouseButtonPress, pos, button); }
@@ -112,7 +112,7 @@ protected:
     // A paint box of the worked example's size, scrolled to the top left.
     void useBox(QSize size)
     {
-        im1()->resize(size);
+        m_paintBox()->resize(size);
         QApplication::processEvents();
     }
 };
@@ -128,20 +128,20 @@ TEST_F(PlanViewTest, LayoutCaptionAndPopup)
     open(WorkedExtent);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Koordinat Görünüm"));
     EXPECT_FALSE(scrBox()->widgetResizable());
-    EXPECT_EQ(scrBox()->widget(), im1());
-    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("sb1Panel0"))->width(), 100);
-    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("sb1Panel2"))->width(), 100);
-    EXPECT_EQ(menuItems(form->findChild<QMenu *>(QStringLiteral("PopupMenu1"))->actions()),
+    EXPECT_EQ(scrBox()->widget(), m_paintBox());
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("statusPanel0"))->width(), 100);
+    EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("statusPanel2"))->width(), 100);
+    EXPECT_EQ(menuItems(form->findChild<QMenu *>(QStringLiteral("popupMenu"))->actions()),
               (QStringList{QStringLiteral("Büyüt"), QStringLiteral("Genel Görünüm"), QStringLiteral("-"),
                            QStringLiteral("Ayarlar"), QStringLiteral("Çerçeveli Yazdır (1/1000)"),
                            QStringLiteral("Nokta Bul…"), QStringLiteral("Eşit ölçek"), QStringLiteral("-"),
                            QStringLiteral("Çıkış")}));
-    EXPECT_TRUE(action("MenuBuyut")->isVisible());
-    EXPECT_FALSE(action("MenuGenel")->isVisible());
+    EXPECT_TRUE(action("zoomAction")->isVisible());
+    EXPECT_FALSE(action("overviewAction")->isVisible());
 
     // The north arrow sits 45 pixels from the right edge and 30 from the top once a plot is painted.
-    im1()->grab();
-    const QLabel *arrow = form->findChild<QLabel *>(QStringLiteral("Image1"));
+    m_paintBox()->grab();
+    const QLabel *arrow = form->findChild<QLabel *>(QStringLiteral("northArrow"));
     EXPECT_EQ(arrow->size(), QSize(15, 45));
     EXPECT_EQ(arrow->mapTo(form.get(), QPoint(0, 0)), QPoint(form->width() - 45, 30));
 }
@@ -156,7 +156,7 @@ TEST_F(PlanViewTest, ShowGathersTheExtentAndReadoutsFollowThePointer)
     EXPECT_EQ(ZoomFactor, 1);
 
     useBox({628, 411});
-    im1()->grab();
+    m_paintBox()->grab();
     EXPECT_EQ(panel(3), QStringLiteral("1 pixel = 0.192675159235669metre"));
     EXPECT_DOUBLE_EQ(MetresPerPixel, 121.0 / 628);
 
@@ -182,7 +182,7 @@ TEST_F(PlanViewTest, EmptyListShowsPixelsAndIgnoresPresses)
     press({12, 400});
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(panel(2), QString());
-    im1()->grab();
+    m_paintBox()->grab();
     EXPECT_EQ(panel(3), QString());  // nothing painted, no scale text
 }
 
@@ -211,12 +211,12 @@ TEST_F(PlanViewTest, ZoomIntoDraggedRectangle)
     open(WorkedExtent);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        action("MenuGenel")->trigger();
+        action("overviewAction")->trigger();
         useBox({628, 411});
-        action("MenuBuyut")->trigger();
+        action("zoomAction")->trigger();
         EXPECT_TRUE(ZoomPick);
-        EXPECT_TRUE(action("MenuGenel")->isVisible());
-        EXPECT_FALSE(action("MenuBuyut")->isVisible());
+        EXPECT_TRUE(action("overviewAction")->isVisible());
+        EXPECT_FALSE(action("zoomAction")->isVisible());
         press(c.first);
         EXPECT_EQ(PickX1, c.first.x());
         move((c.first + c.second) / 2);
@@ -224,11 +224,11 @@ TEST_F(PlanViewTest, ZoomIntoDraggedRectangle)
         EXPECT_EQ(PickX2, c.second.x());
         release(c.second);
         EXPECT_EQ(ZoomFactor, 6);
-        EXPECT_EQ(im1()->size(), QSize(3768, 2466));
+        EXPECT_EQ(m_paintBox()->size(), QSize(3768, 2466));
         EXPECT_EQ(scroll(), c.scroll);
         EXPECT_FALSE(ZoomPick);
         EXPECT_EQ(PickX1, -1);
-        EXPECT_TRUE(action("MenuGenel")->isVisible());
+        EXPECT_TRUE(action("overviewAction")->isVisible());
     }
 }
 
@@ -238,7 +238,7 @@ TEST_F(PlanViewTest, ZoomCornerCases)
     useBox({628, 411});
 
     // Up and to the right: no zoom, the band keeps following from the first corner.
-    action("MenuBuyut")->trigger();
+    action("zoomAction")->trigger();
     press({100, 160});
     release({200, 100});
     EXPECT_EQ(ZoomFactor, 1);
@@ -247,19 +247,19 @@ TEST_F(PlanViewTest, ZoomCornerCases)
     EXPECT_EQ(PickY1, 160);
     release({110, 170});
     EXPECT_EQ(ZoomFactor, 10);  // 10 × 10 pixels: raw factor 53, cut to 10
-    EXPECT_EQ(im1()->size(), QSize(6280, 4110));
+    EXPECT_EQ(m_paintBox()->size(), QSize(6280, 4110));
 
     // "Genel Görünüm" restores the stored overview size.
     SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Width"), 628);
     SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Height"), 411);
-    action("MenuGenel")->trigger();
-    EXPECT_EQ(im1()->size(), QSize(628, 411));
+    action("overviewAction")->trigger();
+    EXPECT_EQ(m_paintBox()->size(), QSize(628, 411));
     EXPECT_EQ(ZoomFactor, 1);
     EXPECT_EQ(scroll(), QPoint(0, 0));
-    EXPECT_TRUE(action("MenuBuyut")->isVisible());
+    EXPECT_TRUE(action("zoomAction")->isVisible());
 
     // Zoom armed, released without a first corner: nothing happens.
-    action("MenuBuyut")->trigger();
+    action("zoomAction")->trigger();
     release({300, 300});
     EXPECT_TRUE(ZoomPick);
     EXPECT_EQ(PickX1, -1);
@@ -276,7 +276,7 @@ TEST_F(PlanViewTest, PressEstimatesTheElevation)
     EXPECT_TRUE(messages.isEmpty());
 
     // Fewer than three records: the error box, and panel 2 keeps its text.
-    form->lb1 = {"1 1 1 1", "2 2 2 2"};
+    form->records = {"1 1 1 1", "2 2 2 2"};
     press({5, 5});
     EXPECT_EQ(messages, QStringList{QStringLiteral("TREVOS Tasko: List index out of bounds (2)")});
     EXPECT_EQ(panel(2), QStringLiteral("12"));
@@ -285,15 +285,15 @@ TEST_F(PlanViewTest, PressEstimatesTheElevation)
 TEST_F(PlanViewTest, RecordsAreReadAgainOnlyWhenTheListChanges)
 {
     open(WorkedEstimate);
-    const PlotRecords *first = &form->records();
+    const PlotRecords *first = &form->parsedRecords();
     EXPECT_EQ(first->size(), 5);
-    const qsizetype before = form->records().size();
+    const qsizetype before = form->parsedRecords().size();
     EXPECT_EQ(before, 5);
-    form->lb1.append("F 1001 2000 20.00");
-    EXPECT_EQ(form->records().size(), 6);
-    form->lb1[0] = "A 1003 2004 bad";
-    EXPECT_EQ(form->records().size(), 0);
-    ASSERT_TRUE(form->records().failure());
+    form->records.append("F 1001 2000 20.00");
+    EXPECT_EQ(form->parsedRecords().size(), 6);
+    form->records[0] = "A 1003 2004 bad";
+    EXPECT_EQ(form->parsedRecords().size(), 0);
+    ASSERT_TRUE(form->parsedRecords().failure());
 }
 
 TEST_F(PlanViewTest, PlotShowsLayersAndRubberBandInvertsWithoutRedrawing)
@@ -314,23 +314,23 @@ TEST_F(PlanViewTest, PlotShowsLayersAndRubberBandInvertsWithoutRedrawing)
             }
         return n;
     };
-    const QImage all = im1()->grab().toImage();
+    const QImage all = m_paintBox()->grab().toImage();
     EXPECT_GT(count(all, Red), 0);
     EXPECT_GT(count(all, Blue), 0);
 
     Layers.Visible[2] = 0;
-    const QImage noNumbers = im1()->grab().toImage();
+    const QImage noNumbers = m_paintBox()->grab().toImage();
     EXPECT_EQ(count(noNumbers, Blue), 0);
     EXPECT_GT(count(noNumbers, Red), 0);
     Layers.Visible[2] = 1;
 
-    const QImage plain = im1()->grab().toImage();
+    const QImage plain = m_paintBox()->grab().toImage();
     const int drawsBefore = form->plotDraws();
-    action("MenuBuyut")->trigger();
+    action("zoomAction")->trigger();
     press({20, 20});
     for (int i = 0; i < 5; ++i)
         move({60 + 10 * i, 50 + 5 * i});
-    const QImage banded = im1()->grab().toImage();
+    const QImage banded = m_paintBox()->grab().toImage();
     EXPECT_EQ(form->plotDraws(), drawsBefore);
     // The band's edge is the inverse of what lies under it; inside and outside stay.
     const QRgb under = plain.pixel(40, 20), inverted = banded.pixel(40, 20);
@@ -343,7 +343,7 @@ TEST_F(PlanViewTest, ArrowKeysScrollAndEscNeverCloses)
 {
     open(WorkedExtent);
     useBox({628, 411});
-    action("MenuBuyut")->trigger();
+    action("zoomAction")->trigger();
     press({100, 100});
     release({200, 160});
     ASSERT_EQ(scroll(), QPoint(600, 600));
@@ -378,7 +378,7 @@ TEST_F(PlanViewTest, FrameModeGetsEventsFirst)
     form->close();
     EXPECT_EQ(mode.events, (QStringList{QStringLiteral("move 10,20"), QStringLiteral("left"), QStringLiteral("right"),
                                         QStringLiteral("esc"), QStringLiteral("closed")}));
-    EXPECT_TRUE(form->lb1.isEmpty());
+    EXPECT_TRUE(form->records.isEmpty());
     EXPECT_FALSE(FrameMode);
 
     mode.active = false;
@@ -392,7 +392,7 @@ TEST_F(PlanViewTest, FrameModeGetsEventsFirst)
 
 TEST_F(PlanViewTest, AyarlarRetryReturnsToTheOverview)
 {
-    layerfrm = new Tlayerfrm;
+    layerfrm = new LayersDialog;
     open(WorkedExtent);
     useBox({628, 411});
     SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Width"), 628);
@@ -405,16 +405,16 @@ TEST_F(PlanViewTest, AyarlarRetryReturnsToTheOverview)
     };
     for (const Case &c : {Case{"cancel keeps the zoom", mrCancel, 6}, Case{"retry: overview", mrRetry, 1}}) {
         SCOPED_TRACE(c.name);
-        action("MenuGenel")->trigger();
-        action("MenuBuyut")->trigger();
+        action("overviewAction")->trigger();
+        action("zoomAction")->trigger();
         press({100, 100});
         release({200, 160});
         ASSERT_EQ(ZoomFactor, 6);
         const int result = c.result;
         QTimer::singleShot(0, layerfrm, [result] { layerfrm->done(result); });
-        action("Ayarlar1")->trigger();
+        action("layersAction")->trigger();
         EXPECT_EQ(ZoomFactor, c.zoomAfter);
-        EXPECT_EQ(action("MenuGenel")->isVisible(), c.zoomAfter != 1);
+        EXPECT_EQ(action("overviewAction")->isVisible(), c.zoomAfter != 1);
     }
     delete layerfrm;
     layerfrm = nullptr;
@@ -429,19 +429,19 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     QApplication::setActiveWindow(form.get());
     QApplication::processEvents();
     ASSERT_TRUE(form->isActiveWindow());
-    const QSize overview = im1()->size();
+    const QSize overview = m_paintBox()->size();
     ASSERT_GT(overview.width(), 100);
     ASSERT_GT(overview.height(), 100);
     EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, width, -1), overview.width());
     EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, height, -1), overview.height());
 
-    action("MenuBuyut")->trigger();
+    action("zoomAction")->trigger();
     press({100, 100});
     release({200, 160});
     ASSERT_GT(ZoomFactor, 1);
-    ASSERT_NE(im1()->size(), overview);
-    action("MenuGenel")->trigger();
-    EXPECT_EQ(im1()->size(), overview);
+    ASSERT_NE(m_paintBox()->size(), overview);
+    action("overviewAction")->trigger();
+    EXPECT_EQ(m_paintBox()->size(), overview);
     EXPECT_EQ(ZoomFactor, 1);
 
     // Activated again while maximised (no resize follows): stored again.
@@ -463,26 +463,26 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
 // (the plot's marker picture must not keep the old colour).
 TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
 {
-    layerfrm = new Tlayerfrm;  // loads the stored layers: every colour black
+    layerfrm = new LayersDialog;  // loads the stored layers: every colour black
     ASSERT_EQ(Layers.Colour[1] & 0xffffff, 0u);
     open(WorkedExtent);
     useBox({628, 411});
     const QPoint marker(311, 243);  // point 2 (1050, 2020) on the 628 × 411 box
-    EXPECT_EQ(im1()->grab().toImage().pixel(marker) & 0xffffff, 0u);
+    EXPECT_EQ(m_paintBox()->grab().toImage().pixel(marker) & 0xffffff, 0u);
 
     for (const int index : {13, 5, 10}) {  // blue, navy, red
         SCOPED_TRACE(index);
         QTimer::singleShot(0, layerfrm, [index] {
-            QComboBox *box = layerfrm->findChild<QComboBox *>(QStringLiteral("cb01"));
+            QComboBox *box = layerfrm->findChild<QComboBox *>(QStringLiteral("colourBox1"));
             const int entry = box->findData(QVariant::fromValue(uint(LayerPalette(index))));
             box->setCurrentIndex(entry);
             emit box->activated(entry);
-            layerfrm->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+            layerfrm->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
         });
-        action("Ayarlar1")->trigger();
+        action("layersAction")->trigger();
         ASSERT_EQ(Layers.Colour[1] & 0xffffff, LayerPalette(index) & 0xffffff);
         useBox({628, 411});
-        EXPECT_EQ(im1()->grab().toImage().pixel(marker) & 0xffffff, LayerPalette(index) & 0xffffff);
+        EXPECT_EQ(m_paintBox()->grab().toImage().pixel(marker) & 0xffffff, LayerPalette(index) & 0xffffff);
     }
     delete layerfrm;
     layerfrm = nullptr;
@@ -491,7 +491,7 @@ TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
 TEST_F(PlanViewTest, CikisClosesAndEmptiesTheList)
 {
     open(WorkedExtent);
-    action("Cik1")->trigger();
+    action("exitAction")->trigger();
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(form->lb1.isEmpty());
+    EXPECT_TRUE(form->records.isEmpty());
 }

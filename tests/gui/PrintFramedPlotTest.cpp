@@ -1,6 +1,6 @@
 #include "PrintPdf.h"
 
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "conversion/RecordFormats.h"
 #include "layers/LayerTable.h"
 #include "printing/PageGeometry.h"

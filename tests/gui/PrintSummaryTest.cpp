@@ -1,8 +1,8 @@
 #include "PrintPdf.h"
 
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/KolmoError.h"
-#include "conversion/Rasat.h"
+#include "gui/ConversionWindow.h"
 #include "conversion/RecordFormats.h"
 #include "printing/PageGeometry.h"
 #include "printing/Printouts.h"
@@ -267,8 +267,8 @@ TEST_F(PrintSummary, TheConversionWindowPrintsItsRecordsInTheRawDirection)
         file.write("A1\t101,456789.1234,4512345.6789,1023.45,KOSE\r\n9,100.5,200.25,5\r\n"
                    "K\xD6\xDE" "E 1 2 3\r\n");
     }
-    TFormRasat window;
-    auto *yazdir = window.findChild<QAction *>(QStringLiteral("MenuYazdir"));
+    ConversionWindow window;
+    auto *yazdir = window.findChild<QAction *>(QStringLiteral("printAction"));
     ASSERT_NE(yazdir, nullptr);
     EXPECT_EQ(yazdir->text(), QStringLiteral("Yazdır"));
 

@@ -1,13 +1,13 @@
 #include "../TestFiles.h"
 #include "app/Dialogs.h"
 #include "app/Help.h"
-#include "app/Hesap.h"
-#include "app/MainFrm.h"
+#include "app/SharedState.h"
+#include "gui/MainWindow.h"
 #include "app/Startup.h"
-#include "conversion/Rasat.h"
-#include "layers/tabak.h"
+#include "gui/ConversionWindow.h"
+#include "gui/LayersDialog.h"
 #include "printing/PrintJob.h"
-#include "view/enk1.h"
+#include "gui/PlanView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,7 +137,7 @@ TEST_F(WindowStackingTest, EveryBoxBelongsToTheWindowThatAsks)
          [&]() -> QWidget * {
              openConversion(write("in.MES", RawPoints));
              chosenFiles << write("a.ncn", "old");
-             trigger(FormRasat, "MenuKaydet");
+             trigger(FormRasat, "saveAction");
              return FormRasat;
          },
          "üzerine yazılacak"},
@@ -145,7 +145,7 @@ TEST_F(WindowStackingTest, EveryBoxBelongsToTheWindowThatAsks)
          [&]() -> QWidget * {
              openConversion(write("in.MES", RawPoints));
              chosenFiles << write("a.dxf", "old");
-             trigger(FormRasat, "MenuDXF");
+             trigger(FormRasat, "dxfAction");
              return FormRasat;
          },
          "üzerine yazılacak"},
@@ -153,16 +153,16 @@ TEST_F(WindowStackingTest, EveryBoxBelongsToTheWindowThatAsks)
          [&]() -> QWidget * {
              openConversion(write("in.MES", RawPoints));
              chosenFiles << dir.filePath(QStringLiteral("no/such/folder/a.ncn"));
-             trigger(FormRasat, "MenuKaydet");
+             trigger(FormRasat, "saveAction");
              return FormRasat;
          },
          "a.ncn"},
         {"conversion window: Sil question",
          [&]() -> QWidget * {
              openConversion(write("in.MES", RawPoints));
-             auto *list = FormRasat->findChild<QListView *>(QStringLiteral("ListBox2"));
+             auto *list = FormRasat->findChild<QListView *>(QStringLiteral("recordList"));
              list->setCurrentIndex(list->model()->index(0, 0));
-             trigger(FormRasat, "MenuSil");
+             trigger(FormRasat, "deleteAction");
              return FormRasat;
          },
          "silinecek"},
@@ -234,7 +234,7 @@ TEST_F(WindowStackingTest, RealOverwriteQuestionAfterAFileDialogIsAChildOfTheCon
         box->reject();  // İptal
     });
     chosenFiles << target;
-    trigger(FormRasat, "MenuKaydet");
+    trigger(FormRasat, "saveAction");
     EXPECT_TRUE(boxText.endsWith(QStringLiteral(" Dosyasının üzerine yazılacak. Onaylıyormusunuz.")));
     EXPECT_EQ(boxParent, FormRasat);
     ASSERT_NE(FormRasat->windowHandle(), nullptr);
@@ -263,9 +263,9 @@ TEST_F(WindowStackingTest, EachWindowOpensAboveTheWindowItCameFrom)
                         bool(modal->windowFlags() & Qt::WindowStaysOnTopHint)});
         // The next window opens from the event loop, not inside this timer.
         if (modal == FormRasat) {
-            QTimer::singleShot(0, [] { trigger(FormRasat, "MenuGorunum"); });
+            QTimer::singleShot(0, [] { trigger(FormRasat, "viewAction"); });
         } else if (modal == XYZForm) {
-            QTimer::singleShot(0, [] { trigger(XYZForm, "Ayarlar1"); });
+            QTimer::singleShot(0, [] { trigger(XYZForm, "layersAction"); });
         } else if (modal == layerfrm) {
             setHelpFile(QStringLiteral(TEST_DATA_DIR "/../../src/resources/Kolmo.html"));
             pressF1(layerfrm);
@@ -278,10 +278,10 @@ TEST_F(WindowStackingTest, EachWindowOpensAboveTheWindowItCameFrom)
             QTimer::singleShot(0, [] { FormRasat->close(); });
         }
     });
-    trigger(MainForm, "XYZMES1");
+    trigger(MainForm, "convertRawAction");
     ASSERT_EQ(seen.size(), 3u);
     const std::pair<const char *, QWidget *> expected[] = {
-        {"FormRasat", MainForm}, {"XYZForm", FormRasat}, {"Tlayerfrm", XYZForm}};
+        {"conversionWindow", MainForm}, {"planView", FormRasat}, {"layersDialog", XYZForm}};
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(expected[i].first);
         EXPECT_EQ(seen[i].name, QLatin1String(expected[i].first));
@@ -309,8 +309,8 @@ TEST_F(WindowStackingTest, ClosingTheMainWindowEndsTheProgramWithHelpOpen)
     ASSERT_TRUE(help);
     EXPECT_EQ(help->parentWidget(), MainForm);
     int closed = 0;
-    QObject::connect(MainForm, &TMainForm::closed, [&closed] { ++closed; });
-    trigger(MainForm, "k1");
+    QObject::connect(MainForm, &MainWindow::closed, [&closed] { ++closed; });
+    trigger(MainForm, "exitAction");
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(help->isVisible());  // still open: the program's end takes it away
 }

@@ -1,13 +1,13 @@
-#include "view/enk1.h"
+#include "gui/PlanView.h"
 
 #include "app/Dialogs.h"
 #include "app/Help.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/Resources.h"
 #include "app/SettingsStore.h"
 #include "layers/LayerTable.h"
-#include "layers/tabak.h"
-#include "printing/PrintFrame.h"
+#include "gui/LayersDialog.h"
+#include "gui/PrintFrameMode.h"
 #include "view/ElevationEstimate.h"
 #include "view/PaintBox.h"
 #include "view/PlanPointerMode.h"
@@ -22,7 +22,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-TXYZForm *XYZForm = nullptr;
+PlanView *XYZForm = nullptr;
 
 namespace {
 
@@ -44,18 +44,18 @@ QRect bandRect()
 
 } // namespace
 
-TXYZForm::TXYZForm(QWidget *parent) : QDialog(parent)
+PlanView::PlanView(QWidget *parent) : QDialog(parent)
 {
     buildWindow();
-    FormCreate();
+    resetView();
     // The print frame: a pointer mode of its own, entered from the popup menu.
     m_printFrame = std::make_unique<PrintFrameMode>(*this);
     setFrameMode(m_printFrame.get());
-    m_printFrame->addMenuItem(*PopupMenu1);
+    m_printFrame->addMenuItem(*m_popupMenu);
     addNavigationCommands();
 }
 
-TXYZForm::~TXYZForm()
+PlanView::~PlanView()
 {
     setFrameMode(nullptr);
     if (m_cursorSet)
@@ -64,40 +64,40 @@ TXYZForm::~TXYZForm()
 
 // ---- Window events ----
 
-void TXYZForm::showEvent(QShowEvent *event)
+void PlanView::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        prepareOverview();
 }
 
-void TXYZForm::changeEvent(QEvent *event)
+void PlanView::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+        maximiseAndFit();
 }
 
-void TXYZForm::resizeEvent(QResizeEvent *event)
+void PlanView::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    FormResize();
+    keepProportion();
 }
 
-void TXYZForm::keyPressEvent(QKeyEvent *event)
+void PlanView::keyPressEvent(QKeyEvent *event)
 {
-    FormKeyDown(event);
+    handleKey(event);
     if (event->key() != Qt::Key_Escape)  // Esc never closes the view
         QDialog::keyPressEvent(event);
 }
 
-void TXYZForm::done(int result)
+void PlanView::done(int result)
 {
-    FormClose();
+    viewClosing();
     QDialog::done(result);
 }
 
-void TXYZForm::FormCreate()
+void PlanView::resetView()
 {
     ViewExtent().makeCurrent();
     ZoomFactor = 1;
@@ -106,11 +106,11 @@ void TXYZForm::FormCreate()
     PickX2 = -1;
 }
 
-void TXYZForm::FormShow()
+void PlanView::prepareOverview()
 {
     setPanel(3, QString());
-    ScrBox->horizontalScrollBar()->setValue(0);
-    ScrBox->verticalScrollBar()->setValue(0);
+    m_scrollArea->horizontalScrollBar()->setValue(0);
+    m_scrollArea->verticalScrollBar()->setValue(0);
     ZoomPick = false;
     PickX1 = -1;
     PickX2 = -1;
@@ -125,7 +125,7 @@ void TXYZForm::FormShow()
     ViewExtent extent = ViewExtent::current();
     runStep([&] {
         try {
-            extent.gather(records());
+            extent.gather(parsedRecords());
         } catch (...) {
             extent.makeCurrent();
             throw;
@@ -136,10 +136,10 @@ void TXYZForm::FormShow()
     clearFoundMark();
     m_keepZoomOnActivation = false;
     loadEqualScale();
-    im1->update();
+    m_paintBox->update();
 }
 
-void TXYZForm::FormActivate()
+void PlanView::maximiseAndFit()
 {
     if (m_keepZoomOnActivation) {  // back from the find's question: keep what it showed
         m_keepZoomOnActivation = false;
@@ -152,12 +152,12 @@ void TXYZForm::FormActivate()
     }
     fitPaintBox();
     runStep([&] {
-        store().WriteNumber(SettingsKey, WidthValue, im1->width());
-        store().WriteNumber(SettingsKey, HeightValue, im1->height());
+        store().WriteNumber(SettingsKey, WidthValue, m_paintBox->width());
+        store().WriteNumber(SettingsKey, HeightValue, m_paintBox->height());
     }, this);
 }
 
-void TXYZForm::FormResize()
+void PlanView::keepProportion()
 {
     // Outer proportion 8:6 while the window has a size of its own (not maximised).
     if (!m_inResize && isVisible()
@@ -179,17 +179,17 @@ void TXYZForm::FormResize()
     if (m_activationPending && (windowState() & Qt::WindowMaximized)) {
         m_activationPending = false;
         runStep([&] {
-            store().WriteNumber(SettingsKey, WidthValue, im1->width());
-            store().WriteNumber(SettingsKey, HeightValue, im1->height());
+            store().WriteNumber(SettingsKey, WidthValue, m_paintBox->width());
+            store().WriteNumber(SettingsKey, HeightValue, m_paintBox->height());
         }, this);
     }
 }
 
-void TXYZForm::FormKeyDown(QKeyEvent *event)
+void PlanView::handleKey(QKeyEvent *event)
 {
     clearFoundMark();
-    QScrollBar *vertical = ScrBox->verticalScrollBar();
-    QScrollBar *horizontal = ScrBox->horizontalScrollBar();
+    QScrollBar *vertical = m_scrollArea->verticalScrollBar();
+    QScrollBar *horizontal = m_scrollArea->horizontalScrollBar();
     const QRect outer = frameGeometry();
     switch (event->key()) {
     case Qt::Key_F1:
@@ -216,9 +216,9 @@ void TXYZForm::FormKeyDown(QKeyEvent *event)
     }
 }
 
-void TXYZForm::FormClose()
+void PlanView::viewClosing()
 {
-    lb1.clear();
+    records.clear();
     if (m_frameMode && m_frameMode->isActive())
         m_frameMode->viewClosed();
     FrameMode = false;
@@ -235,33 +235,33 @@ void TXYZForm::FormClose()
 
 // ---- Plot ----
 
-const PlotRecords &TXYZForm::records()
+const PlotRecords &PlanView::parsedRecords()
 {
-    return m_records.of(lb1);
+    return m_records.of(records);
 }
 
-void TXYZForm::im1Paint(QPainter &painter, const QRect &exposed)
+void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
 {
-    const QColor background = ScrBox->viewport()->palette().color(QPalette::Base);
-    const int w = im1->width(), h = im1->height();
-    if (lb1.isEmpty() || w <= 0 || h <= 0) {
+    const QColor background = m_scrollArea->viewport()->palette().color(QPalette::Base);
+    const int w = m_paintBox->width(), h = m_paintBox->height();
+    if (records.isEmpty() || w <= 0 || h <= 0) {
         painter.fillRect(exposed, background);
         return;
     }
     MetresPerPixel = double(static_cast<long double>(EastRange) / w);
     setPanel(3, scaleText(MetresPerPixel));
-    Image1->move(ScrBox->viewport()->mapFrom(this, QPoint(width() - 45, 0)).x(), 30);
+    m_northArrow->move(m_scrollArea->viewport()->mapFrom(this, QPoint(width() - 45, 0)).x(), 30);
     MarkerHalf = markerHalfFor(ZoomFactor < 1 ? 1 : ZoomFactor);
 
-    const PlotRecords &plotRecords = records();
+    const PlotRecords &plotRecords = parsedRecords();
     PlotCache::Key key;
     key.records = m_records.generation();
     key.extent = ViewExtent::current();
-    key.box = im1->size();
+    key.box = m_paintBox->size();
     key.style = PlotStyle::forZoom(ZoomFactor, Layers);
     key.background = background.rgb();
-    key.dotsPerMeter = qMax(1, qRound(im1->logicalDpiX() / 0.0254));
-    const QRect visible = im1->visibleRegion().boundingRect().united(exposed);
+    key.dotsPerMeter = qMax(1, qRound(m_paintBox->logicalDpiX() / 0.0254));
+    const QRect visible = m_paintBox->visibleRegion().boundingRect().united(exposed);
     m_plot.prepare(visible, exposed, key, plotRecords);
     painter.drawImage(exposed, m_plot.image(), exposed.translated(-m_plot.origin()));
 
@@ -281,38 +281,38 @@ void TXYZForm::im1Paint(QPainter &painter, const QRect &exposed)
     drawFoundMark(painter);
 }
 
-void TXYZForm::updateOverlay(const QRegion &area)
+void PlanView::updateOverlay(const QRegion &area)
 {
-    im1->update(area);
+    m_paintBox->update(area);
 }
 
-int TXYZForm::penWidth() const
+int PlanView::penWidth() const
 {
     return ZoomFactor < 1 ? 1 : ZoomFactor;
 }
 
-QRegion TXYZForm::bandOutline() const
+QRegion PlanView::bandOutline() const
 {
     if (!ZoomPick || PickX1 == -1 || PickX2 == -1)
         return {};
     return outlineRegion(bandRect(), penWidth());
 }
 
-void TXYZForm::updateBand(int x2, int y2)
+void PlanView::updateBand(int x2, int y2)
 {
     QRegion dirty = bandOutline();
     PickX2 = x2;
     PickY2 = y2;
     dirty += bandOutline();
-    im1->update(dirty);
+    m_paintBox->update(dirty);
 }
 
 // ---- Pointer ----
 
-void TXYZForm::im1MouseDown(QMouseEvent *event)
+void PlanView::paintBoxPressed(QMouseEvent *event)
 {
     clearFoundMark();
-    if (lb1.isEmpty() || event->button() != Qt::LeftButton)
+    if (records.isEmpty() || event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
     if (ZoomPick && PickX1 == -1) {
@@ -323,10 +323,10 @@ void TXYZForm::im1MouseDown(QMouseEvent *event)
         return;
     }
     QApplication::beep();
-    runStep([&] { setPanel(2, formatGeneral(Kothes(PointerNorth, PointerEast))); }, this);
+    runStep([&] { setPanel(2, formatGeneral(estimateElevation(PointerNorth, PointerEast))); }, this);
 }
 
-void TXYZForm::im1MouseMove(QMouseEvent *event)
+void PlanView::paintBoxMoved(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     if (m_frameMode && m_frameMode->isActive()) {
@@ -344,7 +344,7 @@ void TXYZForm::im1MouseMove(QMouseEvent *event)
     }
 }
 
-void TXYZForm::im1MouseUp(QMouseEvent *event)
+void PlanView::paintBoxReleased(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const bool frameActive = m_frameMode && m_frameMode->isActive();
@@ -363,9 +363,9 @@ void TXYZForm::im1MouseUp(QMouseEvent *event)
     const QRegion oldBand = bandOutline();
     PickX2 = pos.x();
     PickY2 = pos.y();
-    const ZoomStep step = zoomToRectangle(im1->size(), QPoint(PickX1, PickY1), QPoint(PickX2, PickY2));
+    const ZoomStep step = zoomToRectangle(m_paintBox->size(), QPoint(PickX1, PickY1), QPoint(PickX2, PickY2));
     if (!step.zoomed) {  // up and to the right: keep dragging from the same corner
-        im1->update(oldBand + bandOutline());
+        m_paintBox->update(oldBand + bandOutline());
         return;
     }
     PickX1 = step.x1;
@@ -373,17 +373,17 @@ void TXYZForm::im1MouseUp(QMouseEvent *event)
     PickX2 = step.x2;
     PickY2 = step.y2;
     ZoomFactor = step.factor;
-    im1->resize(step.boxSize);
-    ScrBox->horizontalScrollBar()->setValue(step.scroll.x());
-    ScrBox->verticalScrollBar()->setValue(step.scroll.y());
+    m_paintBox->resize(step.boxSize);
+    m_scrollArea->horizontalScrollBar()->setValue(step.scroll.x());
+    m_scrollArea->verticalScrollBar()->setValue(step.scroll.y());
     PickX1 = -1;
     ZoomPick = false;
-    im1->update();
+    m_paintBox->update();
 }
 
 // ---- Popup menu ----
 
-void TXYZForm::BuyutClick()
+void PlanView::startZoomPick()
 {
     clearFoundMark();
     showZoomChoice(false);
@@ -392,66 +392,66 @@ void TXYZForm::BuyutClick()
     PickX1 = -1;
 }
 
-void TXYZForm::GenelClick()
+void PlanView::showOverview()
 {
     clearFoundMark();
     runStep([&] {
-        im1->resize(store().ReadNumber(SettingsKey, WidthValue, im1->width()), im1->height());
-        im1->resize(im1->width(), store().ReadNumber(SettingsKey, HeightValue, im1->height()));
+        m_paintBox->resize(store().ReadNumber(SettingsKey, WidthValue, m_paintBox->width()), m_paintBox->height());
+        m_paintBox->resize(m_paintBox->width(), store().ReadNumber(SettingsKey, HeightValue, m_paintBox->height()));
         showZoomChoice(true);
         ZoomFactor = 1;
         PickX1 = -1;
-        ScrBox->verticalScrollBar()->setValue(0);
-        ScrBox->horizontalScrollBar()->setValue(0);
-        im1->update();
+        m_scrollArea->verticalScrollBar()->setValue(0);
+        m_scrollArea->horizontalScrollBar()->setValue(0);
+        m_paintBox->update();
     }, this);
 }
 
-void TXYZForm::DuzenClick()
+void PlanView::editLayers()
 {
     clearFoundMark();
     const int result = layerfrm ? execAbove(layerfrm, this) : int(mrCancel);
     if (result == mrRetry)
-        GenelClick();
-    im1->update();  // the layers may have changed
+        showOverview();
+    m_paintBox->update();  // the layers may have changed
 }
 
-void TXYZForm::k1Click()
+void PlanView::closeWindow()
 {
     close();
 }
 
 // ---- Helpers ----
 
-double TXYZForm::Kothes(double north, double east)
+double PlanView::estimateElevation(double north, double east)
 {
-    return estimateElevation(records(), north, east);
+    return ::estimateElevation(parsedRecords(), north, east);
 }
 
-SettingsStore &TXYZForm::store()
+SettingsStore &PlanView::store()
 {
     if (!m_store)
         m_store = std::make_unique<SettingsStore>();
     return *m_store;
 }
 
-void TXYZForm::fitPaintBox()
+void PlanView::fitPaintBox()
 {
     // Without the paint box the scroll box shows no scroll bars: its client
     // area is then the whole of it.
-    im1->resize(0, 0);
-    im1->resize(ScrBox->maximumViewportSize());
+    m_paintBox->resize(0, 0);
+    m_paintBox->resize(m_scrollArea->maximumViewportSize());
 }
 
-void TXYZForm::showZoomChoice(bool zoomOffered)
+void PlanView::showZoomChoice(bool zoomOffered)
 {
-    MenuBuyut->setVisible(zoomOffered);
-    MenuGenel->setVisible(!zoomOffered);
+    m_zoomAction->setVisible(zoomOffered);
+    m_overviewAction->setVisible(!zoomOffered);
 }
 
-void TXYZForm::showPointerPosition(QPoint pos)
+void PlanView::showPointerPosition(QPoint pos)
 {
-    const int w = im1->width(), h = im1->height();
+    const int w = m_paintBox->width(), h = m_paintBox->height();
     if (MinNorth >= 10000000) {
         setPanel(0, QString::number(h - pos.y()));
         setPanel(1, QString::number(pos.x()));
@@ -463,13 +463,13 @@ void TXYZForm::showPointerPosition(QPoint pos)
     }
 }
 
-void TXYZForm::setPanel(int panel, const QString &text)
+void PlanView::setPanel(int panel, const QString &text)
 {
     if (m_panels[panel]->text() != text)
         m_panels[panel]->setText(text);
 }
 
-void TXYZForm::setProgramCursor(int number)
+void PlanView::setProgramCursor(int number)
 {
     if (m_cursorSet && m_cursorNumber == number)
         return;
@@ -482,13 +482,13 @@ void TXYZForm::setProgramCursor(int number)
     m_cursorNumber = number;
 }
 
-void TXYZForm::setPopupAttached(bool attached)
+void PlanView::setPopupAttached(bool attached)
 {
     m_popupAttached = attached;
-    im1->setContextMenuPolicy(attached ? Qt::CustomContextMenu : Qt::PreventContextMenu);
+    m_paintBox->setContextMenuPolicy(attached ? Qt::CustomContextMenu : Qt::PreventContextMenu);
 }
 
-void TXYZForm::hhh()
+void PlanView::startPrintFrame()
 {
-    m_printFrame->hhh();
+    m_printFrame->startPrintFrame();
 }

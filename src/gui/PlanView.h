@@ -22,26 +22,26 @@ class QScrollArea;
 class QStatusBar;
 class SettingsStore;
 
-/// The plan view "Koordinat Görünüm": the records of `lb1` drawn over the
+/// The plan view "Koordinat Görünüm": the records of `records` drawn over the
 /// viewport, with zooming into a dragged rectangle, the overview, scrolling,
 /// the layers dialog and the elevation estimate at a pressed point.
-class TXYZForm : public QDialog
+class PlanView : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TXYZForm(QWidget *parent = nullptr);
-    ~TXYZForm() override;
+    explicit PlanView(QWidget *parent = nullptr);
+    ~PlanView() override;
 
     /// The records to draw, one NcnLine each (the hidden list box). The
     /// conversion window replaces it before showing the view; closing empties it.
-    QByteArrayList lb1;
+    QByteArrayList records;
 
-    /// Elevation estimate at a plan position (metres), from the records of lb1.
-    double Kothes(double north, double east);
+    /// Elevation estimate at a plan position (metres), from the records of records.
+    double estimateElevation(double north, double east);
 
-    /// The records of lb1 as read for drawing; read again only when lb1 has changed.
-    const PlotRecords &records();
+    /// The records of records as read for drawing; read again only when records has changed.
+    const PlotRecords &parsedRecords();
 
     // ---- Hooks for a further pointer mode (the print frame) ----
 
@@ -56,14 +56,14 @@ public:
     /// Attaches the popup menu to the paint box, or detaches it (a right click then opens nothing).
     void setPopupAttached(bool attached);
     /// The plot surface.
-    PaintBox *paintBox() const { return im1; }
+    PaintBox *paintBox() const { return m_paintBox; }
     /// The paint box's popup menu ("Büyüt", "Genel Görünüm", "Ayarlar", "Çıkış").
-    QMenu *popupMenu() const { return PopupMenu1; }
+    QMenu *popupMenu() const { return m_popupMenu; }
     /// Areas of the plot drawn so far; outlines and repaints from the cache do not count.
     int plotDraws() const { return m_plot.draws(); }
 
     /// Switches the print frame on ("Çerçeveli Yazdır" in the popup menu).
-    void hhh();
+    void startPrintFrame();
 
     // ---- Navigation beyond the zoom rectangle (PlanViewNavigation.cpp) ----
 
@@ -91,20 +91,20 @@ protected:
     void done(int result) override;
 
 private:
-    void FormCreate();
-    void FormShow();
-    void FormActivate();
-    void FormResize();
-    void FormKeyDown(QKeyEvent *event);
-    void FormClose();
-    void im1Paint(QPainter &painter, const QRect &exposed);
-    void im1MouseDown(QMouseEvent *event);
-    void im1MouseMove(QMouseEvent *event);
-    void im1MouseUp(QMouseEvent *event);
-    void BuyutClick();
-    void GenelClick();
-    void DuzenClick();
-    void k1Click();
+    void resetView();
+    void prepareOverview();
+    void maximiseAndFit();
+    void keepProportion();
+    void handleKey(QKeyEvent *event);
+    void viewClosing();
+    void paintPlot(QPainter &painter, const QRect &exposed);
+    void paintBoxPressed(QMouseEvent *event);
+    void paintBoxMoved(QMouseEvent *event);
+    void paintBoxReleased(QMouseEvent *event);
+    void startZoomPick();
+    void showOverview();
+    void editLayers();
+    void closeWindow();
 
     void buildWindow();  // enk1Layout.cpp
     SettingsStore &store();
@@ -115,16 +115,16 @@ private:
     QRegion bandOutline() const;
     int penWidth() const;
 
-    QScrollArea *ScrBox = nullptr;
-    PaintBox *im1 = nullptr;
-    QLabel *Image1 = nullptr;
-    QStatusBar *sb1 = nullptr;
+    QScrollArea *m_scrollArea = nullptr;
+    PaintBox *m_paintBox = nullptr;
+    QLabel *m_northArrow = nullptr;
+    QStatusBar *m_statusBar = nullptr;
     QLabel *m_panels[4] = {};
-    QMenu *PopupMenu1 = nullptr;
-    QAction *MenuBuyut = nullptr;
-    QAction *MenuGenel = nullptr;
-    QAction *Ayarlar1 = nullptr;
-    QAction *Cik1 = nullptr;
+    QMenu *m_popupMenu = nullptr;
+    QAction *m_zoomAction = nullptr;
+    QAction *m_overviewAction = nullptr;
+    QAction *m_layersAction = nullptr;
+    QAction *m_exitAction = nullptr;
 
     std::unique_ptr<SettingsStore> m_store;
     PlanPointerMode *m_frameMode = nullptr;
@@ -164,4 +164,4 @@ private:
 /// when cancelled. Tests replace it; an empty function restores the dialog.
 void setPointNumberAsker(std::function<QString(QWidget *parent)> asker);
 
-extern TXYZForm *XYZForm;
+extern PlanView *XYZForm;

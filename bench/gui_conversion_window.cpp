@@ -10,9 +10,9 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "app/Dialogs.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "conversion/CadExportDialog.h"
-#include "conversion/Rasat.h"
+#include "gui/ConversionWindow.h"
 #include "conversion/RecordListModel.h"
 
 #include <QAction>
@@ -129,9 +129,9 @@ int main(int argc, char **argv)
         return int(mrOk);
     });
 
-    TFormRasat window;
+    ConversionWindow window;
     window.setDxfOffered(true);
-    QListView *list = window.findChild<QListView *>(QStringLiteral("ListBox2"));
+    QListView *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     if (!localeName.isEmpty())
         qobject_cast<RecordListModel *>(list->model())->setCollationLocale(QLocale(localeName));
     const auto trigger = [&window](const char *name) {
@@ -153,15 +153,15 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
         }
     });
-    step("Sirala", [&] { trigger("MenuSira"); });
+    step("Sirala", [&] { trigger("sortAction"); });
     step("select the middle record, Sil", [&] {
         list->setCurrentIndex(list->model()->index(list->model()->rowCount() / 2, 0));
-        trigger("MenuSil");
+        trigger("deleteAction");
     });
     chosen << file("out.ncn");
-    step("Kaydet", [&] { trigger("MenuKaydet"); });
+    step("Kaydet", [&] { trigger("saveAction"); });
     chosen << file("out.dxf");
-    step("DXF", [&] { trigger("MenuDXF"); });
+    step("DXF", [&] { trigger("dxfAction"); });
     // The drawing for CAD, its dialog answered at once; the options go to a
     // settings file of the run's own.
     qputenv("KOLMO_SETTINGS", QFile::encodeName(file("Kolmo.reg")));
@@ -172,7 +172,7 @@ int main(int argc, char **argv)
                 dialog->accept();
             }
         });
-        trigger("MenuCadDxf");
+        trigger("cadDrawingAction");
     });
     std::printf("  ncn %.1f MB, dxf %.1f MB, cad dxf %.1f MB\n", QFileInfo(file("out.ncn")).size() / 1048576.0,
                 QFileInfo(file("out.dxf")).size() / 1048576.0, QFileInfo(file("cad.dxf")).size() / 1048576.0);
@@ -182,9 +182,9 @@ int main(int argc, char **argv)
     RawMode = false;
     CoordMode = true;
     step("show coordinates (load, convert, list, paint)", [&] { window.show(); });
-    step("Sirala coordinates", [&] { trigger("MenuSira"); });
+    step("Sirala coordinates", [&] { trigger("sortAction"); });
     chosen << file("out.csv");
-    step("Kaydet coordinates", [&] { trigger("MenuKaydet"); });
+    step("Kaydet coordinates", [&] { trigger("saveAction"); });
     window.close();
 
     // The shuffled records plus lines whose order an accent decides (en_US:

@@ -2,10 +2,10 @@
 // both axes, finding a point by its number, zooming with the mouse wheel
 // around the pointer and dragging the plan with the middle button.
 
-#include "view/enk1.h"
+#include "gui/PlanView.h"
 
 #include "app/Dialogs.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/SettingsStore.h"
 #include "view/PaintBox.h"
 #include "view/PlanPointerMode.h"
@@ -57,32 +57,32 @@ void setPointNumberAsker(std::function<QString(QWidget *parent)> asker)
     pointNumberAsker() = std::move(asker);
 }
 
-void TXYZForm::addNavigationCommands()
+void PlanView::addNavigationCommands()
 {
     m_findAction = new QAction(QStringLiteral("Nokta Bul…"), this);
-    m_findAction->setObjectName(QStringLiteral("MenuNoktaBul"));
+    m_findAction->setObjectName(QStringLiteral("findPointAction"));
     m_findAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     m_findAction->setShortcutContext(Qt::WindowShortcut);
     addAction(m_findAction);  // Ctrl+F works without opening the menu
     m_equalScaleAction = new QAction(QStringLiteral("Eşit ölçek"), this);
-    m_equalScaleAction->setObjectName(QStringLiteral("MenuEsitOlcek"));
+    m_equalScaleAction->setObjectName(QStringLiteral("equalScaleAction"));
     m_equalScaleAction->setCheckable(true);
     // Both go after the other commands, before the last separator and "Çıkış".
     QAction *before = nullptr;
-    for (QAction *item : PopupMenu1->actions())
+    for (QAction *item : m_popupMenu->actions())
         if (item->isSeparator())
             before = item;
-    PopupMenu1->insertAction(before, m_findAction);
-    PopupMenu1->insertAction(before, m_equalScaleAction);
+    m_popupMenu->insertAction(before, m_findAction);
+    m_popupMenu->insertAction(before, m_equalScaleAction);
 
-    connect(m_findAction, &QAction::triggered, this, &TXYZForm::findPointCommand);
-    connect(m_equalScaleAction, &QAction::triggered, this, &TXYZForm::setEqualScale);
-    im1->installEventFilter(this);
+    connect(m_findAction, &QAction::triggered, this, &PlanView::findPointCommand);
+    connect(m_equalScaleAction, &QAction::triggered, this, &PlanView::setEqualScale);
+    m_paintBox->installEventFilter(this);
 }
 
 // ---- Equal scale ----
 
-void TXYZForm::loadEqualScale()
+void PlanView::loadEqualScale()
 {
     bool on = false;
     runStep([&] { on = store().ReadNumber(SettingsKey, EqualScaleValue, 0) == 1; }, this);
@@ -91,7 +91,7 @@ void TXYZForm::loadEqualScale()
     applyEqualScale();
 }
 
-void TXYZForm::setEqualScale(bool on)
+void PlanView::setEqualScale(bool on)
 {
     clearFoundMark();
     m_equalScale = on;
@@ -102,23 +102,23 @@ void TXYZForm::setEqualScale(bool on)
     } else {
         m_dataExtent.makeCurrent();
     }
-    im1->update();
+    m_paintBox->update();
 }
 
-void TXYZForm::applyEqualScale()
+void PlanView::applyEqualScale()
 {
     // Off, the view keeps the extent of the records as it is.
     if (m_equalScale)
-        m_dataExtent.withEqualScale(im1->size()).makeCurrent();
+        m_dataExtent.withEqualScale(m_paintBox->size()).makeCurrent();
 }
 
 // ---- Find a point ----
 
-void TXYZForm::findPointCommand()
+void PlanView::findPointCommand()
 {
     clearFoundMark();
     // The print frame keeps the size it was set up with: no zoom under it.
-    if (lb1.isEmpty() || (m_frameMode && m_frameMode->isActive()))
+    if (records.isEmpty() || (m_frameMode && m_frameMode->isActive()))
         return;
     const QString number = askPointNumber(this).trimmed();
     keepZoomOnReturn();
@@ -126,7 +126,7 @@ void TXYZForm::findPointCommand()
         findPoint(number);
 }
 
-void TXYZForm::keepZoomOnReturn()
+void PlanView::keepZoomOnReturn()
 {
     // A question or message took the activation away; the activation that
     // brings the view back must not fit the paint box over the find's zoom.
@@ -134,10 +134,10 @@ void TXYZForm::keepZoomOnReturn()
         m_keepZoomOnActivation = true;
 }
 
-bool TXYZForm::findPoint(const QString &number)
+bool PlanView::findPoint(const QString &number)
 {
     clearFoundMark();
-    const PlotRecords &plotRecords = records();
+    const PlotRecords &plotRecords = parsedRecords();
     const std::optional<qsizetype> index = plotRecords.indexOfNumber(number);
     int x = 0, y = 0;
     const int factor = qMax(ZoomFactor, FindZoomFactor);
@@ -149,37 +149,37 @@ bool TXYZForm::findPoint(const QString &number)
     }
     zoomAround(factor, QPoint(0, 0));
     const ViewExtent extent = ViewExtent::current();
-    if (!extent.eastToScreenX(im1->width(), plotRecords.east(*index), x)
-        || !extent.northToScreenY(im1->height(), plotRecords.north(*index), y))
+    if (!extent.eastToScreenX(m_paintBox->width(), plotRecords.east(*index), x)
+        || !extent.northToScreenY(m_paintBox->height(), plotRecords.north(*index), y))
         return false;
     // Centre it; near the plot's edge the scroll range stops short of that.
-    const QSize visible = ScrBox->viewport()->size();
-    ScrBox->horizontalScrollBar()->setValue(x - visible.width() / 2);
-    ScrBox->verticalScrollBar()->setValue(y - visible.height() / 2);
+    const QSize visible = m_scrollArea->viewport()->size();
+    m_scrollArea->horizontalScrollBar()->setValue(x - visible.width() / 2);
+    m_scrollArea->verticalScrollBar()->setValue(y - visible.height() / 2);
     m_foundRecord = index;
-    im1->update();
+    m_paintBox->update();
     return true;
 }
 
-void TXYZForm::clearFoundMark()
+void PlanView::clearFoundMark()
 {
     if (!m_foundRecord)
         return;
     m_foundRecord.reset();
-    im1->update();
+    m_paintBox->update();
 }
 
-void TXYZForm::drawFoundMark(QPainter &painter)
+void PlanView::drawFoundMark(QPainter &painter)
 {
     if (!m_foundRecord)
         return;
-    const PlotRecords &plotRecords = records();
+    const PlotRecords &plotRecords = parsedRecords();
     if (*m_foundRecord >= plotRecords.size())
         return;
     int x = 0, y = 0;
     const ViewExtent extent = ViewExtent::current();
-    if (!extent.eastToScreenX(im1->width(), plotRecords.east(*m_foundRecord), x)
-        || !extent.northToScreenY(im1->height(), plotRecords.north(*m_foundRecord), y))
+    if (!extent.eastToScreenX(m_paintBox->width(), plotRecords.east(*m_foundRecord), x)
+        || !extent.northToScreenY(m_paintBox->height(), plotRecords.north(*m_foundRecord), y))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -194,31 +194,31 @@ void TXYZForm::drawFoundMark(QPainter &painter)
 
 // ---- Wheel zoom and middle-button drag ----
 
-void TXYZForm::zoomAround(int factor, QPoint anchor)
+void PlanView::zoomAround(int factor, QPoint anchor)
 {
     factor = qBound(1, factor, LargestZoomFactor);
-    QScrollBar *horizontal = ScrBox->horizontalScrollBar();
-    QScrollBar *vertical = ScrBox->verticalScrollBar();
+    QScrollBar *horizontal = m_scrollArea->horizontalScrollBar();
+    QScrollBar *vertical = m_scrollArea->verticalScrollBar();
     // Where the anchor is in the window, and where it lies in the plot as a
     // share of the paint box, so that the same plan position comes back there.
     const QPoint inWindow(anchor.x() - horizontal->value(), anchor.y() - vertical->value());
-    const QSize oldBox = im1->size();
+    const QSize oldBox = m_paintBox->size();
     const double shareX = oldBox.width() > 0 ? double(anchor.x()) / oldBox.width() : 0.0;
     const double shareY = oldBox.height() > 0 ? double(anchor.y()) / oldBox.height() : 0.0;
 
-    const QSize overview = ScrBox->maximumViewportSize();
+    const QSize overview = m_scrollArea->maximumViewportSize();
     ZoomFactor = factor;
-    im1->resize(overview * factor);
+    m_paintBox->resize(overview * factor);
     showZoomChoice(factor == 1);
-    const QPoint newAnchor(qRound(shareX * im1->width()), qRound(shareY * im1->height()));
+    const QPoint newAnchor(qRound(shareX * m_paintBox->width()), qRound(shareY * m_paintBox->height()));
     horizontal->setValue(newAnchor.x() - inWindow.x());
     vertical->setValue(newAnchor.y() - inWindow.y());
-    im1->update();
+    m_paintBox->update();
 }
 
-bool TXYZForm::eventFilter(QObject *watched, QEvent *event)
+bool PlanView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != im1)
+    if (watched != m_paintBox)
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::Resize:
@@ -229,7 +229,7 @@ bool TXYZForm::eventFilter(QObject *watched, QEvent *event)
         clearFoundMark();
         // Neither the print frame nor a zoom rectangle being dragged may
         // change scale under them.
-        if (lb1.isEmpty() || (m_frameMode && m_frameMode->isActive()) || (ZoomPick && PickX1 != -1))
+        if (records.isEmpty() || (m_frameMode && m_frameMode->isActive()) || (ZoomPick && PickX1 != -1))
             return true;
         m_wheelAngle += wheel->angleDelta().y();
         const int steps = m_wheelAngle / WheelNotch;
@@ -248,15 +248,15 @@ bool TXYZForm::eventFilter(QObject *watched, QEvent *event)
         clearFoundMark();
         m_dragging = true;
         m_dragStart = mouse->globalPosition().toPoint();
-        m_dragScroll = QPoint(ScrBox->horizontalScrollBar()->value(), ScrBox->verticalScrollBar()->value());
+        m_dragScroll = QPoint(m_scrollArea->horizontalScrollBar()->value(), m_scrollArea->verticalScrollBar()->value());
         return true;
     }
     case QEvent::MouseMove: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (m_dragging && (mouse->buttons() & Qt::MiddleButton)) {
             const QPoint moved = mouse->globalPosition().toPoint() - m_dragStart;
-            ScrBox->horizontalScrollBar()->setValue(m_dragScroll.x() - moved.x());
-            ScrBox->verticalScrollBar()->setValue(m_dragScroll.y() - moved.y());
+            m_scrollArea->horizontalScrollBar()->setValue(m_dragScroll.x() - moved.x());
+            m_scrollArea->verticalScrollBar()->setValue(m_dragScroll.y() - moved.y());
         }
         break;  // the readouts follow the pointer as usual
     }

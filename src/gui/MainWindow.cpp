@@ -1,12 +1,12 @@
-#include "app/MainFrm.h"
+#include "gui/MainWindow.h"
 
-#include "app/About.h"
+#include "gui/AboutBox.h"
 #include "app/Dialogs.h"
 #include "app/Help.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/InstanceMarker.h"
 #include "app/Resources.h"
-#include "conversion/Rasat.h"
+#include "gui/ConversionWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +20,7 @@
 #include <QScreen>
 #include <QStatusBar>
 
-TMainForm *MainForm = nullptr;
+MainWindow *MainForm = nullptr;
 
 const QString CopyrightNotice =
     QStringLiteral("Kolmo - Copyright (C) Tasko. ZELMORİN TEKNİK CİHAZLAR LTD.ŞTİ. Tüm hakları saklıdır.");
@@ -47,25 +47,25 @@ private:
 class MessageHook : public QObject
 {
 public:
-    explicit MessageHook(TMainForm *form) : QObject(form), m_form(form) {}
+    explicit MessageHook(MainWindow *form) : QObject(form), m_form(form) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         bool handled = false;
-        m_form->AppMessage(event, handled);
+        m_form->filterApplicationEvent(event, handled);
         return handled || QObject::eventFilter(watched, event);
     }
 
 private:
-    TMainForm *m_form;
+    MainWindow *m_form;
 };
 
 const QString FilenameValue = QStringLiteral("Filename");
 
 } // namespace
 
-TMainForm::TMainForm(const QString &commandLineFile, QWidget *parent)
+MainWindow::MainWindow(const QString &commandLineFile, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint),
@@ -73,7 +73,7 @@ TMainForm::TMainForm(const QString &commandLineFile, QWidget *parent)
       m_messageHook(new MessageHook(this)), m_commandLineFile(commandLineFile)
 {
     registerResources();
-    setObjectName(QStringLiteral("MainForm"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(AppTitle);
     setWindowIcon(scalableIcon(QStringLiteral("images/kolmo-icon")));
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -85,50 +85,50 @@ TMainForm::TMainForm(const QString &commandLineFile, QWidget *parent)
     setAutoFillBackground(true);
 
     // The photograph stretched over the area above the status line.
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(339, 473);
-    Image1->setScaledContents(true);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/photo.jpg")));
-    Image1->setCursor(Qt::PointingHandCursor);
-    setCentralWidget(Image1);
+    m_photo = new QLabel(this);
+    m_photo->setObjectName(QStringLiteral("photo"));
+    m_photo->setFixedSize(339, 473);
+    m_photo->setScaledContents(true);
+    m_photo->setPixmap(QPixmap(QStringLiteral(":/images/photo.jpg")));
+    m_photo->setCursor(Qt::PointingHandCursor);
+    setCentralWidget(m_photo);
 
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setFixedHeight(19);
-    StatusBar->setSizeGripEnabled(false);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setFixedHeight(19);
+    m_statusBar->setSizeGripEnabled(false);
     // A label rather than a status message: menu hovering clears messages.
-    StatusText = new QLabel(StatusBar);
-    StatusText->setObjectName(QStringLiteral("StatusText"));
-    StatusBar->addWidget(StatusText, 1);
-    setStatusBar(StatusBar);
+    m_statusText = new QLabel(m_statusBar);
+    m_statusText->setObjectName(QStringLiteral("statusText"));
+    m_statusBar->addWidget(m_statusText, 1);
+    setStatusBar(m_statusBar);
 
-    Menu_Cevir = menuBar()->addMenu(QStringLiteral("Dosya"));
-    Menu_Cevir->setObjectName(QStringLiteral("Menu_Cevir"));
-    XYZMES1 = Menu_Cevir->addAction(ImageList1Icon(2), QStringLiteral("XYZ ye çevir"));
-    XYZMES1->setObjectName(QStringLiteral("XYZMES1"));
-    MESXYZ1 = Menu_Cevir->addAction(ImageList1Icon(3), QStringLiteral("XYZ den çevir"));
-    MESXYZ1->setObjectName(QStringLiteral("MESXYZ1"));
-    N2 = Menu_Cevir->addSeparator();
-    N2->setObjectName(QStringLiteral("N2"));
-    k1 = Menu_Cevir->addAction(ImageList1Icon(1), QStringLiteral("Çıkış"));
-    k1->setObjectName(QStringLiteral("k1"));
-    Hakknda1 = menuBar()->addAction(QStringLiteral("Hakkında"));
-    Hakknda1->setObjectName(QStringLiteral("Hakknda1"));
-    connect(XYZMES1, &QAction::triggered, this, &TMainForm::GSIClick);
-    connect(MESXYZ1, &QAction::triggered, this, &TMainForm::XYZClick);
-    connect(k1, &QAction::triggered, this, &TMainForm::cikClick);
-    connect(Hakknda1, &QAction::triggered, this, &TMainForm::AboutClick);
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("Dosya"));
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    m_convertRawAction = m_fileMenu->addAction(menuIcon(2), QStringLiteral("XYZ ye çevir"));
+    m_convertRawAction->setObjectName(QStringLiteral("convertRawAction"));
+    m_convertNcnAction = m_fileMenu->addAction(menuIcon(3), QStringLiteral("XYZ den çevir"));
+    m_convertNcnAction->setObjectName(QStringLiteral("convertNcnAction"));
+    m_exitSeparator = m_fileMenu->addSeparator();
+    m_exitSeparator->setObjectName(QStringLiteral("exitSeparator"));
+    m_exitAction = m_fileMenu->addAction(menuIcon(1), QStringLiteral("Çıkış"));
+    m_exitAction->setObjectName(QStringLiteral("exitAction"));
+    m_aboutAction = menuBar()->addAction(QStringLiteral("Hakkında"));
+    m_aboutAction->setObjectName(QStringLiteral("aboutAction"));
+    connect(m_convertRawAction, &QAction::triggered, this, &MainWindow::convertRawFile);
+    connect(m_convertNcnAction, &QAction::triggered, this, &MainWindow::convertNcnFile);
+    connect(m_exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
+    connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAboutBox);
 
     // Linux gives programs no window menu of their own: the context menu of
     // the photograph and the status line carries its "&Hakkında" item.
     m_windowMenu = new QMenu(this);
-    m_windowMenu->setObjectName(QStringLiteral("WindowMenu"));
+    m_windowMenu->setObjectName(QStringLiteral("windowMenu"));
     m_windowMenu->addSeparator();
     QAction *about = m_windowMenu->addAction(QStringLiteral("&Hakkında"));
-    about->setObjectName(QStringLiteral("SystemAbout"));
+    about->setObjectName(QStringLiteral("systemAboutAction"));
     connect(about, &QAction::triggered, this, [this] { postSystemCommand(AboutCommand); });
-    for (QWidget *w : {static_cast<QWidget *>(Image1), static_cast<QWidget *>(StatusBar)}) {
+    for (QWidget *w : {static_cast<QWidget *>(m_photo), static_cast<QWidget *>(m_statusBar)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint &pos) { showWindowMenu(w, pos); });
@@ -137,10 +137,10 @@ TMainForm::TMainForm(const QString &commandLineFile, QWidget *parent)
     // Not resizable: the window keeps the size of its parts.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    runStep([this] { FormCreate(); }, this);
+    runStep([this] { startSession(); }, this);
 }
 
-TMainForm::~TMainForm()
+MainWindow::~MainWindow()
 {
     // The hook calls into this window: it goes before the window is taken
     // apart, while the child widgets are still sending their events.
@@ -149,17 +149,17 @@ TMainForm::~TMainForm()
         MainForm = nullptr;
 }
 
-void TMainForm::FormCreate()
+void MainWindow::startSession()
 {
     SettingsKey = QStringLiteral("Tasko\\Kolmo");
     LoadCursors();
-    StatusText->setText(QStringLiteral("ZELMORİN TEKNİK CİHAZLAR LTD.ŞTİ."));
+    m_statusText->setText(QStringLiteral("ZELMORİN TEKNİK CİHAZLAR LTD.ŞTİ."));
     qApp->installEventFilter(m_messageHook);
     setHelpFile(locateHelpFile());
     m_settings.WriteText(SettingsKey, QStringLiteral("Copyright"), CopyrightNotice);
 }
 
-void TMainForm::AppMessage(QEvent *Msg, bool &Handled)
+void MainWindow::filterApplicationEvent(QEvent *Msg, bool &Handled)
 {
     if (Msg->type() != SystemCommandEvent::eventType())
         return;
@@ -170,35 +170,35 @@ void TMainForm::AppMessage(QEvent *Msg, bool &Handled)
         execAbove(FormAbout, this);
 }
 
-void TMainForm::postSystemCommand(int command)
+void MainWindow::postSystemCommand(int command)
 {
     QCoreApplication::postEvent(this, new SystemCommandEvent(command));
 }
 
-void TMainForm::showWindowMenu(QWidget *source, const QPoint &pos)
+void MainWindow::showWindowMenu(QWidget *source, const QPoint &pos)
 {
     m_windowMenu->popup(source->mapToGlobal(pos));
 }
 
-void TMainForm::setVisible(bool visible)
+void MainWindow::setVisible(bool visible)
 {
     // The first showing converts the command-line file before the window
     // is put on the screen, so the conversion window comes first.
     if (visible && !m_shown) {
         m_shown = true;
-        runStep([this] { FormShow(); }, this);
+        runStep([this] { showFirstTime(); }, this);
     }
     QMainWindow::setVisible(visible);
 }
 
-void TMainForm::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         emit closed();
 }
 
-void TMainForm::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (event->spontaneous() || m_placed)
@@ -211,13 +211,13 @@ void TMainForm::showEvent(QShowEvent *event)
     }
 }
 
-void TMainForm::FormShow()
+void MainWindow::showFirstTime()
 {
     if (!m_commandLineFile.isEmpty())
-        drag();
+        convertCommandLineFile();
 }
 
-void TMainForm::drag()
+void MainWindow::convertCommandLineFile()
 {
     CurrentFile = m_commandLineFile;
     RawMode = true;
@@ -226,7 +226,7 @@ void TMainForm::drag()
     showConversionWindow();
 }
 
-void TMainForm::GSIClick()
+void MainWindow::convertRawFile()
 {
     runStep([this] {
         FileRequest dialog;
@@ -237,7 +237,7 @@ void TMainForm::GSIClick()
     }, this);
 }
 
-void TMainForm::XYZClick()
+void MainWindow::convertNcnFile()
 {
     runStep([this] {
         FileRequest dialog;
@@ -248,7 +248,7 @@ void TMainForm::XYZClick()
     }, this);
 }
 
-void TMainForm::runConversionCommand(const FileRequest &dialog, bool raw)
+void MainWindow::runConversionCommand(const FileRequest &dialog, bool raw)
 {
     CurrentFile = NoFile;
     FileRequest request = dialog;
@@ -270,30 +270,30 @@ void TMainForm::runConversionCommand(const FileRequest &dialog, bool raw)
     showConversionWindow();
 }
 
-void TMainForm::showConversionWindow()
+void MainWindow::showConversionWindow()
 {
     if (FormRasat)
         execAbove(FormRasat, this);
 }
 
-void TMainForm::cikClick()
+void MainWindow::exitProgram()
 {
     close();
 }
 
-void TMainForm::AboutClick()
+void MainWindow::showAboutBox()
 {
     if (FormAbout)
         execAbove(FormAbout, this);
 }
 
-void TMainForm::keyPressEvent(QKeyEvent *event)
+void MainWindow::keyPressEvent(QKeyEvent *event)
 {
-    FormKeyDown(event->key(), event->modifiers());
+    handleKey(event->key(), event->modifiers());
     QMainWindow::keyPressEvent(event);
 }
 
-void TMainForm::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
+void MainWindow::handleKey(int Key, Qt::KeyboardModifiers Shift)
 {
     Q_UNUSED(Shift);
     if (Key == Qt::Key_F1)

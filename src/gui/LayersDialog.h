@@ -8,27 +8,27 @@ class QComboBox;
 class SettingsStore;
 
 namespace Ui {
-class Tlayerfrm;
+class LayersDialog;
 }
 
 /// The layers dialog: switches the four drawing layers on and off, picks
 /// their colours and the active layer. Edits go to the working copies of
 /// `Layers`; only "&Uygula" copies them into the table and the store.
 /// Results: mrRetry after an apply, mrCancel otherwise.
-class Tlayerfrm : public QDialog
+class LayersDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit Tlayerfrm(QWidget *parent = nullptr);
-    ~Tlayerfrm() override;
+    explicit LayersDialog(QWidget *parent = nullptr);
+    ~LayersDialog() override;
 
     /// Closing by the close box or Esc gives the result cancel.
     void reject() override;
 
     /// Layer value `name` of the section SettingsKey + "\Config"; 0 when missing or not a number.
-    int Read_Registry(const QString &name) const;
-    void Write_Registry(const QString &name, int value);
+    int readLayerValue(const QString &name) const;
+    void writeLayerValue(const QString &name, int value);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -36,17 +36,17 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
-    void oku();
+    void buildGrid();
+    void prepareShow();
+    void loadLayers();
     /// A mouse release at `pos` (grid viewport coordinates).
-    void dgMouseUp(const QPoint &pos);
-    void cb01Change();
-    void cb02Change();
-    void cb03Change();
-    void cb04Change();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void gridReleased(const QPoint &pos);
+    void colourBox1Changed();
+    void colourBox2Changed();
+    void colourBox3Changed();
+    void colourBox4Changed();
+    void applyClicked();
+    void cancelClicked();
 
     QString configSection() const;
     void setCell(int column, int row, const QString &text);
@@ -54,9 +54,9 @@ private:
     void selectColours();
     void centreOnScreen();
 
-    std::unique_ptr<Ui::Tlayerfrm> ui;
+    std::unique_ptr<Ui::LayersDialog> ui;
     std::unique_ptr<SettingsStore> m_store;
     QComboBox *m_colourBoxes[5] = {};
 };
 
-extern Tlayerfrm *layerfrm;
+extern LayersDialog *layerfrm;

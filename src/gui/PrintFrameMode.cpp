@@ -1,14 +1,14 @@
-#include "printing/PrintFrame.h"
+#include "gui/PrintFrameMode.h"
 
 #include "app/Dialogs.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "layers/LayerTable.h"
 #include "printing/FramePrint.h"
 #include "printing/PageGeometry.h"
 #include "printing/Printouts.h"
 #include "view/PaintBox.h"
 #include "view/Viewport.h"
-#include "view/enk1.h"
+#include "gui/PlanView.h"
 
 #include <QAction>
 #include <QMenu>
@@ -28,7 +28,7 @@ namespace {
 /// The frame's half sizes on the view: its width at the view's metres per
 /// column, its height at the metres per row of the paint box (the two differ
 /// unless the view keeps an equal scale), so the frame covers what prints.
-std::optional<FrameHalfSize> viewFrameHalfSize(const TXYZForm &view, int scale)
+std::optional<FrameHalfSize> viewFrameHalfSize(const PlanView &view, int scale)
 {
     const int rows = view.paintBox()->height();
     const double northMetresPerPixel = rows > 0 ? double(static_cast<long double>(NorthRange) / rows) : 0.0;
@@ -37,7 +37,7 @@ std::optional<FrameHalfSize> viewFrameHalfSize(const TXYZForm &view, int scale)
 
 } // namespace
 
-bool PrintFrameMode::hhh()
+bool PrintFrameMode::startPrintFrame()
 {
     const int scale = PrintScale == 0 ? 1 : PrintScale;
     const auto half = viewFrameHalfSize(m_view, scale);
@@ -56,20 +56,20 @@ bool PrintFrameMode::hhh()
 bool PrintFrameMode::canStart() const
 {
     const int scale = PrintScale == 0 ? 1 : PrintScale;
-    return !m_view.lb1.isEmpty() && viewFrameHalfSize(m_view, scale).has_value();
+    return !m_view.records.isEmpty() && viewFrameHalfSize(m_view, scale).has_value();
 }
 
 QAction *PrintFrameMode::addMenuItem(QMenu &popup)
 {
     const int scale = PrintScale == 0 ? 1 : PrintScale;
     auto *item = new QAction(QStringLiteral("Çerçeveli Yazdır (1/%1)").arg(qint64(scale) * 1000), &popup);
-    item->setObjectName(QStringLiteral("MenuCerceve"));
+    item->setObjectName(QStringLiteral("printFrameAction"));
     QAction *before = nullptr;
     for (QAction *action : popup.actions())
         if (action->isSeparator())
             before = action;
     popup.insertAction(before, item);
-    QObject::connect(item, &QAction::triggered, item, [this] { hhh(); });
+    QObject::connect(item, &QAction::triggered, item, [this] { startPrintFrame(); });
     QObject::connect(&popup, &QMenu::aboutToShow, item, [this, item] { item->setEnabled(canStart()); });
     return item;
 }
@@ -94,7 +94,7 @@ void PrintFrameMode::pointerReleased(Qt::MouseButton button, const QPoint &pos)
     } else if (button == Qt::RightButton) {
         removeFrame();
         PrinterLandscape = !PrinterLandscape;
-        if (!hhh())
+        if (!startPrintFrame())
             FrameMode = false;
     }
 }
@@ -136,7 +136,7 @@ void PrintFrameMode::confirmAndPrint(const QPoint &pos)
         // The print draws its markers 2 pixels wide each way; the plan view
         // sets its own size again at its next drawing.
         MarkerHalf = 2;
-        runStep([&] { printFramedPlot(&m_view, m_view.lb1, east, north, ZoomFactor); }, &m_view);
+        runStep([&] { printFramedPlot(&m_view, m_view.records, east, north, ZoomFactor); }, &m_view);
         m_view.setProgramCursor(NormalCursor);
     }
     removeFrame();

@@ -1,12 +1,12 @@
-#include "conversion/Rasat.h"
+#include "gui/ConversionWindow.h"
 
 #include "app/Dialogs.h"
 #include "cli/BatchConvert.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/Resources.h"
 #include "conversion/CadDrawing.h"
 #include "conversion/CadExportDialog.h"
-#include "view/enk1.h"
+#include "gui/PlanView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,11 +54,11 @@ struct Message
     bool windowVisible = false;
 };
 
-class RasatTest : public ::testing::Test
+class ConversionWindowTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    std::unique_ptr<TFormRasat> window;
+    std::unique_ptr<ConversionWindow> window;
     std::vector<Message> messages;
     QList<int> answers;                 // buttons the next message boxes return (OK when none)
     std::vector<FileRequest> fileRequests;
@@ -77,7 +77,7 @@ protected:
             fileRequests.push_back(request);
             return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
         });
-        window = std::make_unique<TFormRasat>();
+        window = std::make_unique<ConversionWindow>();
     }
     void TearDown() override
     {
@@ -118,7 +118,7 @@ protected:
     QAction *item(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
     bool shown(const char *name) const { return item(name)->isVisible(); }
     void trigger(const char *name) { item(name)->trigger(); }
-    QListView *list() const { return window->findChild<QListView *>(QStringLiteral("ListBox2")); }
+    QListView *list() const { return window->findChild<QListView *>(QStringLiteral("recordList")); }
     QStringList shownRows() const
     {
         QStringList rows;
@@ -131,9 +131,9 @@ protected:
     QString offered() const
     {
         QStringList names;
-        for (const char *name : {"MenuGorunum", "MenuSira", "MenuSil", "MenuKaydet"})
+        for (const char *name : {"viewAction", "sortAction", "deleteAction", "saveAction"})
             if (shown(name))
-                names << QString::fromLatin1(name + 4);
+                names << QString::fromLatin1(name).chopped(6);
         return names.join(QLatin1Char(' '));
     }
 
@@ -171,7 +171,7 @@ QByteArrayList withoutCr(QByteArrayList lines)
 
 } // namespace
 
-TEST_F(RasatTest, LayoutMenuAndListAsDesigned)
+TEST_F(ConversionWindowTest, LayoutMenuAndListAsDesigned)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Rasat Düzenlemesi"));
     EXPECT_EQ(window->size(), QSize(457, 457));
@@ -187,25 +187,25 @@ TEST_F(RasatTest, LayoutMenuAndListAsDesigned)
     for (QAction *action : menus[0]->actions())
         captions << (action->isSeparator() ? QStringLiteral("-") : action->objectName() + QLatin1Char('=') + action->text());
     EXPECT_EQ(captions.join(QLatin1Char(' ')),
-              QStringLiteral("MenuGorunum=Görünüm MenuSira=Sırala MenuSil=Sil MenuKaydet=Kaydet MenuDXF=DXF MenuCadDxf=CAD Çizimi… MenuYazdir=Yazdır - MenuCik=Çıkış"));
+              QStringLiteral("viewAction=Görünüm sortAction=Sırala deleteAction=Sil saveAction=Kaydet dxfAction=DXF cadDrawingAction=CAD Çizimi… printAction=Yazdır - exitAction=Çıkış"));
     for (QAction *action : menus[0]->actions())
         EXPECT_TRUE(action->shortcut().isEmpty());
-    const std::pair<const char *, int> icons[] = {{"MenuGorunum", 5}, {"MenuSira", 3}, {"MenuSil", 4},
-                                                  {"MenuKaydet", 7}, {"MenuDXF", 6}, {"MenuCik", 1}};
+    const std::pair<const char *, int> icons[] = {{"viewAction", 5}, {"sortAction", 3}, {"deleteAction", 4},
+                                                  {"saveAction", 7}, {"dxfAction", 6}, {"exitAction", 1}};
     for (const auto &[name, index] : icons) {
         SCOPED_TRACE(name);
         ASSERT_FALSE(item(name)->icon().isNull());
-        EXPECT_EQ(item(name)->icon().pixmap(16).toImage(), ImageList1Icon(index).pixmap(16).toImage());
+        EXPECT_EQ(item(name)->icon().pixmap(16).toImage(), menuIcon(index).pixmap(16).toImage());
     }
-    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Sil Kaydet"));
-    EXPECT_FALSE(shown("MenuDXF"));
+    EXPECT_EQ(offered(), QStringLiteral("view sort delete save"));
+    EXPECT_FALSE(shown("dxfAction"));
 
     ASSERT_NE(list(), nullptr);
     EXPECT_EQ(list()->font().family(), QStringLiteral("Courier New"));
     EXPECT_EQ(list()->font().pointSize(), 8);
     EXPECT_TRUE(list()->uniformItemSizes());
     EXPECT_EQ(list()->selectionMode(), QAbstractItemView::SingleSelection);
-    QStatusBar *bar = window->findChild<QStatusBar *>(QStringLiteral("sb1"));
+    QStatusBar *bar = window->findChild<QStatusBar *>(QStringLiteral("statusBar"));
     ASSERT_NE(bar, nullptr);
 
     openBytes(ThreeRaw);
@@ -213,7 +213,7 @@ TEST_F(RasatTest, LayoutMenuAndListAsDesigned)
     EXPECT_TRUE(bar->currentMessage().isEmpty());
 }
 
-TEST_F(RasatTest, ShowConvertsAndOffersTheItemsOfItsOutcome)
+TEST_F(ConversionWindowTest, ShowConvertsAndOffersTheItemsOfItsOutcome)
 {
     struct Case
     {
@@ -225,21 +225,21 @@ TEST_F(RasatTest, ShowConvertsAndOffersTheItemsOfItsOutcome)
         const char *offered;
     };
     const Case cases[] = {
-        {"raw file", ThreeRaw, true, {NcnTen, NcnNine, NcnHundred}, nullptr, "Gorunum Sira Kaydet"},
-        {"raw, no line end at the end", RawTen + "\n" + RawNine, true, {NcnTen, NcnNine}, nullptr, "Gorunum Sira Kaydet"},
-        {"raw, every point at zero", "1 0 0 0\r\nX9\t5,0,0,0,K\r\n\r\n", true, {}, nullptr, "Gorunum Sira Kaydet"},
-        {"raw, empty file", "", true, {}, nullptr, "Sira Kaydet"},
+        {"raw file", ThreeRaw, true, {NcnTen, NcnNine, NcnHundred}, nullptr, "view sort save"},
+        {"raw, no line end at the end", RawTen + "\n" + RawNine, true, {NcnTen, NcnNine}, nullptr, "view sort save"},
+        {"raw, every point at zero", "1 0 0 0\r\nX9\t5,0,0,0,K\r\n\r\n", true, {}, nullptr, "view sort save"},
+        {"raw, empty file", "", true, {}, nullptr, "sort save"},
         {"raw, error at line 1", "No,X,Y,Z,Kod\r\n" + ThreeRaw, true, {}, "'X' is not a valid floating point value",
-         "Sira Kaydet"},
+         "sort save"},
         {"raw, error naming a Turkish word", "1,\xDE\xDD\xC7,2,3\r\n", true, {},
-         "'ŞİÇ' is not a valid floating point value", "Sira Kaydet"},
+         "'ŞİÇ' is not a valid floating point value", "sort save"},
         {"raw, error in the middle", RawTen + "\r\n" + RawNine + "\r\n7,abc,1,1\r\n" + RawHundred, true,
-         {NcnTen, NcnNine}, "'abc' is not a valid floating point value", "Sira Kaydet"},
+         {NcnTen, NcnNine}, "'abc' is not a valid floating point value", "sort save"},
         {"coordinates", ThreeNcn, false,
          {"10,456789.123,4512345.679,1023.450,KOSE,", "9,100.500,200.250,5.000,,", "100,1.000,2.000,3.000,K\xDE\xF0\xFD,"},
-         nullptr, "Sira Kaydet"},
-        {"coordinates, blank line", "\r\n", false, {"0,0,0,0,,"}, nullptr, "Sira Kaydet"},
-        {"coordinates, empty file", "", false, {}, nullptr, "Sira Kaydet"},
+         nullptr, "sort save"},
+        {"coordinates, blank line", "\r\n", false, {"0,0,0,0,,"}, nullptr, "sort save"},
+        {"coordinates, empty file", "", false, {}, nullptr, "sort save"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,7 +248,7 @@ TEST_F(RasatTest, ShowConvertsAndOffersTheItemsOfItsOutcome)
         openBytes(c.content, c.raw);
         EXPECT_EQ(window->records(), c.records);
         EXPECT_EQ(offered(), QLatin1String(c.offered));
-        EXPECT_EQ(shown("MenuDXF"), c.raw);   // the window leaves the DXF item alone
+        EXPECT_EQ(shown("dxfAction"), c.raw);   // the window leaves the DXF item alone
         if (c.error) {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].request.text, QString::fromUtf8(c.error));
@@ -264,13 +264,13 @@ TEST_F(RasatTest, ShowConvertsAndOffersTheItemsOfItsOutcome)
     }
 }
 
-TEST_F(RasatTest, RecordsAreShownDecodedFromWindows1254)
+TEST_F(ConversionWindowTest, RecordsAreShownDecodedFromWindows1254)
 {
     openBytes(ThreeRaw);
     EXPECT_EQ(shownRows().at(2), QStringLiteral("       100       1.000       2.000     3.000 0 \"KŞğı\" \"\" \"\""));
 }
 
-TEST_F(RasatTest, UnopenableFileKeepsTheEarlierVisibility)
+TEST_F(ConversionWindowTest, UnopenableFileKeepsTheEarlierVisibility)
 {
     // First show: nothing to open; the items keep their state at creation.
     open(path("missing.csv"));
@@ -280,23 +280,23 @@ TEST_F(RasatTest, UnopenableFileKeepsTheEarlierVisibility)
                   .arg(QDir::toNativeSeparators(path("missing.csv"))));
     EXPECT_FALSE(messages[0].windowVisible);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Kaydet"));
+    EXPECT_EQ(offered(), QStringLiteral("view sort save"));
     EXPECT_TRUE(window->records().isEmpty());
 
     // A converted, sorted and saved file, then "yok": Sırala and Kaydet stay
     // hidden and Görünüm stays shown.
     openBytes(ThreeRaw);
-    trigger("MenuSira");
+    trigger("sortAction");
     chosenFiles << path("out.ncn");
-    trigger("MenuKaydet");
-    EXPECT_EQ(offered(), QStringLiteral("Gorunum"));
+    trigger("saveAction");
+    EXPECT_EQ(offered(), QStringLiteral("view"));
     messages.clear();
     open(NoFile);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].request.text,
               QStringLiteral("Cannot open file \"%1\". No such file or directory")
                   .arg(QDir::toNativeSeparators(QDir::current().absoluteFilePath(NoFile))));
-    EXPECT_EQ(offered(), QStringLiteral("Gorunum"));
+    EXPECT_EQ(offered(), QStringLiteral("view"));
     EXPECT_TRUE(window->records().isEmpty());
     EXPECT_EQ(window->dxfBuffer().lineCount(), 4);
 
@@ -307,94 +307,94 @@ TEST_F(RasatTest, UnopenableFileKeepsTheEarlierVisibility)
     EXPECT_TRUE(messages[0].request.text.startsWith(QStringLiteral("Cannot open file \""))) << messages[0].request.text.toStdString();
 }
 
-TEST_F(RasatTest, SralaSortsEachDirectionByItsOwnRule)
+TEST_F(ConversionWindowTest, SralaSortsEachDirectionByItsOwnRule)
 {
     openBytes(ThreeRaw);
-    trigger("MenuSira");
+    trigger("sortAction");
     EXPECT_EQ(window->records(), (QByteArrayList{NcnNine, NcnTen, NcnHundred}));
-    EXPECT_EQ(offered(), QStringLiteral("Gorunum Kaydet"));
+    EXPECT_EQ(offered(), QStringLiteral("view save"));
 
     openBytes(ThreeNcn, false);
-    EXPECT_EQ(offered(), QStringLiteral("Sira Kaydet"));
-    trigger("MenuSira");
+    EXPECT_EQ(offered(), QStringLiteral("sort save"));
+    trigger("sortAction");
     EXPECT_EQ(window->records(),
               (QByteArrayList{"10,456789.123,4512345.679,1023.450,KOSE,", "100,1.000,2.000,3.000,K\xDE\xF0\xFD,",
                               "9,100.500,200.250,5.000,,"}));
-    EXPECT_EQ(offered(), QStringLiteral("Kaydet"));
+    EXPECT_EQ(offered(), QStringLiteral("save"));
 }
 
-TEST_F(RasatTest, PressOffersSilOnlyForASelectedRawRecord)
+TEST_F(ConversionWindowTest, PressOffersSilOnlyForASelectedRawRecord)
 {
     openBytes(ThreeRaw);
     pressRow(1);
-    EXPECT_TRUE(shown("MenuSil"));
+    EXPECT_TRUE(shown("deleteAction"));
     EXPECT_EQ(list()->currentIndex().row(), 1);
     list()->clearSelection();
     pressBelowRows();
-    EXPECT_FALSE(shown("MenuSil"));
+    EXPECT_FALSE(shown("deleteAction"));
     pressRow(2);
-    EXPECT_TRUE(shown("MenuSil"));
+    EXPECT_TRUE(shown("deleteAction"));
     press(list()->visualRect(list()->model()->index(0, 0)).center(), Qt::RightButton);
-    EXPECT_TRUE(shown("MenuSil"));
+    EXPECT_TRUE(shown("deleteAction"));
 
     // The selection follows its record through Sırala.
     selectRow(0);
-    trigger("MenuSira");
+    trigger("sortAction");
     EXPECT_EQ(list()->currentIndex().row(), 1);
     EXPECT_EQ(list()->selectionModel()->selectedIndexes().size(), 1);
 
     // In the coordinate direction a press changes nothing.
     openBytes(ThreeNcn, false);
     pressRow(1);
-    EXPECT_FALSE(shown("MenuSil"));
-    item("MenuSil")->setVisible(true);
+    EXPECT_FALSE(shown("deleteAction"));
+    item("deleteAction")->setVisible(true);
     list()->clearSelection();
     pressBelowRows();
-    EXPECT_TRUE(shown("MenuSil"));
+    EXPECT_TRUE(shown("deleteAction"));
 }
 
-TEST_F(RasatTest, SilAsksWithTheFullRecordAndDeletesOnlyOnOk)
+TEST_F(ConversionWindowTest, SilAsksWithTheFullRecordAndDeletesOnlyOnOk)
 {
     window->setDxfOffered(true);
     openBytes(ThreeRaw);
     chosenFiles << path("first.ncn");
-    trigger("MenuKaydet");
-    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira"));
+    trigger("saveAction");
+    EXPECT_EQ(offered(), QStringLiteral("view sort"));
 
     pressRow(0);
     answers << mrCancel;
-    trigger("MenuSil");
+    trigger("deleteAction");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].request.text, QString::fromLatin1(NcnTen) + QStringLiteral("\r nolu kayıt silinecek! Onaylıyormusunuz."));
     EXPECT_EQ(messages[0].request.caption, QStringLiteral("Uyarı"));
     EXPECT_EQ(messages[0].request.style, unsigned(MB_OKCANCEL | MB_ICONWARNING));
     EXPECT_TRUE(messages[0].windowVisible);
     EXPECT_EQ(window->records().size(), 3);
-    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Sil"));
+    EXPECT_EQ(offered(), QStringLiteral("view sort delete"));
 
     answers << mrOk;
-    trigger("MenuSil");
+    trigger("deleteAction");
     EXPECT_EQ(window->records(), (QByteArrayList{NcnNine, NcnHundred}));
-    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Kaydet"));
+    EXPECT_EQ(offered(), QStringLiteral("view sort save"));
     EXPECT_TRUE(list()->selectionModel()->selectedIndexes().isEmpty());
 
     // Deleting the last record of a Turkish code shows it decoded.
     pressRow(1);
     answers << mrOk;
-    trigger("MenuSil");
+    trigger("deleteAction");
     EXPECT_TRUE(messages.back().request.text.startsWith(QStringLiteral("       100       1.000       2.000     3.000 0 \"KŞğı\"")));
     EXPECT_EQ(window->records(), QByteArrayList{NcnNine});
 
     // Sil with nothing selected only withdraws itself.
     messages.clear();
-    item("MenuSil")->setVisible(true);
-    trigger("MenuSil");
+    item("deleteAction")->setVisible(true);
+    trigger("deleteAction");
     EXPECT_TRUE(messages.empty());
-    EXPECT_FALSE(shown("MenuSil"));
+    EXPECT_FALSE(shown("deleteAction"));
     EXPECT_EQ(window->records().size(), 1);
 }
 
-TEST_F(RasatTest, KaydetSavesTheListAndAsksBeforeOverwriting)
+TEST_F(ConversionWindowTest, KaydetSavesTheListAndAsksBeforeOverwriting)
 {
     struct Case
     {
@@ -417,7 +417,7 @@ TEST_F(RasatTest, KaydetSavesTheListAndAsksBeforeOverwriting)
         openBytes(c.raw ? ThreeRaw : ThreeNcn, c.raw);
 
         // Cancelled dialog: nothing happens.
-        trigger("MenuKaydet");
+        trigger("saveAction");
         ASSERT_EQ(fileRequests.size(), 1u);
         const FileRequest &request = fileRequests[0];
         EXPECT_EQ(request.kind, FileRequest::Save);
@@ -426,51 +426,51 @@ TEST_F(RasatTest, KaydetSavesTheListAndAsksBeforeOverwriting)
         EXPECT_EQ(request.defaultSuffix, QLatin1String(c.suffix));
         EXPECT_EQ(request.directory, dir.path() + QLatin1Char('/'));
         EXPECT_TRUE(request.fileName.isEmpty());
-        EXPECT_TRUE(shown("MenuKaydet"));
+        EXPECT_TRUE(shown("saveAction"));
 
         chosenFiles << path("out");
-        trigger("MenuKaydet");
+        trigger("saveAction");
         EXPECT_TRUE(messages.empty());
         EXPECT_EQ(read(path("out")), c.saved);
-        EXPECT_FALSE(shown("MenuKaydet"));
+        EXPECT_FALSE(shown("saveAction"));
 
         // Onto an existing file: Cancel leaves it alone, OK replaces it.
-        item("MenuKaydet")->setVisible(true);
+        item("saveAction")->setVisible(true);
         write("out", "old");
         chosenFiles << path("out");
         answers << mrCancel;
-        trigger("MenuKaydet");
+        trigger("saveAction");
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].request.text, QDir::toNativeSeparators(path("out")) + Overwrite);
         EXPECT_EQ(messages[0].request.caption, QStringLiteral("Uyarı"));
         EXPECT_EQ(messages[0].request.style, unsigned(MB_OKCANCEL | MB_ICONWARNING));
         EXPECT_EQ(read(path("out")), QByteArray("old"));
-        EXPECT_TRUE(shown("MenuKaydet"));
+        EXPECT_TRUE(shown("saveAction"));
         chosenFiles << path("out");
         answers << mrOk;
-        trigger("MenuKaydet");
+        trigger("saveAction");
         EXPECT_EQ(read(path("out")), c.saved);
-        EXPECT_FALSE(shown("MenuKaydet"));
+        EXPECT_FALSE(shown("saveAction"));
     }
 }
 
-TEST_F(RasatTest, KaydetThatCannotWriteReportsAndStaysOffered)
+TEST_F(ConversionWindowTest, KaydetThatCannotWriteReportsAndStaysOffered)
 {
     openBytes(ThreeRaw);
     chosenFiles << path("no-such-folder/out.ncn");
-    trigger("MenuKaydet");
+    trigger("saveAction");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].request.text.startsWith(
         QStringLiteral("Cannot create file \"%1\". ").arg(QDir::toNativeSeparators(path("no-such-folder/out.ncn")))))
         << messages[0].request.text.toStdString();
     EXPECT_EQ(messages[0].request.caption, AppTitle);
-    EXPECT_TRUE(shown("MenuKaydet"));
+    EXPECT_TRUE(shown("saveAction"));
     EXPECT_EQ(window->records().size(), 3);
 }
 
 // Kaydet and DXF onto a name that cannot take the file: the error box names
 // the reason, and what stood there stays as it was.
-TEST_F(RasatTest, SavesRefuseWhatCannotBeReplaced)
+TEST_F(ConversionWindowTest, SavesRefuseWhatCannotBeReplaced)
 {
     struct Case
     {
@@ -481,10 +481,10 @@ TEST_F(RasatTest, SavesRefuseWhatCannotBeReplaced)
         const char *reason;
     };
     const Case cases[] = {
-        {"Kaydet onto a folder", "MenuKaydet", "out", nullptr, ""},
-        {"DXF onto a folder", "MenuDXF", "out", nullptr, ""},
-        {"Kaydet onto a dangling link", "MenuKaydet", nullptr, "gone", "Dangling symbolic link"},
-        {"DXF onto a link loop", "MenuDXF", nullptr, "out", "Too many levels of symbolic links"},
+        {"Kaydet onto a folder", "saveAction", "out", nullptr, ""},
+        {"DXF onto a folder", "dxfAction", "out", nullptr, ""},
+        {"Kaydet onto a dangling link", "saveAction", nullptr, "gone", "Dangling symbolic link"},
+        {"DXF onto a link loop", "dxfAction", nullptr, "out", "Too many levels of symbolic links"},
     };
     window->setDxfOffered(true);
     for (const Case &c : cases) {
@@ -514,29 +514,29 @@ TEST_F(RasatTest, SavesRefuseWhatCannotBeReplaced)
     }
 }
 
-TEST_F(RasatTest, EmptyListSavesAnEmptyFile)
+TEST_F(ConversionWindowTest, EmptyListSavesAnEmptyFile)
 {
     openBytes("");
     chosenFiles << path("empty.ncn");
-    trigger("MenuKaydet");
+    trigger("saveAction");
     EXPECT_EQ(read(path("empty.ncn")), QByteArray());
 }
 
-TEST_F(RasatTest, ClosingForgetsTheFileAndReopeningStartsOver)
+TEST_F(ConversionWindowTest, ClosingForgetsTheFileAndReopeningStartsOver)
 {
     openBytes(ThreeRaw);
     const QString file = CurrentFile;
-    trigger("MenuSira");
+    trigger("sortAction");
     pressRow(0);
-    trigger("MenuSil");
+    trigger("deleteAction");
     EXPECT_EQ(window->records().size(), 2);
-    trigger("MenuCik");
+    trigger("exitAction");
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(CurrentFile, NoFile);
 
     open(file);
     EXPECT_EQ(window->records(), (QByteArrayList{NcnTen, NcnNine, NcnHundred}));
-    EXPECT_EQ(offered(), QStringLiteral("Gorunum Sira Kaydet"));
+    EXPECT_EQ(offered(), QStringLiteral("view sort save"));
     EXPECT_EQ(window->dxfBuffer().lineCount(), 4 + 3 * 24);
 
     // The close box and Escape: only the close box closes.
@@ -547,29 +547,29 @@ TEST_F(RasatTest, ClosingForgetsTheFileAndReopeningStartsOver)
     EXPECT_EQ(CurrentFile, NoFile);
 }
 
-TEST_F(RasatTest, GorunumHandsTheListedRecordsToThePlanView)
+TEST_F(ConversionWindowTest, GorunumHandsTheListedRecordsToThePlanView)
 {
-    TXYZForm *previous = XYZForm;
-    auto planView = std::make_unique<TXYZForm>();
+    PlanView *previous = XYZForm;
+    auto planView = std::make_unique<PlanView>();
     XYZForm = planView.get();
     bool shownModally = false;
     QByteArrayList handed;
     openBytes(ThreeRaw);
     pressRow(2);
-    trigger("MenuSil");
-    trigger("MenuSira");
+    trigger("deleteAction");
+    trigger("sortAction");
     QTimer::singleShot(0, XYZForm, [&] {
         shownModally = XYZForm->isVisible() && XYZForm->isModal();
-        handed = XYZForm->lb1;
+        handed = XYZForm->records;
         XYZForm->reject();
     });
-    trigger("MenuGorunum");
+    trigger("viewAction");
     EXPECT_TRUE(shownModally);
     EXPECT_EQ(handed, (QByteArrayList{NcnNine, NcnTen}));
     XYZForm = previous;
 }
 
-TEST_F(RasatTest, DxfOfEmptyConversionsHoldsHeaderAndTrailer)
+TEST_F(ConversionWindowTest, DxfOfEmptyConversionsHoldsHeaderAndTrailer)
 {
     struct Case
     {
@@ -592,26 +592,26 @@ TEST_F(RasatTest, DxfOfEmptyConversionsHoldsHeaderAndTrailer)
             open(path("missing.csv"));
         QFile::remove(path("out.dxf"));
         chosenFiles << path("out.dxf");
-        trigger("MenuDXF");
+        trigger("dxfAction");
         EXPECT_EQ(withoutCr(dxfLines(path("out.dxf"))), eight);
     }
 }
 
-TEST_F(RasatTest, DxfOfOnePointHasItsTextsAsRead)
+TEST_F(ConversionWindowTest, DxfOfOnePointHasItsTextsAsRead)
 {
     window->setDxfOffered(true);
     openBytes("A1\t101,456789.1234,4512345.6789,1023.45,KOSE\r\n");
     chosenFiles << path("one.dxf");
-    trigger("MenuDXF");
+    trigger("dxfAction");
     EXPECT_EQ(read(path("one.dxf")), read(QStringLiteral(TEST_DATA_DIR "/conversion/one-point.dxf")));
 }
 
-TEST_F(RasatTest, DxfIgnoresDeletionAndSortingAndWritesTheSameEachTime)
+TEST_F(ConversionWindowTest, DxfIgnoresDeletionAndSortingAndWritesTheSameEachTime)
 {
     window->setDxfOffered(true);
     openBytes(ThreeRaw);
     chosenFiles << path("a.dxf");
-    trigger("MenuDXF");
+    trigger("dxfAction");
     const QByteArray first = read(path("a.dxf"));
     EXPECT_EQ(first.count("\r\n"), 4 + 3 * 24 + 4);
     ASSERT_EQ(fileRequests.size(), 1u);
@@ -622,15 +622,15 @@ TEST_F(RasatTest, DxfIgnoresDeletionAndSortingAndWritesTheSameEachTime)
     EXPECT_TRUE(fileRequests[0].fileName.isEmpty());
 
     pressRow(0);
-    trigger("MenuSil");
-    trigger("MenuSira");
+    trigger("deleteAction");
+    trigger("sortAction");
     // The dialog proposes the file it confirmed last; a cancelled use writes nothing.
-    trigger("MenuDXF");
+    trigger("dxfAction");
     EXPECT_EQ(fileRequests.back().fileName, path("a.dxf"));
     chosenFiles << path("b.dxf");
-    trigger("MenuDXF");
+    trigger("dxfAction");
     EXPECT_EQ(read(path("b.dxf")), first);
-    EXPECT_TRUE(shown("MenuDXF"));
+    EXPECT_TRUE(shown("dxfAction"));
 
     // Onto the existing file: asked first; Cancel keeps it, OK writes the same bytes.
     QFile::remove(path("b.dxf"));
@@ -638,23 +638,23 @@ TEST_F(RasatTest, DxfIgnoresDeletionAndSortingAndWritesTheSameEachTime)
     messages.clear();
     chosenFiles << path("b.dxf") << path("b.dxf");
     answers << mrCancel << mrOk;
-    trigger("MenuDXF");
+    trigger("dxfAction");
     EXPECT_EQ(read(path("b.dxf")), QByteArray("old"));
-    trigger("MenuDXF");
+    trigger("dxfAction");
     EXPECT_EQ(read(path("b.dxf")), first);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].request.text, QDir::toNativeSeparators(path("b.dxf")) + Overwrite);
 
     // Kaydet empties the name, even when its dialog is cancelled.
-    trigger("MenuKaydet");
+    trigger("saveAction");
     EXPECT_TRUE(fileRequests.back().fileName.isEmpty());
-    trigger("MenuDXF");
+    trigger("dxfAction");
     EXPECT_TRUE(fileRequests.back().fileName.isEmpty());
 }
 
 // Kaydet and DXF in both directions save the bytes that the batch converter
 // writes for the same file.
-TEST_F(RasatTest, SavesTheBytesOfTheBatchConverter)
+TEST_F(ConversionWindowTest, SavesTheBytesOfTheBatchConverter)
 {
     std::mt19937 random(3);
     QByteArray raw;
@@ -681,11 +681,11 @@ TEST_F(RasatTest, SavesTheBytesOfTheBatchConverter)
     open(in);
     EXPECT_EQ(window->records().size(), 3000);
     chosenFiles << path("window.ncn") << path("window.dxf");
-    trigger("MenuKaydet");
-    trigger("MenuDXF");
+    trigger("saveAction");
+    trigger("dxfAction");
     open(path("window.ncn"), false);
     chosenFiles << path("window.csv");
-    trigger("MenuKaydet");
+    trigger("saveAction");
     EXPECT_TRUE(messages.empty());
 
     EXPECT_EQ(read(path("window.ncn")), read(path("batch.ncn")));
@@ -694,16 +694,16 @@ TEST_F(RasatTest, SavesTheBytesOfTheBatchConverter)
     EXPECT_NE(read(path("batch.csv")), QByteArray("<missing>"));
 }
 
-TEST_F(RasatTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoint)
+TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoint)
 {
     for (const bool raw : {false, true}) {
         window->setDxfOffered(raw);
-        EXPECT_EQ(shown("MenuCadDxf"), raw);
+        EXPECT_EQ(shown("cadDrawingAction"), raw);
     }
     openBytes(ThreeRaw);
     pressRow(0);
-    trigger("MenuSil");   // deleted from the list, still in the drawing
-    trigger("MenuSira");
+    trigger("deleteAction");   // deleted from the list, still in the drawing
+    trigger("sortAction");
     ASSERT_EQ(window->records().size(), 2);
 
     // The dialog proposes a file beside the current one and the remembered options.
@@ -726,7 +726,7 @@ TEST_F(RasatTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoint)
             perCode->setChecked(true);
             accept ? dialog->accept() : dialog->reject();
         });
-        trigger("MenuCadDxf");
+        trigger("cadDrawingAction");
     };
     Seen first, second;
     answer(first, path("drawing"), true);

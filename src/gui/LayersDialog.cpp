@@ -1,9 +1,9 @@
-#include "layers/tabak.h"
-#include "ui_tabak.h"
+#include "gui/LayersDialog.h"
+#include "ui_LayersDialog.h"
 
 #include "app/Dialogs.h"
 #include "app/Help.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/SettingsStore.h"
 #include "layers/LayerTable.h"
 
@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-Tlayerfrm *layerfrm = nullptr;
+LayersDialog *layerfrm = nullptr;
 
 namespace {
 
@@ -267,7 +267,7 @@ QIcon swatch(QRgb rgb)
 
 } // namespace
 
-Tlayerfrm::Tlayerfrm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::Tlayerfrm>())
+LayersDialog::LayersDialog(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::LayersDialog>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -277,17 +277,17 @@ Tlayerfrm::Tlayerfrm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     dialogFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
     setFont(dialogFont);
 
-    QTableWidget *dg = ui->dg;
-    dg->horizontalHeader()->setMinimumSectionSize(1);
-    dg->verticalHeader()->setMinimumSectionSize(1);
-    dg->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    dg->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    QTableWidget *grid = ui->layerGrid;
+    grid->horizontalHeader()->setMinimumSectionSize(1);
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (int c = 0; c < 5; ++c)
-        dg->setColumnWidth(c, ColumnWidths[c]);
+        grid->setColumnWidth(c, ColumnWidths[c]);
     for (int r = 0; r < 5; ++r)
-        dg->setRowHeight(r, RowHeight);
+        grid->setRowHeight(r, RowHeight);
     // Row 0 and column 0 are fixed: shaded and not selectable, but a click
-    // on them still reaches dgMouseUp (the "Açık" title toggles layers).
+    // on them still reaches gridReleased (the "Açık" title toggles layers).
     const QBrush fixedBrush = palette().brush(QPalette::Button);
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 5; ++c) {
@@ -298,10 +298,10 @@ Tlayerfrm::Tlayerfrm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
             } else {
                 item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             }
-            dg->setItem(r, c, item);
+            grid->setItem(r, c, item);
         }
     }
-    dg->viewport()->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
 
     // The colour boxes sit in the "Renk" cells of the layer rows.
     // Created after the grid, so it outlives the boxes when the dialog goes.
@@ -312,11 +312,11 @@ Tlayerfrm::Tlayerfrm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
     int widest = 0;
     for (const NamedColour &c : choices)
         widest = std::max(widest, metrics.horizontalAdvance(c.name));
-    void (Tlayerfrm::*const handlers[5])() = {nullptr, &Tlayerfrm::cb01Change, &Tlayerfrm::cb02Change,
-                                              &Tlayerfrm::cb03Change, &Tlayerfrm::cb04Change};
+    void (LayersDialog::*const handlers[5])() = {nullptr, &LayersDialog::colourBox1Changed, &LayersDialog::colourBox2Changed,
+                                              &LayersDialog::colourBox3Changed, &LayersDialog::colourBox4Changed};
     for (int n = 1; n <= 4; ++n) {
         auto *box = new QComboBox;
-        box->setObjectName(QStringLiteral("cb0%1").arg(n));
+        box->setObjectName(QStringLiteral("colourBox%1").arg(n));
         box->setIconSize(QSize(16, 12));
         box->setStyle(dropDownStyle);
         // The list was set up for the menu-like popup, which has no scroll bar.
@@ -329,57 +329,57 @@ Tlayerfrm::Tlayerfrm(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
         // Wide enough for the longest name beside its swatch and the scroll bar.
         box->view()->setMinimumWidth(widest + 32 + box->view()->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
         box->setCurrentIndex(-1);
-        dg->setCellWidget(n, 1, box);
+        grid->setCellWidget(n, 1, box);
         m_colourBoxes[n] = box;
         // activated: the user's pick only, not the selection set by the load.
         connect(box, &QComboBox::activated, this, handlers[n]);
     }
 
-    ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &Tlayerfrm::BitBtn1Click);
-    connect(ui->BitBtn2, &QPushButton::clicked, this, &Tlayerfrm::BitBtn2Click);
+    ui->applyButton->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    ui->cancelButton->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+    connect(ui->applyButton, &QPushButton::clicked, this, &LayersDialog::applyClicked);
+    connect(ui->cancelButton, &QPushButton::clicked, this, &LayersDialog::cancelClicked);
 
-    FormCreate();
+    buildGrid();
 }
 
-Tlayerfrm::~Tlayerfrm() = default;
+LayersDialog::~LayersDialog() = default;
 
-void Tlayerfrm::reject()
+void LayersDialog::reject()
 {
     done(mrCancel);
 }
 
-QString Tlayerfrm::configSection() const
+QString LayersDialog::configSection() const
 {
     return SettingsKey + QStringLiteral("\\Config");
 }
 
-int Tlayerfrm::Read_Registry(const QString &name) const
+int LayersDialog::readLayerValue(const QString &name) const
 {
     return m_store->ReadNumber(configSection(), name, 0);
 }
 
-void Tlayerfrm::Write_Registry(const QString &name, int value)
+void LayersDialog::writeLayerValue(const QString &name, int value)
 {
     m_store->WriteNumber(configSection(), name, value);
 }
 
-void Tlayerfrm::showEvent(QShowEvent *event)
+void LayersDialog::showEvent(QShowEvent *event)
 {
     centreOnScreen();
     QDialog::showEvent(event);
-    FormShow();
+    prepareShow();
 }
 
-bool Tlayerfrm::eventFilter(QObject *watched, QEvent *event)
+bool LayersDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->dg->viewport() && event->type() == QEvent::MouseButtonRelease)
-        dgMouseUp(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (watched == ui->layerGrid->viewport() && event->type() == QEvent::MouseButtonRelease)
+        gridReleased(static_cast<QMouseEvent *>(event)->position().toPoint());
     return QDialog::eventFilter(watched, event);
 }
 
-void Tlayerfrm::centreOnScreen()
+void LayersDialog::centreOnScreen()
 {
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -388,12 +388,12 @@ void Tlayerfrm::centreOnScreen()
     move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-void Tlayerfrm::setCell(int column, int row, const QString &text)
+void LayersDialog::setCell(int column, int row, const QString &text)
 {
-    ui->dg->item(row, column)->setText(text);
+    ui->layerGrid->item(row, column)->setText(text);
 }
 
-void Tlayerfrm::FormCreate()
+void LayersDialog::buildGrid()
 {
     m_store = std::make_unique<SettingsStore>();
     runStep([this] {
@@ -401,23 +401,23 @@ void Tlayerfrm::FormCreate()
                                    QStringLiteral("Açık"), ActiveMark};
         for (int c = 0; c < 5; ++c)
             setCell(c, 0, titles[c]);
-        oku();
+        loadLayers();
     }, this);
 }
 
-void Tlayerfrm::FormShow()
+void LayersDialog::prepareShow()
 {
     runStep([this] {
-        ui->tn1->setCurrentWidget(ui->Tabaka);
+        ui->layerTabs->setCurrentWidget(ui->layersPage);
         for (int r = 1; r <= 4; ++r)
             setCell(4, r, QString());
         if (Layers.ActiveLayer >= 1 && Layers.ActiveLayer <= 4)
             setCell(4, Layers.ActiveLayer, ActiveMark);
-        oku();
+        loadLayers();
     }, this);
 }
 
-void Tlayerfrm::oku()
+void LayersDialog::loadLayers()
 {
     const QString names[5] = {QString(), QStringLiteral("Nokta"), QStringLiteral("Nokta No"),
                               QStringLiteral("Kot"), QStringLiteral("Hat")};
@@ -430,7 +430,7 @@ void Tlayerfrm::oku()
     });
 }
 
-void Tlayerfrm::selectColours()
+void LayersDialog::selectColours()
 {
     for (int n = 1; n <= 4; ++n) {
         QComboBox *box = m_colourBoxes[n];
@@ -438,9 +438,9 @@ void Tlayerfrm::selectColours()
     }
 }
 
-void Tlayerfrm::dgMouseUp(const QPoint &pos)
+void LayersDialog::gridReleased(const QPoint &pos)
 {
-    const QModelIndex cell = ui->dg->indexAt(pos);
+    const QModelIndex cell = ui->layerGrid->indexAt(pos);
     if (!cell.isValid())
         return;
     const int c = cell.column();
@@ -482,7 +482,7 @@ void Tlayerfrm::dgMouseUp(const QPoint &pos)
     }
 }
 
-void Tlayerfrm::colourPicked(int layer)
+void LayersDialog::colourPicked(int layer)
 {
     const QComboBox *box = m_colourBoxes[layer];
     const QVariant picked = box->currentData();
@@ -490,12 +490,12 @@ void Tlayerfrm::colourPicked(int layer)
         Layers.EditColour[layer] = QRgb(picked.toUInt());
 }
 
-void Tlayerfrm::cb01Change() { colourPicked(1); }
-void Tlayerfrm::cb02Change() { colourPicked(2); }
-void Tlayerfrm::cb03Change() { colourPicked(3); }
-void Tlayerfrm::cb04Change() { colourPicked(4); }
+void LayersDialog::colourBox1Changed() { colourPicked(1); }
+void LayersDialog::colourBox2Changed() { colourPicked(2); }
+void LayersDialog::colourBox3Changed() { colourPicked(3); }
+void LayersDialog::colourBox4Changed() { colourPicked(4); }
 
-void Tlayerfrm::BitBtn1Click()
+void LayersDialog::applyClicked()
 {
     runStep([this] { applyLayerTable(Layers, *m_store, configSection()); }, this);
     // The button's result is retry even when the store failed part-way: the
@@ -503,12 +503,12 @@ void Tlayerfrm::BitBtn1Click()
     done(mrRetry);
 }
 
-void Tlayerfrm::BitBtn2Click()
+void LayersDialog::cancelClicked()
 {
     done(mrCancel);
 }
 
-void Tlayerfrm::keyPressEvent(QKeyEvent *event)
+void LayersDialog::keyPressEvent(QKeyEvent *event)
 {
     // F1 anywhere in the dialog: no control uses it, so it arrives here.
     if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {

@@ -6,7 +6,7 @@
 
 class QAction;
 class QMenu;
-class TXYZForm;
+class PlanView;
 
 /// The print frame of the plan view: a rectangle the size of the paper at
 /// 1:(1000 × PrintScale) follows the pointer over the plot; a left click
@@ -18,20 +18,20 @@ class TXYZForm;
 class PrintFrameMode final : public PlanPointerMode
 {
 public:
-    explicit PrintFrameMode(TXYZForm &view) : m_view(view) {}
+    explicit PrintFrameMode(PlanView &view) : m_view(view) {}
 
-    /// Set-up of the mode (hhh): cursor 115, popup detached, the frame's half
+    /// Set-up of the mode (startPrintFrame): cursor 115, popup detached, the frame's half
     /// sizes from the view's metres per pixel and the paper's orientation, no
     /// frame shown until the pointer moves. Returns false and changes nothing
     /// when the plot has not been drawn with points (no metres per pixel).
-    bool hhh();
+    bool startPrintFrame();
 
     /// True when the view can take the frame: it holds records and its plot
     /// has been drawn with points, so that its metres per pixel are known.
     bool canStart() const;
 
     /// Adds the popup item "Çerçeveli Yazdır (1/1000)" (objectName
-    /// "MenuCerceve") before the menu's last separator; it runs `hhh` and is
+    /// "printFrameAction") before the menu's last separator; it runs `startPrintFrame` and is
     /// enabled only while canStart() holds.
     QAction *addMenuItem(QMenu &popup);
 
@@ -51,5 +51,5 @@ private:
     QRegion outlineRegion() const;
     int penWidth() const;
 
-    TXYZForm &m_view;
+    PlanView &m_view;
 };

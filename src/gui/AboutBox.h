@@ -7,22 +7,22 @@ class QLabel;
 class QPushButton;
 
 /// The about box: borderless, always on top, a picture and "Tamam".
-class TFormAbout : public QDialog
+class AboutBox : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TFormAbout(QWidget *parent = nullptr);
+    explicit AboutBox(QWidget *parent = nullptr);
 
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QFrame *Panel1;
-    QPushButton *BitBtn2;
-    QLabel *Image1;
+    QFrame *m_panel;
+    QPushButton *m_okButton;
+    QLabel *m_picture;
     bool m_placed = false;
 };
 
-extern TFormAbout *FormAbout;
+extern AboutBox *FormAbout;

@@ -1,4 +1,4 @@
-#include "app/About.h"
+#include "gui/AboutBox.h"
 
 #include "app/Resources.h"
 #include "app/Version.h"
@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QScreen>
 
-TFormAbout *FormAbout = nullptr;
+AboutBox *FormAbout = nullptr;
 
-TFormAbout::TFormAbout(QWidget *parent)
+AboutBox::AboutBox(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     registerResources();
-    setObjectName(QStringLiteral("FormAbout"));
+    setObjectName(QStringLiteral("aboutBox"));
     setFixedSize(303, 85);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
@@ -26,31 +26,31 @@ TFormAbout::TFormAbout(QWidget *parent)
     setPalette(face);
     setAutoFillBackground(true);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setLineWidth(1);
-    Panel1->setGeometry(0, 0, 303, 85);
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(QStringLiteral("panel"));
+    m_panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_panel->setLineWidth(1);
+    m_panel->setGeometry(0, 0, 303, 85);
 
-    BitBtn2 = new QPushButton(scalableIcon(QStringLiteral("icons/ok-tick")), QStringLiteral("Tamam"), Panel1);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(120, 56, 75, 25);
-    BitBtn2->setDefault(true);
-    BitBtn2->setAutoDefault(true);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::accept);
+    m_okButton = new QPushButton(scalableIcon(QStringLiteral("icons/ok-tick")), QStringLiteral("Tamam"), m_panel);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setGeometry(120, 56, 75, 25);
+    m_okButton->setDefault(true);
+    m_okButton->setAutoDefault(true);
+    connect(m_okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    Image1 = new QLabel(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 305, 49);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/images/about.png")));
-    BitBtn2->raise();
-    BitBtn2->setFocus();
+    m_picture = new QLabel(m_panel);
+    m_picture->setObjectName(QStringLiteral("picture"));
+    m_picture->setGeometry(0, 0, 305, 49);
+    m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_picture->setPixmap(QPixmap(QStringLiteral(":/images/about.png")));
+    m_okButton->raise();
+    m_okButton->setFocus();
     // The version, without changing the box's picture.
     setToolTip(QStringLiteral("Kolmo " KOLMO_VERSION));
 }
 
-void TFormAbout::showEvent(QShowEvent *event)
+void AboutBox::showEvent(QShowEvent *event)
 {
     if (!m_placed) {
         m_placed = true;
@@ -61,10 +61,10 @@ void TFormAbout::showEvent(QShowEvent *event)
         }
     }
     QDialog::showEvent(event);
-    BitBtn2->setFocus();
+    m_okButton->setFocus();
 }
 
-void TFormAbout::keyPressEvent(QKeyEvent *event)
+void AboutBox::keyPressEvent(QKeyEvent *event)
 {
     // Without a caption there is no close box either: only "Tamam" closes
     // the box, so Escape does nothing.

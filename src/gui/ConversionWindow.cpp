@@ -1,7 +1,7 @@
-#include "conversion/Rasat.h"
+#include "gui/ConversionWindow.h"
 
 #include "app/Dialogs.h"
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 #include "app/KolmoError.h"
 #include "app/Resources.h"
 #include "app/SettingsStore.h"
@@ -11,7 +11,7 @@
 #include "conversion/RecordListModel.h"
 #include "conversion/TextFile.h"
 #include "printing/Printouts.h"
-#include "view/enk1.h"
+#include "gui/PlanView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +30,7 @@
 #include <algorithm>
 #include <optional>
 
-TFormRasat *FormRasat = nullptr;
+ConversionWindow *FormRasat = nullptr;
 
 namespace {
 
@@ -119,16 +119,16 @@ private:
 
 QAction *addItem(QMenu *menu, const char *name, const QString &caption, int icon)
 {
-    QAction *action = menu->addAction(ImageList1Icon(icon), caption);
+    QAction *action = menu->addAction(menuIcon(icon), caption);
     action->setObjectName(QLatin1String(name));
     return action;
 }
 
 } // namespace
 
-TFormRasat::TFormRasat(QWidget *parent) : QDialog(parent)
+ConversionWindow::ConversionWindow(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("FormRasat"));
+    setObjectName(QStringLiteral("conversionWindow"));
     setWindowTitle(QStringLiteral("Rasat Düzenlemesi"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
@@ -136,24 +136,24 @@ TFormRasat::TFormRasat(QWidget *parent) : QDialog(parent)
 
     auto *bar = new QMenuBar(this);
     QMenu *file = bar->addMenu(QStringLiteral("Dosya"));
-    MenuGorunum = addItem(file, "MenuGorunum", QStringLiteral("Görünüm"), 5);
-    MenuSira = addItem(file, "MenuSira", QStringLiteral("Sırala"), 3);
-    MenuSil = addItem(file, "MenuSil", QStringLiteral("Sil"), 4);
-    MenuKaydet = addItem(file, "MenuKaydet", QStringLiteral("Kaydet"), 7);
-    MenuDXF = addItem(file, "MenuDXF", QStringLiteral("DXF"), 6);
-    MenuDXF->setVisible(false);
-    MenuCadDxf = addItem(file, "MenuCadDxf", QStringLiteral("CAD Çizimi…"), 6);
-    MenuCadDxf->setVisible(false);
-    connect(MenuDXF, &QAction::visibleChanged, MenuCadDxf, [this] { MenuCadDxf->setVisible(MenuDXF->isVisible()); });
-    connect(MenuDXF, &QAction::enabledChanged, MenuCadDxf, &QAction::setEnabled);
-    MenuYazdir = addItem(file, "MenuYazdir", QStringLiteral("Yazdır"), -1);
-    MenuYazdir->setVisible(false);
+    m_viewAction = addItem(file, "viewAction", QStringLiteral("Görünüm"), 5);
+    m_sortAction = addItem(file, "sortAction", QStringLiteral("Sırala"), 3);
+    m_deleteAction = addItem(file, "deleteAction", QStringLiteral("Sil"), 4);
+    m_saveAction = addItem(file, "saveAction", QStringLiteral("Kaydet"), 7);
+    m_dxfAction = addItem(file, "dxfAction", QStringLiteral("DXF"), 6);
+    m_dxfAction->setVisible(false);
+    m_cadDrawingAction = addItem(file, "cadDrawingAction", QStringLiteral("CAD Çizimi…"), 6);
+    m_cadDrawingAction->setVisible(false);
+    connect(m_dxfAction, &QAction::visibleChanged, m_cadDrawingAction, [this] { m_cadDrawingAction->setVisible(m_dxfAction->isVisible()); });
+    connect(m_dxfAction, &QAction::enabledChanged, m_cadDrawingAction, &QAction::setEnabled);
+    m_printAction = addItem(file, "printAction", QStringLiteral("Yazdır"), -1);
+    m_printAction->setVisible(false);
     file->addSeparator();
-    MenuCik = addItem(file, "MenuCik", QStringLiteral("Çıkış"), 1);
+    m_exitAction = addItem(file, "exitAction", QStringLiteral("Çıkış"), 1);
 
     m_model = new RecordListModel(this);
     auto *list = new RecordListView(this);
-    list->setObjectName(QStringLiteral("ListBox2"));
+    list->setObjectName(QStringLiteral("recordList"));
     QFont font(QStringLiteral("Courier New"));
     font.setPointSize(8);
     font.setStyleHint(QFont::TypeWriter);
@@ -163,50 +163,50 @@ TFormRasat::TFormRasat(QWidget *parent) : QDialog(parent)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setItemDelegate(new RecordDelegate(m_model, list));
     list->setModel(m_model);
-    list->mouseDown = [this] { ListBox2MouseDown(); };
-    ListBox2 = list;
+    list->mouseDown = [this] { recordListPressed(); };
+    m_recordList = list;
 
-    sb1 = new QStatusBar(this);
-    sb1->setObjectName(QStringLiteral("sb1"));
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(bar);
-    layout->addWidget(ListBox2);
-    layout->addWidget(sb1);
+    layout->addWidget(m_recordList);
+    layout->addWidget(m_statusBar);
 
-    connect(MenuGorunum, &QAction::triggered, this, &TFormRasat::Grnm1Click);
-    connect(MenuSira, &QAction::triggered, this, &TFormRasat::Srala1Click);
-    connect(MenuSil, &QAction::triggered, this, &TFormRasat::Sil1Click);
-    connect(MenuKaydet, &QAction::triggered, this, &TFormRasat::Kaydet1Click);
-    connect(MenuDXF, &QAction::triggered, this, &TFormRasat::DXF1Click);
-    connect(MenuCadDxf, &QAction::triggered, this, &TFormRasat::cadDrawingClick);
-    connect(MenuCik, &QAction::triggered, this, &TFormRasat::k1Click);
-    connect(MenuYazdir, &QAction::triggered, this, &TFormRasat::yaz1Click);
+    connect(m_viewAction, &QAction::triggered, this, &ConversionWindow::showPlanView);
+    connect(m_sortAction, &QAction::triggered, this, &ConversionWindow::sortRecords);
+    connect(m_deleteAction, &QAction::triggered, this, &ConversionWindow::deleteRecord);
+    connect(m_saveAction, &QAction::triggered, this, &ConversionWindow::saveRecords);
+    connect(m_dxfAction, &QAction::triggered, this, &ConversionWindow::saveDxf);
+    connect(m_cadDrawingAction, &QAction::triggered, this, &ConversionWindow::saveCadDrawing);
+    connect(m_exitAction, &QAction::triggered, this, &ConversionWindow::closeWindow);
+    connect(m_printAction, &QAction::triggered, this, &ConversionWindow::printRecords);
 }
 
-TFormRasat::~TFormRasat() = default;
+ConversionWindow::~ConversionWindow() = default;
 
-void TFormRasat::setDxfOffered(bool offered) { MenuDXF->setVisible(offered); }
+void ConversionWindow::setDxfOffered(bool offered) { m_dxfAction->setVisible(offered); }
 
-const QByteArrayList &TFormRasat::records() const { return m_model->lines(); }
+const QByteArrayList &ConversionWindow::records() const { return m_model->lines(); }
 
-void TFormRasat::showEvent(QShowEvent *event)
+void ConversionWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // A window coming back from the task bar is not shown anew.
     if (!event->spontaneous())
-        FormShow();
+        loadCurrentFile();
 }
 
-void TFormRasat::done(int result)
+void ConversionWindow::done(int result)
 {
-    FormClose();
+    forgetCurrentFile();
     QDialog::done(result);
 }
 
-void TFormRasat::keyPressEvent(QKeyEvent *event)
+void ConversionWindow::keyPressEvent(QKeyEvent *event)
 {
     // The window has no keys of its own: Escape does not close it.
     if (event->key() == Qt::Key_Escape) {
@@ -216,18 +216,18 @@ void TFormRasat::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void TFormRasat::FormShow()
+void ConversionWindow::loadCurrentFile()
 {
     m_model->clear();
     m_converted.clear();
-    MenuSil->setVisible(false);
+    m_deleteAction->setVisible(false);
     // The summary prints NcnLines: offered in the raw direction only.
-    MenuYazdir->setVisible(RawMode);
+    m_printAction->setVisible(RawMode);
     m_dxf.reset();
     runStep([this] { loadAndConvert(); }, this);
 }
 
-void TFormRasat::loadAndConvert()
+void ConversionWindow::loadAndConvert()
 {
     StepProgress progress(this, QStringLiteral("Dosya dönüştürülüyor…"));
     // "yok" names no file, even if the folder holds one of that name.
@@ -242,9 +242,9 @@ void TFormRasat::loadAndConvert()
         m_converted = {};
     });
     m_model->setSorted(false);
-    MenuSira->setVisible(true);
-    MenuKaydet->setVisible(true);
-    MenuGorunum->setVisible(false);
+    m_sortAction->setVisible(true);
+    m_saveAction->setVisible(true);
+    m_viewAction->setVisible(false);
 
     const qint64 size = QFileInfo(CurrentFile).size();
     qint64 read = 0;
@@ -253,18 +253,18 @@ void TFormRasat::loadAndConvert()
     while (reader.next(line)) {
         empty = false;
         if (RawMode)
-            Oku(line);
+            convertRawLine(line);
         else if (CoordMode)
-            m_converted.append(XYZOku(line));
+            m_converted.append(convertNcnLine(line));
         read += qint64(line.size()) + 1;
         if ((reader.lineNumber() & 0x3FFF) == 0)
             progress.report(read, size);
     }
     if (RawMode && !empty)
-        MenuGorunum->setVisible(true);
+        m_viewAction->setVisible(true);
 }
 
-void TFormRasat::Oku(std::string_view raw)
+void ConversionWindow::convertRawLine(std::string_view raw)
 {
     const std::optional<RawPoint> point = readRawPoint(raw);
     if (!point)
@@ -273,48 +273,48 @@ void TFormRasat::Oku(std::string_view raw)
     appendNcnLine(m_scratch, *point);
     m_converted.append(QByteArray(m_scratch.constData(), m_scratch.size()));
 
-    // The point's texts stay views into the line until kooryaz has copied them.
+    // The point's texts stay views into the line until appendDxfPoint has copied them.
     m_point = pointFieldsOf(*point, PointTexts::Views);
-    kooryaz();
+    appendDxfPoint();
     m_point = PointFields();
 }
 
-QByteArray TFormRasat::XYZOku(std::string_view ncn)
+QByteArray ConversionWindow::convertNcnLine(std::string_view ncn)
 {
     m_scratch.resize(0);
     appendCsvLine(m_scratch, ncn);
     return QByteArray(m_scratch.constData(), m_scratch.size());
 }
 
-void TFormRasat::kooryaz() { m_dxf.appendPoint(m_point); }
+void ConversionWindow::appendDxfPoint() { m_dxf.appendPoint(m_point); }
 
-int TFormRasat::selectedRow() const
+int ConversionWindow::selectedRow() const
 {
-    const QModelIndexList selected = ListBox2->selectionModel()->selectedIndexes();
+    const QModelIndexList selected = m_recordList->selectionModel()->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.constFirst().row();
 }
 
-void TFormRasat::Srala1Click()
+void ConversionWindow::sortRecords()
 {
     runStep([this] {
         StepProgress progress(this, QStringLiteral("Kayıtlar sıralanıyor…"));
         m_model->setSorted(true, [&progress](qint64 done, qint64 total) { progress.report(done, total); });
     }, this);
-    MenuSira->setVisible(false);
+    m_sortAction->setVisible(false);
 }
 
-void TFormRasat::ListBox2MouseDown()
+void ConversionWindow::recordListPressed()
 {
     if (!RawMode)
         return;
-    MenuSil->setVisible(selectedRow() >= 0);
+    m_deleteAction->setVisible(selectedRow() >= 0);
 }
 
-void TFormRasat::Sil1Click()
+void ConversionWindow::deleteRecord()
 {
     const int row = selectedRow();
     if (row < 0) {
-        MenuSil->setVisible(false);
+        m_deleteAction->setVisible(false);
         return;
     }
     const QByteArray line = m_model->line(row);
@@ -324,12 +324,12 @@ void TFormRasat::Sil1Click()
     if (AskUser(question, QStringLiteral("Uyarı"), MB_OKCANCEL | MB_ICONWARNING, this) != mrOk)
         return;
     m_model->removeRows(row, 1);
-    ListBox2->selectionModel()->clearSelection();
-    MenuSil->setVisible(false);
-    MenuKaydet->setVisible(true);
+    m_recordList->selectionModel()->clearSelection();
+    m_deleteAction->setVisible(false);
+    m_saveAction->setVisible(true);
 }
 
-bool TFormRasat::confirmOverwrite(const QString &path) const
+bool ConversionWindow::confirmOverwrite(const QString &path) const
 {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
@@ -338,10 +338,10 @@ bool TFormRasat::confirmOverwrite(const QString &path) const
     const QString question = QDir::toNativeSeparators(path)
                              + QStringLiteral(" Dosyasının üzerine yazılacak. Onaylıyormusunuz.");
     return showMessage({question, QStringLiteral("Uyarı"), MB_OKCANCEL | MB_ICONWARNING,
-                        const_cast<TFormRasat *>(this)}) == mrOk;
+                        const_cast<ConversionWindow *>(this)}) == mrOk;
 }
 
-QString TFormRasat::chooseSaveFile(const QString &title, const QString &filter, const QString &suffix)
+QString ConversionWindow::chooseSaveFile(const QString &title, const QString &filter, const QString &suffix)
 {
     FileRequest request;
     request.kind = FileRequest::Save;
@@ -356,7 +356,7 @@ QString TFormRasat::chooseSaveFile(const QString &title, const QString &filter, 
     return path;
 }
 
-void TFormRasat::Kaydet1Click()
+void ConversionWindow::saveRecords()
 {
     runStep([this] {
         m_saveFileName.clear();
@@ -371,11 +371,11 @@ void TFormRasat::Kaydet1Click()
             StepProgress busy(this, QStringLiteral("Kayıtlar yazılıyor…"));
             saveLines(path, m_model->lines());
         }
-        MenuKaydet->setVisible(false);
+        m_saveAction->setVisible(false);
     }, this);
 }
 
-void TFormRasat::DXF1Click()
+void ConversionWindow::saveDxf()
 {
     runStep([this] {
         // Unlike Kaydet, the dialog proposes the file last confirmed in it.
@@ -388,7 +388,7 @@ void TFormRasat::DXF1Click()
     }, this);
 }
 
-void TFormRasat::cadDrawingClick()
+void ConversionWindow::saveCadDrawing()
 {
     runStep([this] {
         // Every converted point, deleted or not, in conversion order, as the DXF command.
@@ -410,24 +410,24 @@ void TFormRasat::cadDrawingClick()
     }, this);
 }
 
-void TFormRasat::Grnm1Click()
+void ConversionWindow::showPlanView()
 {
     if (!XYZForm)
         return;
-    XYZForm->lb1 = m_model->lines();
+    XYZForm->records = m_model->lines();
     execAbove(XYZForm, this);
 }
 
-void TFormRasat::k1Click() { close(); }
+void ConversionWindow::closeWindow() { close(); }
 
-void TFormRasat::yaz1Click()
+void ConversionWindow::printRecords()
 {
-    runStep([this] { xyzyazdir(); }, this);
+    runStep([this] { printSummary(); }, this);
 }
 
-void TFormRasat::xyzyazdir()
+void ConversionWindow::printSummary()
 {
     printCoordinateSummary(this, records());
 }
 
-void TFormRasat::FormClose() { CurrentFile = NoFile; }
+void ConversionWindow::forgetCurrentFile() { CurrentFile = NoFile; }

@@ -1,4 +1,4 @@
-#include "app/Hesap.h"
+#include "app/SharedState.h"
 
 #include <gtest/gtest.h>
 
