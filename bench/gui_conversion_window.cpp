@@ -9,11 +9,11 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
-#include "app/Dialogs.h"
-#include "app/SharedState.h"
-#include "conversion/CadExportDialog.h"
+#include "gui/Dialogs.h"
+#include "core/app/SharedState.h"
+#include "gui/CadExportDialog.h"
 #include "gui/ConversionWindow.h"
-#include "conversion/RecordListModel.h"
+#include "core/records/RecordListModel.h"
 
 #include <QAction>
 #include <QApplication>

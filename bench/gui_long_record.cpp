@@ -2,11 +2,11 @@
 // characters. Prints how long the window takes to show and paint, to scroll
 // to the record's end, and to put the Sil question, and how long converting
 // a one-megabyte word that is not a number takes to fail.
-#include "app/Dialogs.h"
-#include "app/SharedState.h"
-#include "app/KolmoError.h"
+#include "gui/Dialogs.h"
+#include "core/app/SharedState.h"
+#include "core/KolmoError.h"
 #include "gui/ConversionWindow.h"
-#include "conversion/RecordFormats.h"
+#include "core/records/RecordFormats.h"
 
 #include <QAction>
 #include <QApplication>

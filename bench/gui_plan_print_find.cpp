@@ -11,13 +11,13 @@
 //
 // Goals: the framed print under 2 s and a PDF under 1 MB; a find under 50 ms.
 
-#include "app/Dialogs.h"
-#include "app/SharedState.h"
-#include "layers/LayerTable.h"
-#include "printing/FramePrint.h"
-#include "printing/PrintJob.h"
-#include "printing/Printouts.h"
-#include "view/PlotRecords.h"
+#include "gui/Dialogs.h"
+#include "core/app/SharedState.h"
+#include "core/layers/LayerTable.h"
+#include "core/printing/FramePrint.h"
+#include "gui/PrintJob.h"
+#include "gui/Printouts.h"
+#include "core/view/PlotRecords.h"
 #include "gui/PlanView.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Number reading and writing: the shortcuts against the reference paths,
 // and one raw line through the whole record conversion.
 
-#include "conversion/DxfStream.h"
-#include "conversion/RecordFormats.h"
+#include "core/records/DxfStream.h"
+#include "core/records/RecordFormats.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 // sections; one section with many values), then runs the writers, each its own
 // process, and counts the writes that failed or did not survive.
 
-#include "app/KolmoError.h"
-#include "app/SettingsStore.h"
+#include "core/KolmoError.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -5,11 +5,11 @@
 // Goals: overview paint under 1.5 s with all layers and under 0.3 s with
 // markers only, zoomed paint under 50 ms, an estimate under 20 ms.
 
-#include "layers/LayerTable.h"
-#include "view/ElevationEstimate.h"
-#include "view/PlotPainter.h"
-#include "view/PlotRecords.h"
-#include "view/Viewport.h"
+#include "core/layers/LayerTable.h"
+#include "core/view/ElevationEstimate.h"
+#include "core/view/PlotPainter.h"
+#include "core/view/PlotRecords.h"
+#include "core/view/Viewport.h"
 
 #include <QGuiApplication>
 #include <QImage>

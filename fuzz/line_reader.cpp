@@ -2,8 +2,8 @@
 // cuts from the whole text, whatever the block size (the first byte picks it).
 #include "FuzzCheck.h"
 
-#include "conversion/RecordFormats.h"
-#include "conversion/TextFile.h"
+#include "core/records/RecordFormats.h"
+#include "core/records/TextFile.h"
 
 #include <QTemporaryDir>
 

@@ -2,9 +2,9 @@
 // the plan view reads it as a record or holds its error, never more.
 #include "FuzzCheck.h"
 
-#include "app/KolmoError.h"
-#include "conversion/RecordFormats.h"
-#include "view/PlotRecords.h"
+#include "core/KolmoError.h"
+#include "core/records/RecordFormats.h"
+#include "core/view/PlotRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // is written alike by the fast and the exact fixed-decimals writers.
 #include "FuzzCheck.h"
 
-#include "conversion/RecordFormats.h"
+#include "core/records/RecordFormats.h"
 
 #include <cstddef>
 #include <cstdint>

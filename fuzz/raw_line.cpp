@@ -2,8 +2,8 @@
 // ConversionError, and both ways of building its NCN record agree.
 #include "FuzzCheck.h"
 
-#include "app/KolmoError.h"
-#include "conversion/RecordFormats.h"
+#include "core/KolmoError.h"
+#include "core/records/RecordFormats.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // reading the whole file finds; a write keeps every other value.
 #include "FuzzCheck.h"
 
-#include "app/SettingsFile.h"
+#include "core/settings/SettingsFile.h"
 
 #include <cstddef>
 #include <cstdint>

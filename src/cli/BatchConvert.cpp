@@ -1,11 +1,11 @@
 #include "cli/BatchConvert.h"
 
-#include "app/KolmoError.h"
-#include "app/Version.h"
-#include "conversion/CadDrawing.h"
-#include "conversion/DxfStream.h"
-#include "conversion/RecordFormats.h"
-#include "conversion/TextFile.h"
+#include "core/KolmoError.h"
+#include "core/app/Version.h"
+#include "core/records/CadDrawing.h"
+#include "core/records/DxfStream.h"
+#include "core/records/RecordFormats.h"
+#include "core/records/TextFile.h"
 
 #include <QCommandLineParser>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "gui/AboutBox.h"
 
-#include "app/Resources.h"
-#include "app/Version.h"
+#include "gui/Resources.h"
+#include "core/app/Version.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "conversion/DxfStream.h"
-#include "conversion/RecordFormats.h"
+#include "core/records/DxfStream.h"
+#include "core/records/RecordFormats.h"
 
 #include <QByteArrayList>
 #include <QDialog>

@@ -1,11 +1,11 @@
 #include "gui/LayersDialog.h"
 #include "ui_LayersDialog.h"
 
-#include "app/Dialogs.h"
-#include "app/Help.h"
-#include "app/SharedState.h"
-#include "app/SettingsStore.h"
-#include "layers/LayerTable.h"
+#include "gui/Dialogs.h"
+#include "gui/Help.h"
+#include "core/app/SharedState.h"
+#include "core/settings/SettingsStore.h"
+#include "core/layers/LayerTable.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,11 +1,11 @@
 #include "gui/MainWindow.h"
 
 #include "gui/AboutBox.h"
-#include "app/Dialogs.h"
-#include "app/Help.h"
-#include "app/SharedState.h"
-#include "app/InstanceMarker.h"
-#include "app/Resources.h"
+#include "gui/Dialogs.h"
+#include "gui/Help.h"
+#include "core/app/SharedState.h"
+#include "gui/InstanceMarker.h"
+#include "gui/Resources.h"
 #include "gui/ConversionWindow.h"
 
 #include <QAction>

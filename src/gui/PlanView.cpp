@@ -1,17 +1,17 @@
 #include "gui/PlanView.h"
 
-#include "app/Dialogs.h"
-#include "app/Help.h"
-#include "app/SharedState.h"
-#include "app/Resources.h"
-#include "app/SettingsStore.h"
-#include "layers/LayerTable.h"
+#include "gui/Dialogs.h"
+#include "gui/Help.h"
+#include "core/app/SharedState.h"
+#include "gui/Resources.h"
+#include "core/settings/SettingsStore.h"
+#include "core/layers/LayerTable.h"
 #include "gui/LayersDialog.h"
 #include "gui/PrintFrameMode.h"
-#include "view/ElevationEstimate.h"
-#include "view/PaintBox.h"
-#include "view/PlanPointerMode.h"
-#include "view/Viewport.h"
+#include "core/view/ElevationEstimate.h"
+#include "gui/PaintBox.h"
+#include "gui/PlanPointerMode.h"
+#include "core/view/Viewport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -481,6 +481,8 @@ void PlanView::setProgramCursor(int number)
     }
     m_cursorNumber = number;
 }
+
+QSize PlanView::plotSize() const { return m_paintBox->size(); }
 
 void PlanView::setPopupAttached(bool attached)
 {

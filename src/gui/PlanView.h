@@ -1,8 +1,10 @@
 #pragma once
 
-#include "view/PlotCache.h"
-#include "view/PlotRecords.h"
-#include "view/Viewport.h"
+#include "core/view/PlotCache.h"
+#include "core/view/PlotRecords.h"
+#include "core/view/Viewport.h"
+
+#include "gui/PrintFrameHost.h"
 
 #include <QByteArrayList>
 #include <QDialog>
@@ -22,10 +24,10 @@ class QScrollArea;
 class QStatusBar;
 class SettingsStore;
 
-/// The plan view "Koordinat Görünüm": the records of `records` drawn over the
+/// The plan view "Koordinat Görünüm": the records of `records` (NcnLines) drawn over the
 /// viewport, with zooming into a dragged rectangle, the overview, scrolling,
 /// the layers dialog and the elevation estimate at a pressed point.
-class PlanView : public QDialog
+class PlanView : public QDialog, public PrintFrameHost
 {
     Q_OBJECT
 
@@ -37,10 +39,10 @@ public:
     /// conversion window replaces it before showing the view; closing empties it.
     QByteArrayList records;
 
-    /// Elevation estimate at a plan position (metres), from the records of records.
+    /// Elevation estimate at a plan position (metres), from `records`.
     double estimateElevation(double north, double east);
 
-    /// The records of records as read for drawing; read again only when records has changed.
+    /// `records` as read for drawing; read again only when the list has changed.
     const PlotRecords &parsedRecords();
 
     // ---- Hooks for a further pointer mode (the print frame) ----
@@ -50,11 +52,14 @@ public:
     void setFrameMode(PlanPointerMode *mode) { m_frameMode = mode; }
     PlanPointerMode *frameMode() const { return m_frameMode; }
     /// Repaints `area` of the paint box from the cached plot, with the outlines over it.
-    void updateOverlay(const QRegion &area);
+    void updateOverlay(const QRegion &area) override;
     /// Sets the cursor of the whole program to screen cursor `number` (111, 113, 115 …).
-    void setProgramCursor(int number);
+    void setProgramCursor(int number) override;
     /// Attaches the popup menu to the paint box, or detaches it (a right click then opens nothing).
-    void setPopupAttached(bool attached);
+    void setPopupAttached(bool attached) override;
+    QWidget *frameWindow() override { return this; }
+    const QByteArrayList &frameRecords() const override { return records; }
+    QSize plotSize() const override;
     /// The plot surface.
     PaintBox *paintBox() const { return m_paintBox; }
     /// The paint box's popup menu ("Büyüt", "Genel Görünüm", "Ayarlar", "Çıkış").

@@ -1,7 +1,7 @@
 #include "gui/PlanView.h"
 
-#include "app/Resources.h"
-#include "view/PaintBox.h"
+#include "gui/Resources.h"
+#include "gui/PaintBox.h"
 
 #include <QAction>
 #include <QBitmap>

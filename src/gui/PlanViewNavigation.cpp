@@ -4,12 +4,12 @@
 
 #include "gui/PlanView.h"
 
-#include "app/Dialogs.h"
-#include "app/SharedState.h"
-#include "app/SettingsStore.h"
-#include "view/PaintBox.h"
-#include "view/PlanPointerMode.h"
-#include "view/Viewport.h"
+#include "gui/Dialogs.h"
+#include "core/app/SharedState.h"
+#include "core/settings/SettingsStore.h"
+#include "gui/PaintBox.h"
+#include "gui/PlanPointerMode.h"
+#include "core/view/Viewport.h"
 
 #include <QAction>
 #include <QApplication>

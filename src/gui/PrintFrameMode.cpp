@@ -1,18 +1,18 @@
 #include "gui/PrintFrameMode.h"
 
-#include "app/Dialogs.h"
-#include "app/SharedState.h"
-#include "layers/LayerTable.h"
-#include "printing/FramePrint.h"
-#include "printing/PageGeometry.h"
-#include "printing/Printouts.h"
-#include "view/PaintBox.h"
-#include "view/Viewport.h"
-#include "gui/PlanView.h"
+#include "gui/PrintFrameHost.h"
+#include "gui/Dialogs.h"
+#include "core/app/SharedState.h"
+#include "core/layers/LayerTable.h"
+#include "core/printing/FramePrint.h"
+#include "core/printing/PageGeometry.h"
+#include "gui/Printouts.h"
+#include "core/view/Viewport.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
+#include <QSize>
 
 namespace {
 
@@ -28,9 +28,9 @@ namespace {
 /// The frame's half sizes on the view: its width at the view's metres per
 /// column, its height at the metres per row of the paint box (the two differ
 /// unless the view keeps an equal scale), so the frame covers what prints.
-std::optional<FrameHalfSize> viewFrameHalfSize(const PlanView &view, int scale)
+std::optional<FrameHalfSize> viewFrameHalfSize(const PrintFrameHost &view, int scale)
 {
-    const int rows = view.paintBox()->height();
+    const int rows = view.plotSize().height();
     const double northMetresPerPixel = rows > 0 ? double(static_cast<long double>(NorthRange) / rows) : 0.0;
     return frameHalfSize(MetresPerPixel, northMetresPerPixel, PrinterLandscape, scale);
 }
@@ -56,7 +56,7 @@ bool PrintFrameMode::startPrintFrame()
 bool PrintFrameMode::canStart() const
 {
     const int scale = PrintScale == 0 ? 1 : PrintScale;
-    return !m_view.records.isEmpty() && viewFrameHalfSize(m_view, scale).has_value();
+    return !m_view.frameRecords().isEmpty() && viewFrameHalfSize(m_view, scale).has_value();
 }
 
 QAction *PrintFrameMode::addMenuItem(QMenu &popup)
@@ -129,14 +129,14 @@ void PrintFrameMode::drawOverlay(QPainter &painter)
 void PrintFrameMode::confirmAndPrint(const QPoint &pos)
 {
     const int scale = PrintScale == 0 ? 1 : PrintScale;
-    if (AskUser(frameQuestion(scale), FrameQuestionCaption, MB_OKCANCEL | MB_ICONQUESTION, &m_view) == mrOk) {
-        const QSize box = m_view.paintBox()->size();
+    if (AskUser(frameQuestion(scale), FrameQuestionCaption, MB_OKCANCEL | MB_ICONQUESTION, m_view.frameWindow()) == mrOk) {
+        const QSize box = m_view.plotSize();
         const double east = ScreenToEast(pos.x(), box.width());
         const double north = ScreenToNorth(pos.y(), box.height());
         // The print draws its markers 2 pixels wide each way; the plan view
         // sets its own size again at its next drawing.
         MarkerHalf = 2;
-        runStep([&] { printFramedPlot(&m_view, m_view.records, east, north, ZoomFactor); }, &m_view);
+        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, ZoomFactor); }, m_view.frameWindow());
         m_view.setProgramCursor(NormalCursor);
     }
     removeFrame();

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "view/PlanPointerMode.h"
+#include "gui/PlanPointerMode.h"
 
 #include <QRegion>
 
 class QAction;
 class QMenu;
-class PlanView;
+class PrintFrameHost;
 
 /// The print frame of the plan view: a rectangle the size of the paper at
 /// 1:(1000 × PrintScale) follows the pointer over the plot; a left click
@@ -18,7 +18,7 @@ class PlanView;
 class PrintFrameMode final : public PlanPointerMode
 {
 public:
-    explicit PrintFrameMode(PlanView &view) : m_view(view) {}
+    explicit PrintFrameMode(PrintFrameHost &view) : m_view(view) {}
 
     /// Set-up of the mode (startPrintFrame): cursor 115, popup detached, the frame's half
     /// sizes from the view's metres per pixel and the paper's orientation, no
@@ -51,5 +51,5 @@ private:
     QRegion outlineRegion() const;
     int penWidth() const;
 
-    PlanView &m_view;
+    PrintFrameHost &m_view;
 };

@@ -1,10 +1,10 @@
 #include "cli/BatchConvert.h"
 #include "../TestFiles.h"
 
-#include "app/Version.h"
-#include "conversion/DxfStream.h"
-#include "conversion/RecordFormats.h"
-#include "conversion/TextFile.h"
+#include "core/app/Version.h"
+#include "core/records/DxfStream.h"
+#include "core/records/RecordFormats.h"
+#include "core/records/TextFile.h"
 
 #include <QDir>
 #include <QFile>

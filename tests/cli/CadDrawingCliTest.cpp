@@ -1,9 +1,9 @@
 #include "cli/BatchConvert.h"
 #include "../TestFiles.h"
 
-#include "conversion/CadDrawing.h"
-#include "conversion/RecordFormats.h"
-#include "conversion/TextFile.h"
+#include "core/records/CadDrawing.h"
+#include "core/records/RecordFormats.h"
+#include "core/records/TextFile.h"
 
 #include <QBuffer>
 #include <QDir>

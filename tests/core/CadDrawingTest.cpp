@@ -1,9 +1,9 @@
-#include "conversion/CadDrawing.h"
+#include "core/records/CadDrawing.h"
 
-#include "app/KolmoError.h"
-#include "app/SettingsStore.h"
-#include "conversion/DxfStream.h"
-#include "conversion/RecordFormats.h"
+#include "core/KolmoError.h"
+#include "core/settings/SettingsStore.h"
+#include "core/records/DxfStream.h"
+#include "core/records/RecordFormats.h"
 
 #include <QBuffer>
 #include <QSet>

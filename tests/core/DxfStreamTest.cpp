@@ -1,7 +1,7 @@
-#include "app/KolmoError.h"
-#include "conversion/DxfStream.h"
-#include "conversion/RecordFormats.h"
-#include "conversion/TextFile.h"
+#include "core/KolmoError.h"
+#include "core/records/DxfStream.h"
+#include "core/records/RecordFormats.h"
+#include "core/records/TextFile.h"
 #include "../TestFiles.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
-#include "view/ElevationEstimate.h"
+#include "core/view/ElevationEstimate.h"
 
-#include "app/KolmoError.h"
-#include "view/PlotRecords.h"
-#include "view/Viewport.h"
+#include "core/KolmoError.h"
+#include "core/view/PlotRecords.h"
+#include "core/view/Viewport.h"
 
 #include <gtest/gtest.h>
 

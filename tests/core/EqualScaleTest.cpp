@@ -1,5 +1,5 @@
-#include "view/PlotRecords.h"
-#include "view/Viewport.h"
+#include "core/view/PlotRecords.h"
+#include "core/view/Viewport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "layers/LayerTable.h"
+#include "core/layers/LayerTable.h"
 
-#include "app/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
 #include <QTemporaryDir>
 

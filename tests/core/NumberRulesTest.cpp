@@ -1,5 +1,5 @@
-#include "app/KolmoError.h"
-#include "conversion/RecordFormats.h"
+#include "core/KolmoError.h"
+#include "core/records/RecordFormats.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,8 +1,8 @@
-#include "view/PlotPainter.h"
+#include "core/view/PlotPainter.h"
 
-#include "layers/LayerTable.h"
-#include "view/PlotRecords.h"
-#include "view/Viewport.h"
+#include "core/layers/LayerTable.h"
+#include "core/view/PlotRecords.h"
+#include "core/view/Viewport.h"
 
 #include <QGuiApplication>
 #include <QImage>

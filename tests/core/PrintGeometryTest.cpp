@@ -1,5 +1,5 @@
-#include "printing/FramePrint.h"
-#include "printing/PageGeometry.h"
+#include "core/printing/FramePrint.h"
+#include "core/printing/PageGeometry.h"
 
 #include <gtest/gtest.h>
 

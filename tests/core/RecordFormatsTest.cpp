@@ -1,6 +1,6 @@
-#include "app/KolmoError.h"
-#include "conversion/RecordFormats.h"
-#include "conversion/TextFile.h"
+#include "core/KolmoError.h"
+#include "core/records/RecordFormats.h"
+#include "core/records/TextFile.h"
 
 #include <gtest/gtest.h>
 

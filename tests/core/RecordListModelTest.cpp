@@ -1,4 +1,4 @@
-#include "conversion/RecordListModel.h"
+#include "core/records/RecordListModel.h"
 
 #include <QPersistentModelIndex>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "app/SettingsStore.h"
+#include "core/settings/SettingsStore.h"
 
-#include "app/KolmoError.h"
+#include "core/KolmoError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/SharedState.h"
+#include "core/app/SharedState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/KolmoError.h"
+#include "core/KolmoError.h"
 #include "../TestFiles.h"
-#include "conversion/TextFile.h"
+#include "core/records/TextFile.h"
 
 #include <QDir>
 #include <QFile>

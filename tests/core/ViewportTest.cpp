@@ -1,8 +1,8 @@
-#include "view/Viewport.h"
+#include "core/view/Viewport.h"
 
-#include "app/SharedState.h"
-#include "app/KolmoError.h"
-#include "view/PlotRecords.h"
+#include "core/app/SharedState.h"
+#include "core/KolmoError.h"
+#include "core/view/PlotRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "conversion/RecordFormats.h"
-#include "view/PlotRecords.h"
+#include "core/records/RecordFormats.h"
+#include "core/view/PlotRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "gui/ConversionWindow.h"
 
-#include "app/Dialogs.h"
+#include "gui/Dialogs.h"
 #include "cli/BatchConvert.h"
-#include "app/SharedState.h"
-#include "app/Resources.h"
-#include "conversion/CadDrawing.h"
-#include "conversion/CadExportDialog.h"
+#include "core/app/SharedState.h"
+#include "gui/Resources.h"
+#include "core/records/CadDrawing.h"
+#include "gui/CadExportDialog.h"
 #include "gui/PlanView.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "../TestFiles.h"
-#include "app/Dialogs.h"
-#include "app/SharedState.h"
+#include "gui/Dialogs.h"
+#include "core/app/SharedState.h"
 #include "gui/ConversionWindow.h"
-#include "conversion/RecordListModel.h"
+#include "core/records/RecordListModel.h"
 
 #include <QAction>
 #include <QApplication>

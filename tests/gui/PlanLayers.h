@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layers/LayerTable.h"
+#include "core/layers/LayerTable.h"
 
 #include <QColor>
 

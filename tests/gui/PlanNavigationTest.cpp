@@ -1,13 +1,13 @@
 #include "gui/PlanView.h"
 #include "PlanLayers.h"
 
-#include "app/Dialogs.h"
-#include "app/SharedState.h"
-#include "app/SettingsStore.h"
-#include "layers/LayerTable.h"
-#include "printing/PageGeometry.h"
-#include "view/PaintBox.h"
-#include "view/Viewport.h"
+#include "gui/Dialogs.h"
+#include "core/app/SharedState.h"
+#include "core/settings/SettingsStore.h"
+#include "core/layers/LayerTable.h"
+#include "core/printing/PageGeometry.h"
+#include "gui/PaintBox.h"
+#include "core/view/Viewport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -82,12 +82,12 @@ protected:
         form->records = lines;
         form->show();
         QApplication::processEvents();
-        m_paintBox()->resize(box);
+        paintBox()->resize(box);
         QApplication::processEvents();
-        m_paintBox()->grab();
+        paintBox()->grab();
     }
 
-    PaintBox *m_paintBox() const { return form->paintBox(); }
+    PaintBox *paintBox() const { return form->paintBox(); }
     QScrollArea *scrBox() const { return form->findChild<QScrollArea *>(QStringLiteral("scrollArea")); }
     QAction *action(const char *name) const { return form->findChild<QAction *>(QLatin1String(name)); }
     QString panel(int i) const { return form->findChild<QLabel *>(QStringLiteral("statusPanel%1").arg(i))->text(); }
@@ -100,19 +100,19 @@ protected:
     {
         if (type == QEvent::MouseButtonPress)
             held |= button;
-        QMouseEvent event(type, QPointF(pos), m_paintBox()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(m_paintBox(), &event);
+        QMouseEvent event(type, QPointF(pos), paintBox()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(paintBox(), &event);
     }
     void wheel(QPoint pos, int notches)
     {
-        QWheelEvent event(QPointF(pos), m_paintBox()->mapToGlobal(QPointF(pos)), QPoint(), QPoint(0, 120 * notches),
+        QWheelEvent event(QPointF(pos), paintBox()->mapToGlobal(QPointF(pos)), QPoint(), QPoint(0, 120 * notches),
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(m_paintBox(), &event);
+        QApplication::sendEvent(paintBox(), &event);
     }
     /// Plan position (east, north) under paint-box pixel `pos`.
     QPointF planAt(QPoint pos) const
     {
-        return {ScreenToEast(pos.x(), m_paintBox()->width()), ScreenToNorth(pos.y(), m_paintBox()->height())};
+        return {ScreenToEast(pos.x(), paintBox()->width()), ScreenToNorth(pos.y(), paintBox()->height())};
     }
     void startFrame()
     {
@@ -134,7 +134,7 @@ TEST_F(PlanNavigation, FrameCoversTheGroundThePagePrints)
     } cases[] = {{"portrait", false}, {"landscape", true}};
     open(stretchedGrid());
     ASSERT_EQ(MetresPerPixel, 2.0);
-    const double northPerRow = NorthRange / m_paintBox()->height();
+    const double northPerRow = NorthRange / paintBox()->height();
     ASSERT_EQ(northPerRow, 1.0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,9 +146,9 @@ TEST_F(PlanNavigation, FrameCoversTheGroundThePagePrints)
         EXPECT_NEAR(2 * FrameHalfHeight * northPerRow, paper.heightMM, northPerRow);
 
         // And so it is drawn: its top and bottom edges 2 × FrameHalfHeight rows apart.
-        const QImage plain = m_paintBox()->grab().toImage();
+        const QImage plain = paintBox()->grab().toImage();
         mouse(QEvent::MouseMove, {300, 180});
-        const QImage framed = m_paintBox()->grab().toImage();
+        const QImage framed = paintBox()->grab().toImage();
         EXPECT_NE(framed.pixel(300, 180 - FrameHalfHeight), plain.pixel(300, 180 - FrameHalfHeight));
         EXPECT_NE(framed.pixel(300, 180 + FrameHalfHeight - 1), plain.pixel(300, 180 + FrameHalfHeight - 1));
         EXPECT_EQ(framed.pixel(300, 180 + FrameHalfHeight + 1), plain.pixel(300, 180 + FrameHalfHeight + 1));
@@ -160,11 +160,11 @@ TEST_F(PlanNavigation, FrameCoversTheGroundThePagePrints)
 TEST_F(PlanNavigation, RubberBandEndsAtThePointerAndTheReadoutFollows)
 {
     open(stretchedGrid());
-    const QImage plain = m_paintBox()->grab().toImage();
+    const QImage plain = paintBox()->grab().toImage();
     action("zoomAction")->trigger();
     mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
     mouse(QEvent::MouseMove, {400, 300});
-    const QImage banded = m_paintBox()->grab().toImage();
+    const QImage banded = paintBox()->grab().toImage();
     // The band's right and bottom edges run through the pointer's column and row, not one past.
     EXPECT_NE(banded.pixel(400, 200), plain.pixel(400, 200));
     EXPECT_EQ(banded.pixel(401, 200), plain.pixel(401, 200));
@@ -186,20 +186,20 @@ TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
     open(stretchedGrid());
     EXPECT_FALSE(form->equalScale()) << "off until the user asks";
     ASSERT_EQ(MetresPerPixel, 2.0);
-    const QImage unequal = m_paintBox()->grab().toImage();
+    const QImage unequal = paintBox()->grab().toImage();
 
     action("equalScaleAction")->trigger();
     EXPECT_TRUE(form->equalScale());
     EXPECT_TRUE(action("equalScaleAction")->isChecked());
     EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, QStringLiteral("EqualScale"), -1), 1);
-    m_paintBox()->grab();
+    paintBox()->grab();
     // One metres-per-pixel on both axes: the larger, 2 m; the north range widens about its centre.
     EXPECT_EQ(MetresPerPixel, 2.0);
-    EXPECT_DOUBLE_EQ(NorthRange / m_paintBox()->height(), 2.0);
+    EXPECT_DOUBLE_EQ(NorthRange / paintBox()->height(), 2.0);
     EXPECT_DOUBLE_EQ(MinNorth + NorthRange / 2, 5150.0);
     EXPECT_EQ(EastRange, 1200.0);
     EXPECT_EQ(planAt({300, 180}), QPointF(1500.0, 5150.0));
-    EXPECT_NE(m_paintBox()->grab().toImage(), unequal);
+    EXPECT_NE(paintBox()->grab().toImage(), unequal);
 
     // The frame then equals the printed area.
     startFrame();
@@ -238,20 +238,20 @@ TEST_F(PlanNavigation, FindCentresThePointAndReportsAMissingOne)
     find->trigger();
     ASSERT_TRUE(form->foundRecord().has_value());
     EXPECT_GE(ZoomFactor, 5);
-    EXPECT_EQ(m_paintBox()->size(), scrBox()->maximumViewportSize() * ZoomFactor);
+    EXPECT_EQ(paintBox()->size(), scrBox()->maximumViewportSize() * ZoomFactor);
     EXPECT_TRUE(action("overviewAction")->isVisible());
     // The point sits in the middle of the visible area.
     const QSize visible = scrBox()->viewport()->size();
     const QPoint middle = scroll() + QPoint(visible.width() / 2, visible.height() / 2);
     const QPointF there = planAt(middle);
-    EXPECT_NEAR(there.x(), 1850.0, EastRange / m_paintBox()->width());
-    EXPECT_NEAR(there.y(), 5250.0, NorthRange / m_paintBox()->height());
+    EXPECT_NEAR(there.x(), 1850.0, EastRange / paintBox()->width());
+    EXPECT_NEAR(there.y(), 5250.0, NorthRange / paintBox()->height());
     // Marked with a ring until the next action.
-    const QImage marked = m_paintBox()->grab().toImage();
+    const QImage marked = paintBox()->grab().toImage();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &key);
     EXPECT_FALSE(form->foundRecord().has_value());
-    EXPECT_NE(m_paintBox()->grab().toImage(), marked);
+    EXPECT_NE(paintBox()->grab().toImage(), marked);
     EXPECT_TRUE(messages.isEmpty());
 
     // A number no record has: "bulunamadı", and the view stays where it was.
@@ -275,7 +275,7 @@ TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
 {
     open(stretchedGrid());
     const QSize overview = scrBox()->maximumViewportSize();
-    m_paintBox()->resize(overview);  // the overview, as the window fits it
+    paintBox()->resize(overview);  // the overview, as the window fits it
     const QPoint pointer(420, 130);  // in the window: the paint box is not scrolled yet
     const QPointF first = planAt(pointer);
 
@@ -288,10 +288,10 @@ TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name);
         const QPointF under = planAt(scroll() + pointer);
-        const double column = EastRange / m_paintBox()->width(), row = NorthRange / m_paintBox()->height();
+        const double column = EastRange / paintBox()->width(), row = NorthRange / paintBox()->height();
         wheel(scroll() + pointer, s.notches);
         EXPECT_EQ(ZoomFactor, s.factor);
-        EXPECT_EQ(m_paintBox()->size(), overview * s.factor);
+        EXPECT_EQ(paintBox()->size(), overview * s.factor);
         // The same plan position stays under the pointer, within a pixel of the view before the step.
         const QPointF now = planAt(scroll() + pointer);
         EXPECT_NEAR(now.x(), under.x(), column + 0.01);

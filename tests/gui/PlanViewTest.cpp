@@ -2,13 +2,13 @@
 #include "MenuItems.h"
 #include "PlanLayers.h"
 
-#include "app/Dialogs.h"
-#include "app/SharedState.h"
-#include "app/SettingsStore.h"
-#include "layers/LayerTable.h"
+#include "gui/Dialogs.h"
+#include "core/app/SharedState.h"
+#include "core/settings/SettingsStore.h"
+#include "core/layers/LayerTable.h"
 #include "gui/LayersDialog.h"
-#include "view/PaintBox.h"
-#include "view/PlanPointerMode.h"
+#include "gui/PaintBox.h"
+#include "gui/PlanPointerMode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -86,7 +86,7 @@ protected:
         QApplication::processEvents();
     }
 
-    PaintBox *m_paintBox() const { return form->findChild<PaintBox *>(QStringLiteral("paintBox")); }
+    PaintBox *paintBox() const { return form->findChild<PaintBox *>(QStringLiteral("paintBox")); }
     QScrollArea *scrBox() const { return form->findChild<QScrollArea *>(QStringLiteral("scrollArea")); }
     QString panel(int i) const { return form->findChild<QLabel *>(QStringLiteral("statusPanel%1").arg(i))->text(); }
     QAction *action(const char *name) const { return form->findChild<QAction *>(QLatin1String(name)); }
@@ -98,8 +98,8 @@ protected:
     void mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton)
     {
         const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-        QMouseEvent event(type, QPointF(pos), m_paintBox()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(m_paintBox(), &event);
+        QMouseEvent event(type, QPointF(pos), paintBox()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(paintBox(), &event);
     }
     void move(QPoint pos) { mouse(QEvent::MouseMove, pos); }
     void press(QPoint pos, Qt::MouseButton button = Qt::LeftButton) { mouse(QEvent::MouseButtonPress, pos, button); }
@@ -112,7 +112,7 @@ protected:
     // A paint box of the worked example's size, scrolled to the top left.
     void useBox(QSize size)
     {
-        m_paintBox()->resize(size);
+        paintBox()->resize(size);
         QApplication::processEvents();
     }
 };
@@ -128,7 +128,7 @@ TEST_F(PlanViewTest, LayoutCaptionAndPopup)
     open(WorkedExtent);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Koordinat Görünüm"));
     EXPECT_FALSE(scrBox()->widgetResizable());
-    EXPECT_EQ(scrBox()->widget(), m_paintBox());
+    EXPECT_EQ(scrBox()->widget(), paintBox());
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("statusPanel0"))->width(), 100);
     EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("statusPanel2"))->width(), 100);
     EXPECT_EQ(menuItems(form->findChild<QMenu *>(QStringLiteral("popupMenu"))->actions()),
@@ -140,7 +140,7 @@ TEST_F(PlanViewTest, LayoutCaptionAndPopup)
     EXPECT_FALSE(action("overviewAction")->isVisible());
 
     // The north arrow sits 45 pixels from the right edge and 30 from the top once a plot is painted.
-    m_paintBox()->grab();
+    paintBox()->grab();
     const QLabel *arrow = form->findChild<QLabel *>(QStringLiteral("northArrow"));
     EXPECT_EQ(arrow->size(), QSize(15, 45));
     EXPECT_EQ(arrow->mapTo(form.get(), QPoint(0, 0)), QPoint(form->width() - 45, 30));
@@ -156,7 +156,7 @@ TEST_F(PlanViewTest, ShowGathersTheExtentAndReadoutsFollowThePointer)
     EXPECT_EQ(ZoomFactor, 1);
 
     useBox({628, 411});
-    m_paintBox()->grab();
+    paintBox()->grab();
     EXPECT_EQ(panel(3), QStringLiteral("1 pixel = 0.192675159235669metre"));
     EXPECT_DOUBLE_EQ(MetresPerPixel, 121.0 / 628);
 
@@ -182,7 +182,7 @@ TEST_F(PlanViewTest, EmptyListShowsPixelsAndIgnoresPresses)
     press({12, 400});
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(panel(2), QString());
-    m_paintBox()->grab();
+    paintBox()->grab();
     EXPECT_EQ(panel(3), QString());  // nothing painted, no scale text
 }
 
@@ -224,7 +224,7 @@ TEST_F(PlanViewTest, ZoomIntoDraggedRectangle)
         EXPECT_EQ(PickX2, c.second.x());
         release(c.second);
         EXPECT_EQ(ZoomFactor, 6);
-        EXPECT_EQ(m_paintBox()->size(), QSize(3768, 2466));
+        EXPECT_EQ(paintBox()->size(), QSize(3768, 2466));
         EXPECT_EQ(scroll(), c.scroll);
         EXPECT_FALSE(ZoomPick);
         EXPECT_EQ(PickX1, -1);
@@ -247,13 +247,13 @@ TEST_F(PlanViewTest, ZoomCornerCases)
     EXPECT_EQ(PickY1, 160);
     release({110, 170});
     EXPECT_EQ(ZoomFactor, 10);  // 10 × 10 pixels: raw factor 53, cut to 10
-    EXPECT_EQ(m_paintBox()->size(), QSize(6280, 4110));
+    EXPECT_EQ(paintBox()->size(), QSize(6280, 4110));
 
     // "Genel Görünüm" restores the stored overview size.
     SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Width"), 628);
     SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Height"), 411);
     action("overviewAction")->trigger();
-    EXPECT_EQ(m_paintBox()->size(), QSize(628, 411));
+    EXPECT_EQ(paintBox()->size(), QSize(628, 411));
     EXPECT_EQ(ZoomFactor, 1);
     EXPECT_EQ(scroll(), QPoint(0, 0));
     EXPECT_TRUE(action("zoomAction")->isVisible());
@@ -314,23 +314,23 @@ TEST_F(PlanViewTest, PlotShowsLayersAndRubberBandInvertsWithoutRedrawing)
             }
         return n;
     };
-    const QImage all = m_paintBox()->grab().toImage();
+    const QImage all = paintBox()->grab().toImage();
     EXPECT_GT(count(all, Red), 0);
     EXPECT_GT(count(all, Blue), 0);
 
     Layers.Visible[2] = 0;
-    const QImage noNumbers = m_paintBox()->grab().toImage();
+    const QImage noNumbers = paintBox()->grab().toImage();
     EXPECT_EQ(count(noNumbers, Blue), 0);
     EXPECT_GT(count(noNumbers, Red), 0);
     Layers.Visible[2] = 1;
 
-    const QImage plain = m_paintBox()->grab().toImage();
+    const QImage plain = paintBox()->grab().toImage();
     const int drawsBefore = form->plotDraws();
     action("zoomAction")->trigger();
     press({20, 20});
     for (int i = 0; i < 5; ++i)
         move({60 + 10 * i, 50 + 5 * i});
-    const QImage banded = m_paintBox()->grab().toImage();
+    const QImage banded = paintBox()->grab().toImage();
     EXPECT_EQ(form->plotDraws(), drawsBefore);
     // The band's edge is the inverse of what lies under it; inside and outside stay.
     const QRgb under = plain.pixel(40, 20), inverted = banded.pixel(40, 20);
@@ -429,7 +429,7 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     QApplication::setActiveWindow(form.get());
     QApplication::processEvents();
     ASSERT_TRUE(form->isActiveWindow());
-    const QSize overview = m_paintBox()->size();
+    const QSize overview = paintBox()->size();
     ASSERT_GT(overview.width(), 100);
     ASSERT_GT(overview.height(), 100);
     EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, width, -1), overview.width());
@@ -439,9 +439,9 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     press({100, 100});
     release({200, 160});
     ASSERT_GT(ZoomFactor, 1);
-    ASSERT_NE(m_paintBox()->size(), overview);
+    ASSERT_NE(paintBox()->size(), overview);
     action("overviewAction")->trigger();
-    EXPECT_EQ(m_paintBox()->size(), overview);
+    EXPECT_EQ(paintBox()->size(), overview);
     EXPECT_EQ(ZoomFactor, 1);
 
     // Activated again while maximised (no resize follows): stored again.
@@ -468,7 +468,7 @@ TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
     open(WorkedExtent);
     useBox({628, 411});
     const QPoint marker(311, 243);  // point 2 (1050, 2020) on the 628 × 411 box
-    EXPECT_EQ(m_paintBox()->grab().toImage().pixel(marker) & 0xffffff, 0u);
+    EXPECT_EQ(paintBox()->grab().toImage().pixel(marker) & 0xffffff, 0u);
 
     for (const int index : {13, 5, 10}) {  // blue, navy, red
         SCOPED_TRACE(index);
@@ -482,7 +482,7 @@ TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
         action("layersAction")->trigger();
         ASSERT_EQ(Layers.Colour[1] & 0xffffff, LayerPalette(index) & 0xffffff);
         useBox({628, 411});
-        EXPECT_EQ(m_paintBox()->grab().toImage().pixel(marker) & 0xffffff, LayerPalette(index) & 0xffffff);
+        EXPECT_EQ(paintBox()->grab().toImage().pixel(marker) & 0xffffff, LayerPalette(index) & 0xffffff);
     }
     delete layerfrm;
     layerfrm = nullptr;

@@ -1,13 +1,13 @@
 #include "PrintPdf.h"
 #include "PlanLayers.h"
 
-#include "app/SharedState.h"
-#include "app/Resources.h"
-#include "layers/LayerTable.h"
-#include "printing/FramePrint.h"
-#include "printing/PageGeometry.h"
-#include "view/PaintBox.h"
-#include "view/Viewport.h"
+#include "core/app/SharedState.h"
+#include "gui/Resources.h"
+#include "core/layers/LayerTable.h"
+#include "core/printing/FramePrint.h"
+#include "core/printing/PageGeometry.h"
+#include "gui/PaintBox.h"
+#include "core/view/Viewport.h"
 #include "gui/PlanView.h"
 
 #include <QAction>
@@ -53,9 +53,9 @@ protected:
         form->records = gridRecords();
         form->show();
         QApplication::processEvents();
-        m_paintBox()->resize(600, 360);
+        paintBox()->resize(600, 360);
         QApplication::processEvents();
-        plain = m_paintBox()->grab().toImage();  // paints: the view's scale is now known
+        plain = paintBox()->grab().toImage();  // paints: the view's scale is now known
     }
     void TearDown() override
     {
@@ -64,7 +64,7 @@ protected:
         resetSharedState();
     }
 
-    PaintBox *m_paintBox() const { return form->paintBox(); }
+    PaintBox *paintBox() const { return form->paintBox(); }
     QAction *frameItem() const { return form->findChild<QAction *>(QStringLiteral("printFrameAction")); }
     /// Chooses "Çerçeveli Yazdır" from the popup menu.
     void startFrame()
@@ -78,8 +78,8 @@ protected:
     void mouse(QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::NoButton)
     {
         const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::MouseButtons(button) : Qt::NoButton;
-        QMouseEvent event(type, QPointF(pos), m_paintBox()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
-        QApplication::sendEvent(m_paintBox(), &event);
+        QMouseEvent event(type, QPointF(pos), paintBox()->mapToGlobal(QPointF(pos)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(paintBox(), &event);
     }
     void move(QPoint pos) { mouse(QEvent::MouseMove, pos); }
     void click(QPoint pos, Qt::MouseButton button = Qt::LeftButton)
@@ -124,11 +124,11 @@ TEST_F(PrintFrame, PopupItemSetsUpTheFrameFromTheViewScale)
     EXPECT_FALSE(FrameCentre.has_value());
     EXPECT_EQ(FrameHalfWidth, 52);   // 105 m ÷ 2 m = 52.5, to even
     EXPECT_EQ(FrameHalfHeight, 74);  // 148.5 m ÷ 2 m = 74.25
-    EXPECT_EQ(m_paintBox()->contextMenuPolicy(), Qt::PreventContextMenu);
+    EXPECT_EQ(paintBox()->contextMenuPolicy(), Qt::PreventContextMenu);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->pixmap().cacheKey(), screenCursor(115).pixmap().cacheKey());
     // No frame until the pointer moves.
-    EXPECT_EQ(m_paintBox()->grab().toImage(), plain);
+    EXPECT_EQ(paintBox()->grab().toImage(), plain);
     escape();
 
     // Without a drawn scale (one point: no extent) or without records, the item is not offered.
@@ -138,7 +138,7 @@ TEST_F(PrintFrame, PopupItemSetsUpTheFrameFromTheViewScale)
         MetresPerPixel = 0;
         form->show();
         QApplication::processEvents();
-        m_paintBox()->grab();
+        paintBox()->grab();
         emit form->popupMenu()->aboutToShow();
         EXPECT_FALSE(item->isEnabled()) << records.size();
     }
@@ -150,7 +150,7 @@ TEST_F(PrintFrame, FrameFollowsThePointerWithoutRedrawingThePlot)
     const int draws = form->plotDraws();
     move({300, 192});
     EXPECT_EQ(FrameCentre, QPoint(300, 192));
-    const QImage framed = m_paintBox()->grab().toImage();
+    const QImage framed = paintBox()->grab().toImage();
     keepImage(framed, QStringLiteral("frame-on-plan"));
     // The frame is 2 × 52 px wide and 2 × 74 px high around the pointer.
     for (QPoint edge : {QPoint(248, 192), QPoint(351, 192), QPoint(300, 118), QPoint(300, 265)}) {
@@ -163,7 +163,7 @@ TEST_F(PrintFrame, FrameFollowsThePointerWithoutRedrawingThePlot)
     for (int i = 1; i <= 5; ++i)
         move({300 + 10 * i, 192 + 4 * i});
     EXPECT_EQ(FrameCentre, QPoint(350, 212));
-    const QImage moved = m_paintBox()->grab().toImage();
+    const QImage moved = paintBox()->grab().toImage();
     EXPECT_EQ(moved.pixel(248, 192), plain.pixel(248, 192));
     EXPECT_TRUE(reddish(moved, QPoint(298, 212)));
     EXPECT_EQ(form->plotDraws(), draws);
@@ -175,7 +175,7 @@ TEST_F(PrintFrame, FrameFollowsThePointerWithoutRedrawingThePlot)
     escape();
     EXPECT_FALSE(FrameMode);
     EXPECT_FALSE(FrameCentre.has_value());
-    EXPECT_EQ(m_paintBox()->grab().toImage(), plain);
+    EXPECT_EQ(paintBox()->grab().toImage(), plain);
 }
 
 TEST_F(PrintFrame, RightClickTurnsThePaperAndTwiceReturnsIt)
@@ -196,7 +196,7 @@ TEST_F(PrintFrame, RightClickTurnsThePaperAndTwiceReturnsIt)
         EXPECT_FALSE(FrameCentre.has_value());
         EXPECT_EQ(FrameHalfWidth, t.halfWidth);
         EXPECT_EQ(FrameHalfHeight, t.halfHeight);
-        EXPECT_EQ(m_paintBox()->grab().toImage(), plain) << "no frame until the pointer moves";
+        EXPECT_EQ(paintBox()->grab().toImage(), plain) << "no frame until the pointer moves";
     }
     EXPECT_TRUE(out.messages.isEmpty());
 
@@ -260,7 +260,7 @@ TEST_F(PrintFrame, CancelPrintsNothingAndLayersDecideWhatIsPrinted)
     EXPECT_FALSE(FrameMode);
     EXPECT_TRUE(out.requests.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(out.pdf));
-    EXPECT_EQ(m_paintBox()->grab().toImage(), plain);
+    EXPECT_EQ(paintBox()->grab().toImage(), plain);
 
     // Elevations hidden: the numbers are printed, the elevations are not.
     out.answer = mrOk;

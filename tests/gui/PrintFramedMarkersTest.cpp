@@ -1,11 +1,11 @@
 #include "PrintPdf.h"
 
-#include "app/SharedState.h"
-#include "conversion/RecordFormats.h"
-#include "layers/LayerTable.h"
-#include "printing/FramePrint.h"
-#include "printing/PageGeometry.h"
-#include "printing/Printouts.h"
+#include "core/app/SharedState.h"
+#include "core/records/RecordFormats.h"
+#include "core/layers/LayerTable.h"
+#include "core/printing/FramePrint.h"
+#include "core/printing/PageGeometry.h"
+#include "gui/Printouts.h"
 
 #include <QPainter>
 

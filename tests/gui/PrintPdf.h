@@ -3,8 +3,8 @@
 // Reading printouts back: every print test prints to a PDF file through the
 // "no printer" path and inspects it with the poppler tools.
 
-#include "app/Dialogs.h"
-#include "printing/PrintJob.h"
+#include "gui/Dialogs.h"
+#include "gui/PrintJob.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "PrintPdf.h"
 
-#include "app/SharedState.h"
-#include "app/KolmoError.h"
+#include "core/app/SharedState.h"
+#include "core/KolmoError.h"
 #include "gui/ConversionWindow.h"
-#include "conversion/RecordFormats.h"
-#include "printing/PageGeometry.h"
-#include "printing/Printouts.h"
+#include "core/records/RecordFormats.h"
+#include "core/printing/PageGeometry.h"
+#include "gui/Printouts.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/QtTranslation.h"
+#include "gui/QtTranslation.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>

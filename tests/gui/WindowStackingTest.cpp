@@ -1,12 +1,12 @@
 #include "../TestFiles.h"
-#include "app/Dialogs.h"
-#include "app/Help.h"
-#include "app/SharedState.h"
+#include "gui/Dialogs.h"
+#include "gui/Help.h"
+#include "core/app/SharedState.h"
 #include "gui/MainWindow.h"
-#include "app/Startup.h"
+#include "gui/Startup.h"
 #include "gui/ConversionWindow.h"
 #include "gui/LayersDialog.h"
-#include "printing/PrintJob.h"
+#include "gui/PrintJob.h"
 #include "gui/PlanView.h"
 
 #include <QAction>

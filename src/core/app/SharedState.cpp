@@ -1,0 +1,93 @@
+#include "core/app/SharedState.h"
+
+#include "core/layers/LayerTable.h"
+
+QString CurrentFile;
+bool RawMode = false;
+bool CoordMode = false;
+QString SettingsKey;
+
+bool FrameMode = false;
+std::optional<QPoint> FrameCentre;
+int FrameHalfWidth = 0;
+int FrameHalfHeight = 0;
+int PrintScale = 0;
+int PaperWidthMM = 210;
+int PaperHeightMM = 297;
+bool PrinterLandscape = false;
+
+double MinNorth = 10000000;
+double MinEast = 10000000;
+double MaxNorth = 0;
+double MaxEast = 0;
+double NorthRange = 0;
+double EastRange = 0;
+int ZoomFactor = 1;
+double MetresPerPixel = 0;
+double PointerNorth = 0;
+double PointerEast = 0;
+int MarkerHalf = 0;
+bool ZoomPick = false;
+int PickX1 = -1;
+int PickY1 = 0;
+int PickX2 = -1;
+int PickY2 = 0;
+
+void resetSharedState()
+{
+    CurrentFile.clear();
+    RawMode = false;
+    CoordMode = false;
+    SettingsKey.clear();
+    FrameMode = false;
+    FrameCentre.reset();
+    FrameHalfWidth = 0;
+    FrameHalfHeight = 0;
+    PrintScale = 0;
+    PaperWidthMM = 210;
+    PaperHeightMM = 297;
+    PrinterLandscape = false;
+    Layers = LayerTable{};
+    MinNorth = 10000000;
+    MinEast = 10000000;
+    MaxNorth = 0;
+    MaxEast = 0;
+    NorthRange = 0;
+    EastRange = 0;
+    ZoomFactor = 1;
+    MetresPerPixel = 0;
+    PointerNorth = 0;
+    PointerEast = 0;
+    MarkerHalf = 0;
+    ZoomPick = false;
+    PickX1 = -1;
+    PickY1 = 0;
+    PickX2 = -1;
+    PickY2 = 0;
+}
+
+QByteArray NextToken(QByteArray &text)
+{
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start) == ' ')
+        ++start;
+    const qsizetype space = text.indexOf(' ', start);
+    QByteArray word;
+    if (space >= 0) {
+        word = text.mid(start, space - start);
+        text.remove(0, space + 1);
+    } else {
+        word = text.mid(start);
+        text.clear();
+        if (word.isEmpty())
+            word = QByteArrayLiteral("0");
+    }
+    return word;
+}
+
+QByteArray PadLeft(const QByteArray &text, int width)
+{
+    if (text.size() >= width)
+        return text;
+    return QByteArray(width - text.size(), ' ') + text;
+}

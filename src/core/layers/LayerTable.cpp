@@ -1,0 +1,104 @@
+#include "core/layers/LayerTable.h"
+
+#include "core/settings/SettingsStore.h"
+
+LayerTable Layers;
+
+namespace {
+
+// The 16 basic colours, in colour-index order 1..16.
+constexpr QRgb BasicColours[16] = {
+    0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080, 0xff008080, 0xff808080,
+    0xffc0c0c0, 0xffff0000, 0xff00ff00, 0xffffff00, 0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff,
+};
+
+QString valueName(const char *stem, int layer)
+{
+    return QLatin1String(stem) + QString::number(layer);
+}
+
+} // namespace
+
+QRgb LayerPalette(int index)
+{
+    if (index < 1 || index > 16)
+        return BasicColours[0];
+    return BasicColours[index - 1];
+}
+
+int paletteIndexOf(QRgb colour)
+{
+    const QRgb rgb = colour & RGB_MASK;
+    for (int i = 0; i < 16; ++i)
+        if ((BasicColours[i] & RGB_MASK) == rgb)
+            return i + 1;
+    return 0;
+}
+
+void loadLayerTable(LayerTable &table, SettingsStore &store, const QString &section)
+{
+    loadLayerTable(table, store, section, {});
+}
+
+void loadLayerTable(LayerTable &table, SettingsStore &store, const QString &section,
+                    const std::function<void(int)> &layerLoaded)
+{
+    const QString alay = QStringLiteral("alay");
+    for (int n = 1; n <= 4; ++n) {
+        // The active layer is read again for every layer; only a missing or
+        // unusable value is written back. A stored number outside 1..4 would
+        // leave no layer forced on and no colour for the zoom rectangle, so it
+        // is repaired like a missing one.
+        const int active = store.ReadNumber(section, alay, 0);
+        if (active < 1 || active > 4) {
+            table.ActiveLayer = 1;
+            store.WriteNumber(section, alay, 1);
+        } else {
+            table.ActiveLayer = active;
+        }
+        table.EditActiveLayer = table.ActiveLayer;
+
+        table.Visible[n] = store.ReadNumber(section, valueName("acik", n), 0);
+        if (n == table.ActiveLayer) {
+            table.Visible[n] = 1;
+            store.WriteNumber(section, valueName("acik", n), 1);
+        }
+        table.EditVisible[n] = table.Visible[n];
+
+        table.TextFlag[n] = store.ReadNumber(section, valueName("yazi", n), 0);
+
+        table.ColourIndex[n] = store.ReadNumber(section, valueName("renk", n), 0);
+        if (table.ColourIndex[n] == 0) {
+            table.ColourIndex[n] = 1;
+            store.WriteNumber(section, valueName("renk", n), 1);
+        }
+        // An index outside the palette keeps the colour the layer already had.
+        if (table.ColourIndex[n] >= 1 && table.ColourIndex[n] <= 16)
+            table.Colour[n] = LayerPalette(table.ColourIndex[n]);
+        table.EditColour[n] = table.Colour[n];
+
+        if (layerLoaded)
+            layerLoaded(n);
+    }
+}
+
+void applyLayerTable(LayerTable &table, SettingsStore &store, const QString &section)
+{
+    table.ActiveLayer = table.EditActiveLayer;
+    store.WriteNumber(section, QStringLiteral("alay"), table.ActiveLayer);
+    store.WriteNumber(section, QStringLiteral("olcek"), 1);
+    for (int n = 1; n <= 4; ++n)
+        table.TextFlag[n] = 0;
+    for (int n = 1; n <= 4; ++n) {
+        store.WriteNumber(section, valueName("acik", n), table.EditVisible[n]);
+        store.WriteNumber(section, valueName("yazi", n), table.TextFlag[n]);
+        table.Visible[n] = table.EditVisible[n];
+        // A colour outside the palette is drawn but not stored: the stored
+        // index keeps the last palette colour of the layer.
+        const int index = paletteIndexOf(table.EditColour[n]);
+        if (index != 0)
+            table.ColourIndex[n] = index;
+        store.WriteNumber(section, valueName("renk", n), table.ColourIndex[n]);
+        table.Colour[n] = table.EditColour[n];
+    }
+}

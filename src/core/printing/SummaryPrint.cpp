@@ -1,0 +1,68 @@
+#include "core/printing/SummaryPrint.h"
+
+#include "core/printing/PrintText.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace {
+
+const QColor Black(0, 0, 0);
+const QColor Green(0, 128, 0);
+const QColor Red(255, 0, 0);
+
+const char *const ColumnTitles[4] = {" Nokta No", "   X", "   Y", "   Z"};
+
+} // namespace
+
+void drawSummaryHeader(QPainter &painter, const SummaryGeometry &g, int pageNumber)
+{
+    const QPen linePen(Green, 1);
+    painter.setFont(QFont(QStringLiteral("Times New Roman"), 12));
+
+    painter.setPen(Black);
+    drawTextAt(painter, g.left, g.mm(2), QStringLiteral("Dravik Koordinat Çıktısı"));
+    drawTextAt(painter, g.right - g.mm(15), g.mm(2), QStringLiteral("Sayfa:") + QString::number(pageNumber));
+    painter.setPen(Red);
+    drawTextAt(painter, g.left, g.mm(12), QStringLiteral("KOORDİNE ÖZET ÇİZELGESİ"));
+
+    for (int k = 0; k < SummaryRuledLines; ++k) {
+        painter.setPen(linePen);
+        painter.drawLine(g.left, g.ruledLine(k), g.right, g.ruledLine(k));
+    }
+    for (int j = 0; j < 5; ++j) {
+        painter.setPen(linePen);
+        painter.drawLine(g.column[j], g.top, g.column[j], g.bottom);
+        if (j < 4) {
+            painter.setPen(Green);
+            drawTextAt(painter, g.column[j] + g.mm(5), g.top + g.mm(1), QString::fromLatin1(ColumnTitles[j]));
+        }
+    }
+
+    painter.setFont(QFont(QStringLiteral("Courier New"), 10));
+    painter.setPen(Black);
+}
+
+bool drawCoordinateSummary(QPagedPaintDevice &device, QPainter &painter, const QByteArrayList &records)
+{
+    const SummaryGeometry g = summaryGeometry(device.width(), A4ShortMM);
+    int page = 1;
+    drawSummaryHeader(painter, g, page);
+    int n = 0;
+    painter.setPen(Black);
+    for (const QByteArray &record : records) {
+        ++n;
+        const int y = g.rowTop(n);
+        for (int j = 0; j < 4; ++j)
+            drawTextAt(painter, g.column[j] + g.mm(3), y, decodeForPrint(summaryField(record, j)));
+        // The break follows the 36th record, so a full last page is
+        // followed by one with only the header and the grid.
+        if (n >= SummaryRowsPerPage) {
+            if (!device.newPage())
+                return false;
+            drawSummaryHeader(painter, g, ++page);
+            n = 0;
+        }
+    }
+    return true;
+}

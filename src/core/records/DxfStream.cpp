@@ -1,0 +1,130 @@
+#include "core/records/DxfStream.h"
+
+#include "core/records/RecordFormats.h"
+#include "core/records/TextFile.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace {
+
+QByteArray bytes(std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); }
+
+QByteArrayList entities(std::string_view number, std::string_view east, std::string_view north,
+                        std::string_view elev)
+{
+    const QByteArray x = bytes(east), y = bytes(north);
+    return {"  0", "TEXT", "  8", "NOKTANO", " 10", x, " 20", y, " 40", "    0.0500",
+            "  1", bytes(trimControlView(number)), " 50", "  0.00",
+            "  0", "POINT", "  8", "NOKTA", " 10", x, " 20", y, " 30", bytes(elev)};
+}
+
+// The fixed texts of a point's 24 lines around its variable texts.
+constexpr std::string_view BeforeTextEast = "  0\r\nTEXT\r\n  8\r\nNOKTANO\r\n 10\r\n";
+constexpr std::string_view BeforeNorth = "\r\n 20\r\n";
+constexpr std::string_view BeforeNumber = "\r\n 40\r\n    0.0500\r\n  1\r\n";
+constexpr std::string_view BeforePointEast = "\r\n 50\r\n  0.00\r\n  0\r\nPOINT\r\n  8\r\nNOKTA\r\n 10\r\n";
+constexpr std::string_view BeforeElev = "\r\n 30\r\n";
+constexpr std::string_view LineEnd = "\r\n";
+
+constexpr qsizetype FlushSize = 1 << 20;
+
+char *put(char *p, std::string_view text) { return std::copy(text.begin(), text.end(), p); }
+
+void appendLines(QByteArray &out, const QByteArrayList &lines)
+{
+    for (const QByteArray &line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+}
+
+} // namespace
+
+QByteArrayList dxfHeader() { return {"  0", "SECTION", "  2", "ENTITIES"}; }
+
+QByteArrayList dxfTrailer() { return {"  0", "ENDSEC", "  0", "EOF"}; }
+
+QByteArrayList dxfPointEntities(const PointFields &point)
+{
+    return entities(viewOf(point.number), viewOf(point.eastText), viewOf(point.northText),
+                    viewOf(point.elevText));
+}
+
+void appendDxfHeader(QByteArray &out) { appendLines(out, dxfHeader()); }
+
+void appendDxfTrailer(QByteArray &out) { appendLines(out, dxfTrailer()); }
+
+void appendDxfPoint(QByteArray &out, std::string_view number, std::string_view east,
+                    std::string_view north, std::string_view elev)
+{
+    number = trimControlView(number);
+    const size_t size = BeforeTextEast.size() + east.size() + BeforeNorth.size() + north.size()
+                        + BeforeNumber.size() + number.size() + BeforePointEast.size() + east.size()
+                        + BeforeNorth.size() + north.size() + BeforeElev.size() + elev.size()
+                        + LineEnd.size();
+    const qsizetype old = out.size();
+    out.resize(old + qsizetype(size));
+    char *p = out.data() + old;
+    p = put(p, BeforeTextEast);
+    p = put(p, east);
+    p = put(p, BeforeNorth);
+    p = put(p, north);
+    p = put(p, BeforeNumber);
+    p = put(p, number);
+    p = put(p, BeforePointEast);
+    p = put(p, east);
+    p = put(p, BeforeNorth);
+    p = put(p, north);
+    p = put(p, BeforeElev);
+    p = put(p, elev);
+    put(p, LineEnd);
+}
+
+void DxfBuffer::reset()
+{
+    m_texts.clear();
+    m_offsets.clear();
+}
+
+void DxfBuffer::appendPoint(const PointFields &point)
+{
+    for (const std::string_view text : {trimControlView(viewOf(point.number)), viewOf(point.eastText),
+                                        viewOf(point.northText), viewOf(point.elevText), viewOf(point.code)}) {
+        m_offsets.push_back(m_texts.size());
+        m_texts.append(text.data(), qsizetype(text.size()));
+    }
+}
+
+std::string_view DxfBuffer::textAt(size_t index) const
+{
+    const qsizetype begin = m_offsets[index];
+    const qsizetype end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : m_texts.size();
+    return std::string_view(m_texts.constData() + begin, size_t(end - begin));
+}
+
+QByteArrayList DxfBuffer::lines() const
+{
+    QByteArrayList out = dxfHeader();
+    out.reserve(lineCount());
+    forEachPoint([&out](const PointTexts &p) { out += entities(p.number, p.east, p.north, p.elev); });
+    return out;
+}
+
+void DxfBuffer::writeFile(QIODevice &out) const
+{
+    // The lines are made a chunk at a time and written in large blocks.
+    QByteArray chunk;
+    chunk.reserve(FlushSize + 4096);
+    appendDxfHeader(chunk);
+    forEachPoint([&](const PointTexts &p) {
+        appendDxfPoint(chunk, p.number, p.east, p.north, p.elev);
+        if (chunk.size() >= FlushSize) {
+            writeBytes(out, chunk);
+            chunk.resize(0);
+        }
+    });
+    appendDxfTrailer(chunk);
+    writeBytes(out, chunk);
+}

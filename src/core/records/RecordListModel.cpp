@@ -1,0 +1,356 @@
+#include "core/records/RecordListModel.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+namespace {
+
+// ---- Decoding --------------------------------------------------------------
+
+using CharTable = std::array<char16_t, 256>;
+
+// Windows-1254 is a single-byte code page: one character per byte. The table
+// is taken from the real decoder once; Latin-1 stands in if the platform
+// lacks the code page.
+const CharTable &ansiChars()
+{
+    static const CharTable table = [] {
+        CharTable chars{};
+        for (int b = 0; b < 256; ++b)
+            chars[size_t(b)] = char16_t(b);
+        QStringDecoder decoder("windows-1254");
+        if (!decoder.isValid())
+            return chars;
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString text = decoder.decode(QByteArrayView(&byte, 1));
+            decoder.resetState();
+            chars[size_t(b)] = text.size() == 1 ? char16_t(text.at(0).unicode()) : char16_t(0xFFFD);
+        }
+        return chars;
+    }();
+    return table;
+}
+
+void decodeInto(std::string_view bytes, QString &out)
+{
+    const CharTable &chars = ansiChars();
+    out.resize(qsizetype(bytes.size()));
+    QChar *dst = out.data();
+    for (size_t i = 0; i < bytes.size(); ++i)
+        dst[i] = QChar(chars[static_cast<unsigned char>(bytes[i])]);
+}
+
+std::string_view viewOfLine(const QByteArray &line)
+{
+    return std::string_view(line.constData(), size_t(line.size()));
+}
+
+// ---- Weight-table order ----------------------------------------------------
+
+// Weights of each byte under a collator, on two levels as the collator
+// compares: `primary` ranks the base letters (ç with c where ç is an accented
+// c, after c where it is a letter of its own), `weight` ranks every character
+// the collator tells apart (case aside). A line is ordered by its primary
+// ranks first and its weights second. 0 marks a byte the collator ignores.
+struct ByteWeights
+{
+    std::array<uint16_t, 256> primary{};
+    std::array<uint16_t, 256> weight{};
+    uint16_t highestPrimary = 0;
+};
+
+ByteWeights byteWeights(const QCollator &collator)
+{
+    const CharTable &chars = ansiChars();
+    const QString plain = QStringLiteral("ab");
+    std::vector<int> bytes;
+    for (int b = 0; b < 256; ++b) {
+        const QString probe = QLatin1Char('a') + QChar(chars[size_t(b)]) + QLatin1Char('b');
+        if (collator.compare(probe, plain) != 0)
+            bytes.push_back(b);
+    }
+    const auto single = [&chars](int b) { return QString(QChar(chars[size_t(b)])); };
+    std::stable_sort(bytes.begin(), bytes.end(), [&](int a, int b) {
+        return collator.compare(single(a), single(b)) < 0;
+    });
+    ByteWeights table;
+    uint16_t weight = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const int b = bytes[i];
+        if (i == 0) {
+            weight = table.highestPrimary = 1;
+        } else if (collator.compare(single(bytes[i - 1]), single(b)) != 0) {
+            ++weight;
+            // Two characters differ only in their accents when a later
+            // letter outweighs them: "xb" after "ya" although x < y.
+            const QString earlierThenB = single(bytes[i - 1]) + QLatin1Char('b');
+            const QString laterThenA = single(b) + QLatin1Char('a');
+            if (collator.compare(earlierThenB, laterThenA) <= 0)
+                ++table.highestPrimary;
+        }
+        table.weight[size_t(b)] = weight;
+        table.primary[size_t(b)] = table.highestPrimary;
+    }
+    return table;
+}
+
+int compareLevel(const QByteArray &a, const QByteArray &b, const uint16_t *w)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(a.constData());
+    const auto *q = reinterpret_cast<const unsigned char *>(b.constData());
+    const auto *pe = p + a.size();
+    const auto *qe = q + b.size();
+    for (;;) {
+        while (p != pe && w[*p] == 0)
+            ++p;
+        while (q != qe && w[*q] == 0)
+            ++q;
+        if (p == pe)
+            return q == qe ? 0 : -1;
+        if (q == qe)
+            return 1;
+        if (w[*p] != w[*q])
+            return w[*p] < w[*q] ? -1 : 1;
+        ++p, ++q;
+    }
+}
+
+int compareWeighted(const QByteArray &a, const QByteArray &b, const ByteWeights &table)
+{
+    const int c = compareLevel(a, b, table.primary.data());
+    return c != 0 ? c : compareLevel(a, b, table.weight.data());
+}
+
+// The first 16 primary ranks of a line packed into two numbers, so most
+// comparisons of the sort touch neither the line nor the tables.
+struct SortItem
+{
+    uint64_t head = 0;
+    uint64_t next = 0;
+    int row = 0;
+};
+
+SortItem sortItem(const QByteArray &line, int row, const ByteWeights &table)
+{
+    SortItem item;
+    item.row = row;
+    if (table.highestPrimary > 255)
+        return item;   // ranks do not fit a byte: compare the lines only
+    int packed = 0;
+    for (const char c : line) {
+        const uint16_t w = table.primary[static_cast<unsigned char>(c)];
+        if (w == 0)
+            continue;
+        uint64_t &word = packed < 8 ? item.head : item.next;
+        word |= uint64_t(w) << (8 * (7 - packed % 8));
+        if (++packed == 16)
+            break;
+    }
+    return item;
+}
+
+std::vector<int> weightOrder(const QByteArrayList &lines, const ByteWeights &table)
+{
+    std::vector<SortItem> items;
+    items.reserve(size_t(lines.size()));
+    for (int row = 0; row < lines.size(); ++row)
+        items.push_back(sortItem(lines[row], row, table));
+    std::sort(items.begin(), items.end(), [&](const SortItem &a, const SortItem &b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.next != b.next)
+            return a.next < b.next;
+        const int c = compareWeighted(lines[a.row], lines[b.row], table);
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    std::vector<int> order(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        order[i] = items[i].row;
+    return order;
+}
+
+// ---- Collator order ----------------------------------------------------
+
+// The order of the sort through the collator: collator order, then the
+// original row, so that equal lines keep their order and no two rows tie.
+class RowOrder
+{
+public:
+    RowOrder(const QByteArrayList &lines, const QCollator &collator)
+        : m_lines(lines), m_collator(collator) {}
+
+    bool operator()(int a, int b)
+    {
+        if (m_lines[a] != m_lines[b]) {
+            decodeInto(viewOfLine(m_lines[a]), m_left);
+            decodeInto(viewOfLine(m_lines[b]), m_right);
+            if (const int c = m_collator.compare(m_left, m_right))
+                return c < 0;
+        }
+        return a < b;
+    }
+
+private:
+    const QByteArrayList &m_lines;
+    const QCollator &m_collator;
+    QString m_left, m_right;   // reused from call to call
+};
+
+// Sorts `order` by RowOrder as a natural merge sort: the ascending runs it
+// already holds are merged pairwise. The runs are found with one comparison
+// per neighbouring pair, which also proves an order right that is right; an
+// order from the weight tables holds few runs and merges in a pass or two.
+// Returns true when `order` was not already sorted.
+bool sortByRuns(const QByteArrayList &lines, std::vector<int> &order, const QCollator &collator,
+                const ProgressFunction &progress)
+{
+    const size_t n = order.size();
+    const qint64 total = 2 * qint64(n);
+    RowOrder less(lines, collator);
+    std::vector<size_t> bounds{0};
+    for (size_t i = 1; i < n; ++i) {
+        if (!less(order[i - 1], order[i]))
+            bounds.push_back(i);
+        if (progress && (i & 0xFFFF) == 0)
+            progress(qint64(i), total);
+    }
+    bounds.push_back(n);
+    if (bounds.size() <= 2) {
+        if (progress)
+            progress(total, total);
+        return false;
+    }
+
+    int passes = 0;
+    for (size_t runs = bounds.size() - 1; runs > 1; runs = (runs + 1) / 2)
+        ++passes;
+    std::vector<int> merged(n);
+    for (int pass = 0; bounds.size() > 2; ++pass) {
+        std::vector<size_t> next{0};
+        for (size_t k = 0; k + 1 < bounds.size(); k += 2) {
+            const size_t lo = bounds[k], mid = bounds[k + 1];
+            const size_t hi = k + 2 < bounds.size() ? bounds[k + 2] : mid;
+            std::merge(order.begin() + qint64(lo), order.begin() + qint64(mid), order.begin() + qint64(mid),
+                       order.begin() + qint64(hi), merged.begin() + qint64(lo), std::ref(less));
+            next.push_back(hi);
+            if (progress)
+                progress(qint64(n) + (qint64(pass) * qint64(n) + qint64(hi)) / passes, total);
+        }
+        order.swap(merged);
+        bounds.swap(next);
+    }
+    if (progress)
+        progress(total, total);
+    return true;
+}
+
+} // namespace
+
+QString decodeRecord(std::string_view bytes)
+{
+    QString text;
+    decodeInto(bytes, text);
+    return text;
+}
+
+QString shownRecord(std::string_view bytes, qsizetype limit)
+{
+    limit = std::max<qsizetype>(limit, 0);
+    if (qsizetype(bytes.size()) <= limit)
+        return decodeRecord(bytes);
+    QString text = decodeRecord(bytes.substr(0, size_t(limit)));
+    text += QChar(0x2026);
+    return text;
+}
+
+QCollator recordCollator(const QLocale &locale)
+{
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setIgnorePunctuation(false);
+    collator.setNumericMode(false);
+    return collator;
+}
+
+std::vector<int> collationOrder(const QByteArrayList &lines, const QCollator &collator,
+                                const ProgressFunction &progress, bool *throughCollator)
+{
+    std::vector<int> order = weightOrder(lines, byteWeights(collator));
+    const bool merged = sortByRuns(lines, order, collator, progress);
+    if (throughCollator)
+        *throughCollator = merged;
+    return order;
+}
+
+RecordListModel::RecordListModel(QObject *parent) : QAbstractListModel(parent) {}
+
+int RecordListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+QVariant RecordListModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_lines.size())
+        return {};
+    return shownRecord(viewOfLine(m_lines[index.row()]), ListedRecordLength);
+}
+
+bool RecordListModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row > m_lines.size() - count)
+        return false;
+    beginRemoveRows(parent, row, row + count - 1);
+    m_lines.remove(row, count);
+    endRemoveRows();
+    return true;
+}
+
+QByteArray RecordListModel::line(int row) const
+{
+    return row >= 0 && row < m_lines.size() ? m_lines[row] : QByteArray();
+}
+
+void RecordListModel::setLines(QByteArrayList lines)
+{
+    beginResetModel();
+    m_lines = std::move(lines);
+    m_longest = 0;
+    for (const QByteArray &line : std::as_const(m_lines))
+        m_longest = std::max(m_longest, line.size());
+    m_sorted = false;
+    endResetModel();
+}
+
+void RecordListModel::clear() { setLines({}); }
+
+void RecordListModel::setSorted(bool sorted, const ProgressFunction &progress)
+{
+    m_sorted = sorted;
+    if (!sorted || m_lines.size() < 2)
+        return;
+    const std::vector<int> order = collationOrder(m_lines, recordCollator(m_locale), progress);
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRow(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        newRow[size_t(order[i])] = int(i);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from)
+        to.append(index.isValid() ? this->index(newRow[size_t(index.row())], 0) : QModelIndex());
+    changePersistentIndexList(from, to);
+
+    QByteArrayList sortedLines;
+    sortedLines.reserve(m_lines.size());
+    for (const int row : order)
+        sortedLines.append(std::move(m_lines[row]));
+    m_lines = std::move(sortedLines);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

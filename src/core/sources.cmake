@@ -1,0 +1,25 @@
+# kolmo_core: everything that needs no widgets (QtCore, and QtGui for the
+# painter that draws on screen, printer and test images). Nothing here may
+# include a QtWidgets header; the library does not link QtWidgets.
+list(APPEND KOLMO_CORE_SOURCES
+  src/core/KolmoError.h
+  src/core/app/CommandLine.cpp src/core/app/CommandLine.h
+  src/core/app/SharedState.cpp src/core/app/SharedState.h
+  src/core/settings/SettingsFile.cpp src/core/settings/SettingsFile.h
+  src/core/settings/SettingsStore.cpp src/core/settings/SettingsStore.h
+  src/core/records/RecordFormats.cpp src/core/records/RecordFormats.h
+  src/core/records/TextFile.cpp src/core/records/TextFile.h
+  src/core/records/DxfStream.cpp src/core/records/DxfStream.h
+  src/core/records/CadDrawing.cpp src/core/records/CadDrawing.h
+  src/core/records/RecordListModel.cpp src/core/records/RecordListModel.h
+  src/core/layers/LayerTable.cpp src/core/layers/LayerTable.h
+  src/core/printing/PageGeometry.cpp src/core/printing/PageGeometry.h
+  src/core/printing/PrintText.cpp src/core/printing/PrintText.h
+  src/core/printing/SummaryPrint.cpp src/core/printing/SummaryPrint.h
+  src/core/printing/FramePrint.cpp src/core/printing/FramePrint.h
+  src/core/view/Viewport.cpp src/core/view/Viewport.h
+  src/core/view/PlotRecords.cpp src/core/view/PlotRecords.h
+  src/core/view/ElevationEstimate.cpp src/core/view/ElevationEstimate.h
+  src/core/view/PlotPainter.cpp src/core/view/PlotPainter.h
+  src/core/view/PlotCache.cpp src/core/view/PlotCache.h
+)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/view/PlotPainter.h"
+#include "core/view/Viewport.h"
+
+#include <QImage>
+#include <QRegion>
+
+class PlotRecords;
+
+/// The pixels an outline of `rect` drawn with a pen `penWidth` wide can touch
+/// (with a pixel to spare): what must be repainted to move or remove it.
+QRegion outlineRegion(const QRect &rect, int penWidth);
+
+/// The plot of the visible part of the paint box, kept as a picture so that
+/// outlines drawn over it (rubber band, print frame) and repaints of parts
+/// of the window cost no plot drawing. Only pixels that the picture does not
+/// hold yet for the same plot are drawn: after a scroll, the strips that came
+/// into view; after any change of records, extent, box size or style, the
+/// exposed area again.
+class PlotCache
+{
+public:
+    /// Everything that decides the plot's pixels.
+    struct Key
+    {
+        quint64 records = 0;   ///< generation of the parsed records
+        ViewExtent extent;
+        QSize box;
+        PlotStyle style;
+        QRgb background = 0;
+        int dotsPerMeter = 0;
+        bool operator==(const Key &other) const;
+    };
+
+    /// Makes the picture cover `visible` (paint-box pixels) and hold the plot
+    /// of `key` at least inside `exposed`, drawing only what it lacks.
+    void prepare(const QRect &visible, const QRect &exposed, const Key &key, const PlotRecords &records);
+
+    /// The picture and the paint-box pixel of its top-left corner.
+    const QImage &image() const { return m_image; }
+    QPoint origin() const { return m_rect.topLeft(); }
+
+    /// Forgets the picture (the next prepare draws everything it needs).
+    void clear();
+
+    /// How many areas have been drawn so far (tests use it to see that nothing was redrawn).
+    int draws() const { return m_draws; }
+
+private:
+    QImage m_image;
+    QRect m_rect;
+    QRegion m_valid;
+    Key m_key;
+    bool m_hasKey = false;
+    int m_draws = 0;
+    PlotPainter m_painter;
+};

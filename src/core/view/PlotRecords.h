@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/KolmoError.h"
+
+#include <QByteArrayList>
+#include <QRectF>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+/// The plan view's records read once: easting, northing and elevation of
+/// every line of the list, with the point number (decoded for display) and
+/// the elevation as the plot writes it. Each line is read as the plot reads
+/// it: space-separated words (a missing word reads "0"), word 1 the point
+/// number with blanks and control characters trimmed, words 2 to 4 the
+/// numbers. Reading stops at the first line with a word that is not a
+/// number: the records before it are kept and its error is held, so every
+/// pass over the list ends at the same place as a pass over the text would.
+class PlotRecords
+{
+public:
+    PlotRecords() = default;
+    explicit PlotRecords(const QByteArrayList &lines);
+
+    /// Lines in the list that was read.
+    qsizetype lineCount() const { return m_lineCount; }
+    /// Readable records: the lines before the first unreadable one.
+    qsizetype size() const { return qsizetype(m_east.size()); }
+    /// The error of the first unreadable line (line number size() + 1), if any.
+    const std::optional<ConversionError> &failure() const { return m_failure; }
+
+    double east(qsizetype i) const { return m_east[size_t(i)]; }
+    double north(qsizetype i) const { return m_north[size_t(i)]; }
+    double elevation(qsizetype i) const { return m_elevation[size_t(i)]; }
+    const double *eastData() const { return m_east.data(); }
+    const double *northData() const { return m_north.data(); }
+    const double *elevationData() const { return m_elevation.data(); }
+
+    /// Point number as shown (Windows-1254 decoded, trimmed).
+    QStringView number(qsizetype i) const { return text(2 * size_t(i)); }
+    /// Elevation as drawn: "%7.2f".
+    QStringView elevationText(qsizetype i) const { return text(2 * size_t(i) + 1); }
+    /// Characters of the longest number or elevation text.
+    int longestText() const { return m_longestText; }
+
+    /// Smallest rectangle (x east, y north) holding every readable record; empty without records.
+    QRectF bounds() const { return m_bounds; }
+
+    /// Index of the first record, in list order, whose point number as shown
+    /// equals `number`; nothing when no record has it.
+    std::optional<qsizetype> indexOfNumber(QStringView number) const;
+
+    /// Indices, in list order, of the records with east in [eastLow, eastHigh]
+    /// and north in [northLow, northHigh]. The first query sorts an index by easting.
+    void select(double eastLow, double eastHigh, double northLow, double northHigh,
+                std::vector<quint32> &out) const;
+
+private:
+    QStringView text(size_t slot) const
+    {
+        return QStringView(m_chars.data() + m_textStart[slot], qsizetype(m_textStart[slot + 1] - m_textStart[slot]));
+    }
+
+    qsizetype m_lineCount = 0;
+    std::vector<double> m_east, m_north, m_elevation;
+    std::vector<char16_t> m_chars;          ///< number and elevation texts, one after the other
+    std::vector<size_t> m_textStart{0};     ///< start of text slot k in m_chars (2 slots a record)
+    int m_longestText = 0;
+    QRectF m_bounds;
+    std::optional<ConversionError> m_failure;
+    mutable std::vector<quint32> m_byEast;  ///< record indices sorted by easting
+};
+
+/// The records of a list that is read again only when the list changes:
+/// a kept copy of the list shares its data until the list is changed or
+/// replaced, so comparing the two data pointers tells.
+class ParsedRecordList
+{
+public:
+    /// The records of `lines`, read now when `lines` differs from the list read last.
+    const PlotRecords &of(const QByteArrayList &lines)
+    {
+        if (lines.constData() != m_source.constData() || lines.size() != m_source.size()) {
+            m_source = lines;
+            m_records = PlotRecords(lines);
+            ++m_generation;
+        }
+        return m_records;
+    }
+    /// Changes each time the records are read again.
+    quint64 generation() const { return m_generation; }
+    /// Lets the records go (a large list's memory).
+    void clear()
+    {
+        m_source.clear();
+        m_records = PlotRecords();
+        ++m_generation;
+    }
+
+private:
+    QByteArrayList m_source;
+    PlotRecords m_records;
+    quint64 m_generation = 0;
+};
+
+/// The first four space-separated words of a record line, cut as NextToken
+/// cuts them (leading blanks skipped, an exhausted line gives "0"), without copying.
+struct RecordWords
+{
+    QByteArrayView word[4];
+    explicit RecordWords(QByteArrayView line);
+};

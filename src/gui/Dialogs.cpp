@@ -1,0 +1,165 @@
+#include "gui/Dialogs.h"
+
+#include "core/KolmoError.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
+
+namespace {
+
+std::function<int(const MessageRequest &)> &presenterHook()
+{
+    static std::function<int(const MessageRequest &)> hook;
+    return hook;
+}
+
+std::function<QString(const FileRequest &)> &chooserHook()
+{
+    static std::function<QString(const FileRequest &)> hook;
+    return hook;
+}
+
+/// Longer texts are cut, with "…": laying out a message of a million
+/// characters takes seconds, and no message of the program comes near this.
+constexpr qsizetype LongestShownMessage = 1000;
+
+QMessageBox::Icon iconOf(unsigned style)
+{
+    switch (style & 0x00F0) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
+QWidget *askingWindow(QWidget *owner)
+{
+    if (owner)
+        return owner->window();
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+int showMessage(const MessageRequest &given)
+{
+    MessageRequest request = given;
+    request.owner = askingWindow(given.owner);
+    if (presenterHook())
+        return presenterHook()(request);
+    const bool okCancel = (request.style & 0x000F) == MB_OKCANCEL;
+    // A child of the asking window: the window manager keeps it above that
+    // window, also when the window stays on top of others.
+    QString text = request.text;
+    if (text.size() > LongestShownMessage) {
+        text.truncate(LongestShownMessage);
+        text += QChar(0x2026);
+    }
+    QMessageBox box(iconOf(request.style), request.caption, text,
+                    okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, request.owner);
+    box.setDefaultButton(QMessageBox::Ok);
+    // The buttons speak the program's language, as on a Turkish desktop.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
+    if (okCancel)
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("İptal"));
+    return box.exec() == QMessageBox::Ok ? mrOk : mrCancel;
+}
+
+void setMessagePresenter(std::function<int(const MessageRequest &)> presenter)
+{
+    presenterHook() = std::move(presenter);
+}
+
+int AskUser(const QString &text, const QString &caption, unsigned style, QWidget *owner)
+{
+    QApplication::beep();
+    return showMessage({text, caption, style, owner});
+}
+
+void showErrorBox(const QString &message, QWidget *owner)
+{
+    showMessage({message, AppTitle, MB_OK | MB_ICONERROR, owner});
+}
+
+bool runStep(const std::function<void()> &step, QWidget *owner)
+{
+    // The step may close or delete its window; the box then finds its own.
+    const QPointer<QWidget> asking(owner);
+    try {
+        step();
+        return true;
+    } catch (const KolmoError &e) {
+        showErrorBox(e.message(), asking);
+    } catch (const std::exception &e) {
+        showErrorBox(QString::fromLocal8Bit(e.what()), asking);
+    }
+    return false;
+}
+
+int execAbove(QDialog *dialog, QWidget *owner)
+{
+    // A window not yet on the screen (the main window while the command-line
+    // file is converted) is no parent: the window manager would place the
+    // dialog over where that window will be, not centred.
+    QWidget *window = askingWindow(owner);
+    if (window == dialog || (window && !window->isVisible()))
+        window = nullptr;
+    // The native window exists before the dialog is shown, so the window
+    // manager learns the parent with the first mapping.
+    dialog->winId();
+    if (QWindow *handle = dialog->windowHandle())
+        handle->setTransientParent(window ? window->windowHandle() : nullptr);
+    return dialog->exec();
+}
+
+QString chooseFile(QWidget *parent, const FileRequest &request)
+{
+    if (chooserHook())
+        return chooserHook()(request);
+    QFileDialog dialog(parent, request.title, request.directory);
+    // "Name|*.ext" becomes "Name (*.ext)".
+    const QStringList parts = request.filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (request.kind == FileRequest::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    } else {
+        dialog.setFileMode(QFileDialog::AnyFile);
+    }
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void setFileChooser(std::function<QString(const FileRequest &)> chooser)
+{
+    chooserHook() = std::move(chooser);
+}
+
+QString folderOf(const QString &path)
+{
+    qsizetype cut = -1;
+    for (qsizetype i = path.size() - 1; i >= 0; --i) {
+        const QChar c = path.at(i);
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')) {
+            cut = i;
+            break;
+        }
+    }
+    return path.left(cut + 1);
+}

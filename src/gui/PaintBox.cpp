@@ -1,0 +1,17 @@
+#include "gui/PaintBox.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+PaintBox::PaintBox(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PaintBox::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    emit painted(painter, event->rect());
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArrayList>
+
+class QRegion;
+class QSize;
+class QWidget;
+
+/// What the print-frame mode needs of the view it runs on: the records, the
+/// size of the plot surface, the program cursor, the popup menu and repaints
+/// of the outline. The plan view implements it; the mode knows nothing else
+/// of the view, so neither includes the other.
+class PrintFrameHost
+{
+public:
+    virtual ~PrintFrameHost() = default;
+
+    /// The window the frame's question and print dialogs belong to.
+    virtual QWidget *frameWindow() = 0;
+    /// The records (NcnLines) the view draws and the frame prints.
+    virtual const QByteArrayList &frameRecords() const = 0;
+    /// Size of the plot surface, pixels.
+    virtual QSize plotSize() const = 0;
+    /// Sets the cursor of the whole program to screen cursor `number`.
+    virtual void setProgramCursor(int number) = 0;
+    /// Attaches the popup menu to the plot surface, or detaches it.
+    virtual void setPopupAttached(bool attached) = 0;
+    /// Repaints `area` of the plot surface from the cached plot, with the outlines over it.
+    virtual void updateOverlay(const QRegion &area) = 0;
+};

@@ -1,0 +1,46 @@
+#include "core/app/CommandLine.h"
+#include "gui/Dialogs.h"
+#include "gui/InstanceMarker.h"
+#include "gui/MainWindow.h"
+#include "gui/QtTranslation.h"
+#include "gui/Startup.h"
+#include "core/app/Version.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLocale>
+
+int main(int argc, char **argv)
+{
+    // The command line belongs to the program: Qt is handed the program name
+    // only, so an argument such as "-platform" or "-reverse" reaches the
+    // argument check instead of Qt. Qt's own settings still come from its
+    // environment variables (QT_QPA_PLATFORM, QT_STYLE_OVERRIDE, ...).
+    const QStringList arguments = programArguments(argc, argv);
+    char programName[] = "kolmo";
+    char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+    int qtArgc = 1;
+    QApplication app(qtArgc, qtArgv);
+    // The program speaks Turkish, and so do Qt's standard dialogs and buttons.
+    installQtTranslation(QLocale(QLocale::Turkish, QLocale::Turkey));
+
+    // The instance test, the number format and the argument check come
+    // before anything else; a refusal ends the program with status 0.
+    if (checkStartup(arguments, InstanceMarker::defaultPath()) != StartupRefusal::None)
+        return 0;
+
+    QCoreApplication::setApplicationName(AppTitle);
+    QGuiApplication::setDesktopFileName(QStringLiteral(KOLMO_APP_ID));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kolmo-icon.png")));
+
+    createWindows(commandLineFile(arguments));
+    if (MainForm) {
+        // Closing the main window ends the program, even with the help
+        // window or another window still open.
+        QObject::connect(MainForm, &MainWindow::closed, &app, &QCoreApplication::quit);
+        MainForm->show();
+        app.exec();
+    }
+    destroyWindows();
+    return 0;
+}

@@ -1,3 +1,0 @@
-list(APPEND KOLMO_CORE_SOURCES
-  src/layers/LayerTable.cpp src/layers/LayerTable.h
-)
