@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-AboutBox *FormAbout = nullptr;
 
 AboutBox::AboutBox(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)

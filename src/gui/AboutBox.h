@@ -25,4 +25,3 @@ private:
     bool m_placed = false;
 };
 
-extern AboutBox *FormAbout;

@@ -30,8 +30,6 @@
 #include <algorithm>
 #include <optional>
 
-ConversionWindow *FormRasat = nullptr;
-
 namespace {
 
 constexpr int RowHeight = 14;
@@ -412,10 +410,10 @@ void ConversionWindow::saveCadDrawing()
 
 void ConversionWindow::showPlanView()
 {
-    if (!XYZForm)
+    if (!m_planView)
         return;
-    XYZForm->records = m_model->lines();
-    execAbove(XYZForm, this);
+    m_planView->records = m_model->lines();
+    execAbove(m_planView, this);
 }
 
 void ConversionWindow::closeWindow() { close(); }

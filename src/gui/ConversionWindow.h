@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+class PlanView;
 class QAction;
 class QListView;
 class QStatusBar;
@@ -26,6 +27,8 @@ public:
 
     /// Offers or withdraws the DXF command; the main window decides before each show.
     void setDxfOffered(bool offered);
+    /// The plan view "Görünüm" opens on the records (not owned; nullptr for none).
+    void setPlanView(PlanView *view) { m_planView = view; }
 
     /// The records as listed (m_recordList), in their current order.
     const QByteArrayList &records() const;
@@ -80,6 +83,7 @@ private:
     QAction *m_exitAction = nullptr;
 
     RecordListModel *m_model = nullptr;
+    PlanView *m_planView = nullptr;
     DxfBuffer m_dxf;
     QByteArrayList m_converted;     // records made while a show converts the file
     PointFields m_point;            // the point convertRawLine has just cut, for appendDxfPoint
@@ -88,4 +92,3 @@ private:
     bool m_placed = false;
 };
 
-extern ConversionWindow *FormRasat;

@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-LayersDialog *layerfrm = nullptr;
 
 namespace {
 

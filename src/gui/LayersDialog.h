@@ -59,4 +59,3 @@ private:
     QComboBox *m_colourBoxes[5] = {};
 };
 
-extern LayersDialog *layerfrm;

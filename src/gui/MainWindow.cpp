@@ -20,8 +20,6 @@
 #include <QScreen>
 #include <QStatusBar>
 
-MainWindow *MainForm = nullptr;
-
 const QString CopyrightNotice =
     QStringLiteral("Kolmo - Copyright (C) Tasko. ZELMORİN TEKNİK CİHAZLAR LTD.ŞTİ. Tüm hakları saklıdır.");
 
@@ -145,8 +143,6 @@ MainWindow::~MainWindow()
     // The hook calls into this window: it goes before the window is taken
     // apart, while the child widgets are still sending their events.
     delete m_messageHook;
-    if (MainForm == this)
-        MainForm = nullptr;
 }
 
 void MainWindow::startSession()
@@ -166,8 +162,8 @@ void MainWindow::filterApplicationEvent(QEvent *Msg, bool &Handled)
     if (static_cast<SystemCommandEvent *>(Msg)->command() != AboutCommand)
         return;
     Handled = true;
-    if (FormAbout)
-        execAbove(FormAbout, this);
+    if (m_aboutBox)
+        execAbove(m_aboutBox, this);
 }
 
 void MainWindow::postSystemCommand(int command)
@@ -265,15 +261,15 @@ void MainWindow::runConversionCommand(const FileRequest &dialog, bool raw)
         CurrentFile = chosen;
     m_settings.WriteText(SettingsKey, FilenameValue, CurrentFile);
     // The DXF export exists only for the raw-to-NCN direction.
-    if (FormRasat)
-        FormRasat->setDxfOffered(raw);
+    if (m_conversionWindow)
+        m_conversionWindow->setDxfOffered(raw);
     showConversionWindow();
 }
 
 void MainWindow::showConversionWindow()
 {
-    if (FormRasat)
-        execAbove(FormRasat, this);
+    if (m_conversionWindow)
+        execAbove(m_conversionWindow, this);
 }
 
 void MainWindow::exitProgram()
@@ -283,8 +279,8 @@ void MainWindow::exitProgram()
 
 void MainWindow::showAboutBox()
 {
-    if (FormAbout)
-        execAbove(FormAbout, this);
+    if (m_aboutBox)
+        execAbove(m_aboutBox, this);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

@@ -4,6 +4,8 @@
 
 #include <QMainWindow>
 
+class AboutBox;
+class ConversionWindow;
 class InstanceMarker;
 class QAction;
 class QLabel;
@@ -34,6 +36,10 @@ public:
     void postSystemCommand(int command);
 
     void setVisible(bool visible) override;
+
+    /// The windows this one opens (not owned; nullptr for none).
+    void setAboutBox(AboutBox *aboutBox) { m_aboutBox = aboutBox; }
+    void setConversionWindow(ConversionWindow *window) { m_conversionWindow = window; }
 
 signals:
     /// The main window was closed: the program ends, whatever else is open.
@@ -68,6 +74,8 @@ private:
     QAction *m_exitAction;
     QAction *m_aboutAction;
     QMenu *m_windowMenu;
+    AboutBox *m_aboutBox = nullptr;
+    ConversionWindow *m_conversionWindow = nullptr;
     SettingsStore m_settings;
     InstanceMarker *m_marker;
     QObject *m_messageHook;
@@ -77,7 +85,6 @@ private:
     bool m_placed = false;
 };
 
-extern MainWindow *MainForm;
 
 /// The product's copyright notice, written as "Copyright" at every start.
 extern const QString CopyrightNotice;

@@ -22,8 +22,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-PlanView *XYZForm = nullptr;
-
 namespace {
 
 const QString WidthValue = QStringLiteral("Width");
@@ -410,7 +408,7 @@ void PlanView::showOverview()
 void PlanView::editLayers()
 {
     clearFoundMark();
-    const int result = layerfrm ? execAbove(layerfrm, this) : int(mrCancel);
+    const int result = m_layersDialog ? execAbove(m_layersDialog, this) : int(mrCancel);
     if (result == mrRetry)
         showOverview();
     m_paintBox->update();  // the layers may have changed

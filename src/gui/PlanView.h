@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+class LayersDialog;
 class PaintBox;
 class PlanPointerMode;
 class PrintFrameMode;
@@ -34,6 +35,9 @@ class PlanView : public QDialog, public PrintFrameHost
 public:
     explicit PlanView(QWidget *parent = nullptr);
     ~PlanView() override;
+
+    /// The layers dialog "Ayarlar" opens (not owned; nullptr for none).
+    void setLayersDialog(LayersDialog *dialog) { m_layersDialog = dialog; }
 
     /// The records to draw, one NcnLine each (the hidden list box). The
     /// conversion window replaces it before showing the view; closing empties it.
@@ -132,6 +136,7 @@ private:
     QAction *m_exitAction = nullptr;
 
     std::unique_ptr<SettingsStore> m_store;
+    LayersDialog *m_layersDialog = nullptr;
     PlanPointerMode *m_frameMode = nullptr;
     bool m_cursorSet = false;
     int m_cursorNumber = 0;
@@ -169,4 +174,3 @@ private:
 /// when cancelled. Tests replace it; an empty function restores the dialog.
 void setPointNumberAsker(std::function<QString(QWidget *parent)> asker);
 
-extern PlanView *XYZForm;

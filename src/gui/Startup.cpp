@@ -43,35 +43,46 @@ void useFixedNumberFormat()
 namespace {
 
 template <typename Window, typename... Args>
-void createWindow(Window *&reference, Args &&...args)
+std::unique_ptr<Window> createWindow(Args &&...args)
 {
-    runStep([&] { reference = new Window(std::forward<Args>(args)...); });
-}
-
-template <typename Window>
-void destroyWindow(Window *&reference)
-{
-    Window *window = reference;
-    reference = nullptr;
-    delete window;
+    std::unique_ptr<Window> window;
+    runStep([&] { window = std::make_unique<Window>(std::forward<Args>(args)...); });
+    return window;
 }
 
 } // namespace
 
-void createWindows(const QString &commandLineFile)
+ProgramWindows::ProgramWindows(const QString &commandLineFile)
+    : m_mainWindow(createWindow<MainWindow>(commandLineFile)),
+      m_aboutBox(createWindow<AboutBox>()),
+      m_conversionWindow(createWindow<ConversionWindow>()),
+      m_layersDialog(createWindow<LayersDialog>()),
+      m_planView(createWindow<PlanView>())
 {
-    createWindow(MainForm, commandLineFile);
-    createWindow(FormAbout);
-    createWindow(FormRasat);
-    createWindow(layerfrm);
-    createWindow(XYZForm);
+    if (m_mainWindow) {
+        m_mainWindow->setAboutBox(m_aboutBox.get());
+        m_mainWindow->setConversionWindow(m_conversionWindow.get());
+    }
+    if (m_conversionWindow)
+        m_conversionWindow->setPlanView(m_planView.get());
+    if (m_planView)
+        m_planView->setLayersDialog(m_layersDialog.get());
 }
 
-void destroyWindows()
+ProgramWindows::~ProgramWindows()
 {
-    destroyWindow(XYZForm);
-    destroyWindow(layerfrm);
-    destroyWindow(FormRasat);
-    destroyWindow(FormAbout);
-    destroyWindow(MainForm);
+    // Each window is taken from the others before it goes.
+    if (m_planView)
+        m_planView->setLayersDialog(nullptr);
+    if (m_conversionWindow)
+        m_conversionWindow->setPlanView(nullptr);
+    if (m_mainWindow) {
+        m_mainWindow->setAboutBox(nullptr);
+        m_mainWindow->setConversionWindow(nullptr);
+    }
+    m_planView.reset();
+    m_layersDialog.reset();
+    m_conversionWindow.reset();
+    m_aboutBox.reset();
+    m_mainWindow.reset();
 }

@@ -3,6 +3,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class AboutBox;
+class ConversionWindow;
+class LayersDialog;
+class MainWindow;
+class PlanView;
+
 /// Why start-up ends before any window is created.
 enum class StartupRefusal { None, AlreadyRunning, InvalidFile };
 
@@ -16,8 +24,30 @@ StartupRefusal checkStartup(const QStringList &arguments, const QString &markerP
 /// whatever the user's regional settings say.
 void useFixedNumberFormat();
 
-/// Creates the five windows once, in their fixed order. An error in one
-/// window's creation is shown in the error box and the next one follows.
-void createWindows(const QString &commandLineFile);
-/// Destroys the windows in the reverse order.
-void destroyWindows();
+/// The program's five windows and their one owner: creates them in their
+/// fixed order, hands each the windows it opens (the main window the about
+/// box and the conversion window, the conversion window the plan view, the
+/// plan view the layers dialog) and destroys them in the reverse order. An
+/// error in one window's creation is shown in the error box; that window
+/// stays absent (nullptr) and the next one follows.
+class ProgramWindows
+{
+public:
+    explicit ProgramWindows(const QString &commandLineFile);
+    ~ProgramWindows();
+    ProgramWindows(const ProgramWindows &) = delete;
+    ProgramWindows &operator=(const ProgramWindows &) = delete;
+
+    MainWindow *mainWindow() const { return m_mainWindow.get(); }
+    AboutBox *aboutBox() const { return m_aboutBox.get(); }
+    ConversionWindow *conversionWindow() const { return m_conversionWindow.get(); }
+    LayersDialog *layersDialog() const { return m_layersDialog.get(); }
+    PlanView *planView() const { return m_planView.get(); }
+
+private:
+    std::unique_ptr<MainWindow> m_mainWindow;
+    std::unique_ptr<AboutBox> m_aboutBox;
+    std::unique_ptr<ConversionWindow> m_conversionWindow;
+    std::unique_ptr<LayersDialog> m_layersDialog;
+    std::unique_ptr<PlanView> m_planView;
+};

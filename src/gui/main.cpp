@@ -33,14 +33,13 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(KOLMO_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kolmo-icon.png")));
 
-    createWindows(commandLineFile(arguments));
-    if (MainForm) {
+    ProgramWindows windows(commandLineFile(arguments));
+    if (MainWindow *mainWindow = windows.mainWindow()) {
         // Closing the main window ends the program, even with the help
         // window or another window still open.
-        QObject::connect(MainForm, &MainWindow::closed, &app, &QCoreApplication::quit);
-        MainForm->show();
+        QObject::connect(mainWindow, &MainWindow::closed, &app, &QCoreApplication::quit);
+        mainWindow->show();
         app.exec();
     }
-    destroyWindows();
     return 0;
 }

@@ -549,24 +549,23 @@ TEST_F(ConversionWindowTest, ClosingForgetsTheFileAndReopeningStartsOver)
 
 TEST_F(ConversionWindowTest, GorunumHandsTheListedRecordsToThePlanView)
 {
-    PlanView *previous = XYZForm;
     auto planView = std::make_unique<PlanView>();
-    XYZForm = planView.get();
+    window->setPlanView(planView.get());
     bool shownModally = false;
     QByteArrayList handed;
     openBytes(ThreeRaw);
     pressRow(2);
     trigger("deleteAction");
     trigger("sortAction");
-    QTimer::singleShot(0, XYZForm, [&] {
-        shownModally = XYZForm->isVisible() && XYZForm->isModal();
-        handed = XYZForm->records;
-        XYZForm->reject();
+    QTimer::singleShot(0, planView.get(), [&] {
+        shownModally = planView->isVisible() && planView->isModal();
+        handed = planView->records;
+        planView->reject();
     });
     trigger("viewAction");
     EXPECT_TRUE(shownModally);
     EXPECT_EQ(handed, (QByteArrayList{NcnNine, NcnTen}));
-    XYZForm = previous;
+    window->setPlanView(nullptr);
 }
 
 TEST_F(ConversionWindowTest, DxfOfEmptyConversionsHoldsHeaderAndTrailer)

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -78,8 +79,12 @@ private:
         if (!dialog || dialog == m_current)
             return;
         m_current = dialog;
+        QWidget *mainWindow = nullptr;  // the test's main window, if it has one
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (qobject_cast<MainWindow *>(w))
+                mainWindow = w;
         seen.push_back({QString::fromLatin1(dialog->metaObject()->className()), CurrentFile, RawMode, CoordMode,
-                        MainForm && MainForm->windowHandle() && MainForm->windowHandle()->isVisible()});
+                        mainWindow && mainWindow->windowHandle() && mainWindow->windowHandle()->isVisible()});
         action(dialog);
         m_current = nullptr;
     }
@@ -118,6 +123,9 @@ protected:
     std::vector<MessageRequest> messages;
     std::vector<FileRequest> fileRequests;
     QString nextFile;
+    MainWindow *mainWindow = nullptr;
+    AboutBox *aboutBox = nullptr;
+    ConversionWindow *conversionWindow = nullptr;
 
     void SetUp() override
     {
@@ -137,12 +145,12 @@ protected:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String("HelpWindow"))
                 delete w;
-        delete FormRasat;
-        FormRasat = nullptr;
-        delete FormAbout;
-        FormAbout = nullptr;
-        delete MainForm;
-        MainForm = nullptr;
+        delete conversionWindow;
+        conversionWindow = nullptr;
+        delete aboutBox;
+        aboutBox = nullptr;
+        delete mainWindow;
+        mainWindow = nullptr;
         setMessagePresenter({});
         setFileChooser({});
         resetSharedState();
@@ -151,13 +159,15 @@ protected:
     /// The main window with the two windows it opens.
     void createWindows(const QString &commandLineFile = QString())
     {
-        MainForm = new MainWindow(commandLineFile);
-        FormAbout = new AboutBox;
-        FormRasat = new ConversionWindow;
+        mainWindow = new MainWindow(commandLineFile);
+        aboutBox = new AboutBox;
+        conversionWindow = new ConversionWindow;
+        mainWindow->setAboutBox(aboutBox);
+        mainWindow->setConversionWindow(conversionWindow);
         ASSERT_TRUE(dxfItem());
     }
-    QAction *dxfItem() const { return FormRasat->findChild<QAction *>(QStringLiteral("dxfAction")); }
-    QAction *action(const char *name) const { return MainForm->findChild<QAction *>(QLatin1String(name)); }
+    QAction *dxfItem() const { return conversionWindow->findChild<QAction *>(QStringLiteral("dxfAction")); }
+    QAction *action(const char *name) const { return mainWindow->findChild<QAction *>(QLatin1String(name)); }
 
     QString setting(const QString &name) const
     {
@@ -252,10 +262,10 @@ TEST_F(ShellTest, StaleMarkerNeverBlocksAStart)
 TEST_F(ShellTest, MarkerExistsExactlyWhileTheMainWindowExists)
 {
     EXPECT_FALSE(InstanceMarker::isRunning(markerPath));
-    MainForm = new MainWindow;
+    mainWindow = new MainWindow;
     EXPECT_TRUE(InstanceMarker::isRunning(markerPath));
-    delete MainForm;
-    MainForm = nullptr;
+    delete mainWindow;
+    mainWindow = nullptr;
     EXPECT_FALSE(InstanceMarker::isRunning(markerPath));
 }
 
@@ -317,21 +327,21 @@ TEST_F(ShellTest, CreationPreparesSharedStateCopyrightAndLayout)
     EXPECT_FALSE(CoordMode);
     EXPECT_TRUE(messages.empty());
 
-    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("TREVOS Tasko"));
-    auto *status = MainForm->findChild<QLabel *>(QStringLiteral("statusText"));
+    EXPECT_EQ(mainWindow->windowTitle(), QStringLiteral("TREVOS Tasko"));
+    auto *status = mainWindow->findChild<QLabel *>(QStringLiteral("statusText"));
     ASSERT_TRUE(status);
     EXPECT_EQ(status->text(), QStringLiteral("ZELMORİN TEKNİK CİHAZLAR LTD.ŞTİ."));
 
-    MainForm->show();
+    mainWindow->show();
     QCoreApplication::processEvents();
-    auto *image = MainForm->findChild<QLabel *>(QStringLiteral("photo"));
+    auto *image = mainWindow->findChild<QLabel *>(QStringLiteral("photo"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), QSize(339, 473));
-    EXPECT_EQ(MainForm->statusBar()->height(), 19);
-    EXPECT_EQ(image->height() + MainForm->statusBar()->height(), 492);
-    EXPECT_EQ(MainForm->minimumSize(), MainForm->maximumSize()) << "not resizable";
-    EXPECT_FALSE(MainForm->windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(MainForm->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(mainWindow->statusBar()->height(), 19);
+    EXPECT_EQ(image->height() + mainWindow->statusBar()->height(), 492);
+    EXPECT_EQ(mainWindow->minimumSize(), mainWindow->maximumSize()) << "not resizable";
+    EXPECT_FALSE(mainWindow->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(mainWindow->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(image->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_FALSE(image->pixmap().isNull());
     EXPECT_EQ(image->pixmap().size(), QSize(399, 600)) << "the photograph is stretched, not resampled";
@@ -340,7 +350,7 @@ TEST_F(ShellTest, CreationPreparesSharedStateCopyrightAndLayout)
 TEST_F(ShellTest, MenuBarItemsAndPictures)
 {
     createWindows();
-    const QList<QAction *> bar = MainForm->menuBar()->actions();
+    const QList<QAction *> bar = mainWindow->menuBar()->actions();
     ASSERT_EQ(menuItems(bar), (QStringList{QStringLiteral("Dosya"), QStringLiteral("Hakkında")}));
     EXPECT_EQ(bar[1]->objectName(), QStringLiteral("aboutAction"));
     EXPECT_FALSE(bar[1]->menu()) << "an item of the bar itself";
@@ -508,7 +518,7 @@ TEST_F(ShellTest, CommandLineFileOpensBeforeTheMainWindowAppears)
     const QString argument = dir.filePath(QStringLiteral("saha 1.MES"));
     createWindows(argument);
     ModalWatcher watcher;
-    MainForm->show();
+    mainWindow->show();
     ASSERT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(watcher.seen[0].className, QStringLiteral("ConversionWindow"));
     EXPECT_FALSE(watcher.seen[0].mainWindowOnScreen);
@@ -517,13 +527,13 @@ TEST_F(ShellTest, CommandLineFileOpensBeforeTheMainWindowAppears)
     EXPECT_FALSE(watcher.seen[0].coordMode);
     EXPECT_FALSE(dxfItem()->isVisible()) << "the DXF item is not touched";
     EXPECT_EQ(setting(QStringLiteral("Filename")), argument);
-    EXPECT_TRUE(MainForm->windowHandle()->isVisible());
-    EXPECT_EQ(MainForm->size(), MainForm->minimumSize()) << "keeps its fixed size";
-    EXPECT_EQ(MainForm->windowHandle()->geometry().size(), MainForm->size());
+    EXPECT_TRUE(mainWindow->windowHandle()->isVisible());
+    EXPECT_EQ(mainWindow->size(), mainWindow->minimumSize()) << "keeps its fixed size";
+    EXPECT_EQ(mainWindow->windowHandle()->geometry().size(), mainWindow->size());
 
     // Only the first showing converts the file.
-    MainForm->hide();
-    MainForm->show();
+    mainWindow->hide();
+    mainWindow->show();
     EXPECT_EQ(watcher.seen.size(), 1u);
 }
 
@@ -531,7 +541,7 @@ TEST_F(ShellTest, WithoutArgumentShowingOpensNothing)
 {
     createWindows();
     ModalWatcher watcher;
-    MainForm->show();
+    mainWindow->show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(watcher.seen.empty());
     EXPECT_EQ(setting(QStringLiteral("Filename")), QStringLiteral("<none>"));
@@ -545,7 +555,7 @@ TEST_F(ShellTest, AboutBoxFromMenuBarAndWindowMenu)
     ASSERT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(watcher.seen[0].className, QStringLiteral("AboutBox"));
 
-    auto *windowMenu = MainForm->findChild<QMenu *>(QStringLiteral("windowMenu"));
+    auto *windowMenu = mainWindow->findChild<QMenu *>(QStringLiteral("windowMenu"));
     ASSERT_TRUE(windowMenu);
     const QList<QAction *> items = windowMenu->actions();
     ASSERT_EQ(menuItems(items), (QStringList{QStringLiteral("-"), QStringLiteral("&Hakkında")}));
@@ -554,14 +564,14 @@ TEST_F(ShellTest, AboutBoxFromMenuBarAndWindowMenu)
     ASSERT_EQ(watcher.seen.size(), 2u) << "command 131 reaches the hook";
     EXPECT_EQ(watcher.seen[1].className, QStringLiteral("AboutBox"));
 
-    MainForm->postSystemCommand(132);
+    mainWindow->postSystemCommand(132);
     QCoreApplication::processEvents();
     EXPECT_EQ(watcher.seen.size(), 2u) << "other commands pass unchanged";
 
     // The context menu of the photograph and of the status line offers it.
     for (const char *name : {"photo", "statusBar"}) {
         SCOPED_TRACE(name);
-        auto *widget = MainForm->findChild<QWidget *>(QLatin1String(name));
+        auto *widget = mainWindow->findChild<QWidget *>(QLatin1String(name));
         ASSERT_TRUE(widget);
         EXPECT_EQ(widget->contextMenuPolicy(), Qt::CustomContextMenu);
     }
@@ -570,19 +580,19 @@ TEST_F(ShellTest, AboutBoxFromMenuBarAndWindowMenu)
 TEST_F(ShellTest, AboutBoxLayoutAndKeys)
 {
     createWindows();
-    EXPECT_EQ(FormAbout->size(), QSize(303, 85));
-    EXPECT_TRUE(FormAbout->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_TRUE(FormAbout->windowFlags() & Qt::WindowStaysOnTopHint);
-    auto *button = FormAbout->findChild<QPushButton *>(QStringLiteral("okButton"));
+    EXPECT_EQ(aboutBox->size(), QSize(303, 85));
+    EXPECT_TRUE(aboutBox->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(aboutBox->windowFlags() & Qt::WindowStaysOnTopHint);
+    auto *button = aboutBox->findChild<QPushButton *>(QStringLiteral("okButton"));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->text(), QStringLiteral("Tamam"));
     EXPECT_EQ(button->geometry(), QRect(120, 56, 75, 25));
     EXPECT_TRUE(button->isDefault());
     EXPECT_FALSE(button->icon().isNull());
-    auto *image = FormAbout->findChild<QLabel *>(QStringLiteral("picture"));
+    auto *image = aboutBox->findChild<QLabel *>(QStringLiteral("picture"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixmap().size(), QSize(302, 49));
-    EXPECT_EQ(FormAbout->toolTip(), QStringLiteral("Kolmo " KOLMO_VERSION));
+    EXPECT_EQ(aboutBox->toolTip(), QStringLiteral("Kolmo " KOLMO_VERSION));
 
     ModalWatcher watcher;
     bool stayedOpenOnEscape = false;
@@ -593,16 +603,16 @@ TEST_F(ShellTest, AboutBoxLayoutAndKeys)
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QCoreApplication::sendEvent(d, &enter);
     };
-    EXPECT_EQ(FormAbout->exec(), int(mrOk));
+    EXPECT_EQ(aboutBox->exec(), int(mrOk));
     EXPECT_TRUE(stayedOpenOnEscape);
 }
 
 TEST_F(ShellTest, ExitClosesTheMainWindow)
 {
     createWindows();
-    MainForm->show();
+    mainWindow->show();
     action("exitAction")->trigger();
-    EXPECT_FALSE(MainForm->isVisible());
+    EXPECT_FALSE(mainWindow->isVisible());
 }
 
 // ---- help ----
@@ -619,12 +629,12 @@ TEST_F(ShellTest, F1OpensHelpContentsOtherKeysNothing)
     };
     for (int key : {int(Qt::Key_Home), int(Qt::Key_F2), int(Qt::Key_Return)}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(MainForm, &press);
+        QCoreApplication::sendEvent(mainWindow, &press);
     }
     EXPECT_FALSE(helpWindow());
 
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-    QCoreApplication::sendEvent(MainForm, &f1);
+    QCoreApplication::sendEvent(mainWindow, &f1);
     QTextBrowser *browser = helpWindow();
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->source().fileName(), QStringLiteral("Kolmo.html"));
@@ -648,12 +658,16 @@ TEST_F(ShellTest, MissingHelpFileIsNamedInAMessage)
 
 TEST_F(ShellTest, CreateWindowsInOrderAndDestroyThem)
 {
-    ::createWindows(QString());
-    EXPECT_TRUE(MainForm && FormAbout && FormRasat && layerfrm && XYZForm);
+    auto windows = std::make_unique<ProgramWindows>(QString());
+    const QList<QPointer<QWidget>> created = {windows->mainWindow(), windows->aboutBox(), windows->conversionWindow(),
+                                              windows->layersDialog(), windows->planView()};
+    for (const QPointer<QWidget> &window : created)
+        EXPECT_TRUE(window);
     EXPECT_EQ(SettingsKey, QStringLiteral("Tasko\\Kolmo"));
     EXPECT_EQ(setting(QStringLiteral("Copyright")), CopyrightNotice);
-    destroyWindows();
-    EXPECT_FALSE(MainForm || FormAbout || FormRasat || layerfrm || XYZForm);
+    windows.reset();
+    for (const QPointer<QWidget> &window : created)
+        EXPECT_FALSE(window);
 }
 
 } // namespace

@@ -392,7 +392,9 @@ TEST_F(PlanViewTest, FrameModeGetsEventsFirst)
 
 TEST_F(PlanViewTest, AyarlarRetryReturnsToTheOverview)
 {
-    layerfrm = new LayersDialog;
+    auto layersDialog = std::make_unique<LayersDialog>();
+    LayersDialog *const layers = layersDialog.get();
+    form->setLayersDialog(layers);
     open(WorkedExtent);
     useBox({628, 411});
     SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Width"), 628);
@@ -411,13 +413,12 @@ TEST_F(PlanViewTest, AyarlarRetryReturnsToTheOverview)
         release({200, 160});
         ASSERT_EQ(ZoomFactor, 6);
         const int result = c.result;
-        QTimer::singleShot(0, layerfrm, [result] { layerfrm->done(result); });
+        QTimer::singleShot(0, layers, [layers, result] { layers->done(result); });
         action("layersAction")->trigger();
         EXPECT_EQ(ZoomFactor, c.zoomAfter);
         EXPECT_EQ(action("overviewAction")->isVisible(), c.zoomAfter != 1);
     }
-    delete layerfrm;
-    layerfrm = nullptr;
+    form->setLayersDialog(nullptr);
 }
 
 // Activating the view stores the paint box's overview size; "Genel Görünüm"
@@ -463,7 +464,9 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
 // (the plot's marker picture must not keep the old colour).
 TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
 {
-    layerfrm = new LayersDialog;  // loads the stored layers: every colour black
+    auto layersDialog = std::make_unique<LayersDialog>();  // loads the stored layers: every colour black
+    LayersDialog *const layers = layersDialog.get();
+    form->setLayersDialog(layers);
     ASSERT_EQ(Layers.Colour[1] & 0xffffff, 0u);
     open(WorkedExtent);
     useBox({628, 411});
@@ -472,20 +475,19 @@ TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
 
     for (const int index : {13, 5, 10}) {  // blue, navy, red
         SCOPED_TRACE(index);
-        QTimer::singleShot(0, layerfrm, [index] {
-            QComboBox *box = layerfrm->findChild<QComboBox *>(QStringLiteral("colourBox1"));
+        QTimer::singleShot(0, layers, [layers, index] {
+            QComboBox *box = layers->findChild<QComboBox *>(QStringLiteral("colourBox1"));
             const int entry = box->findData(QVariant::fromValue(uint(LayerPalette(index))));
             box->setCurrentIndex(entry);
             emit box->activated(entry);
-            layerfrm->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
+            layers->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
         });
         action("layersAction")->trigger();
         ASSERT_EQ(Layers.Colour[1] & 0xffffff, LayerPalette(index) & 0xffffff);
         useBox({628, 411});
         EXPECT_EQ(paintBox()->grab().toImage().pixel(marker) & 0xffffff, LayerPalette(index) & 0xffffff);
     }
-    delete layerfrm;
-    layerfrm = nullptr;
+    form->setLayersDialog(nullptr);
 }
 
 TEST_F(PlanViewTest, CikisClosesAndEmptiesTheList)

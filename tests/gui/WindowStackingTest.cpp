@@ -65,6 +65,11 @@ protected:
     QByteArray savedMarker = qgetenv("KOLMO_INSTANCE_MARKER");
     std::vector<MessageRequest> messages;
     QStringList chosenFiles;
+    std::unique_ptr<ProgramWindows> windows;
+    MainWindow *mainWindow = nullptr;
+    ConversionWindow *conversionWindow = nullptr;
+    PlanView *planView = nullptr;
+    LayersDialog *layersDialog = nullptr;
 
     void SetUp() override
     {
@@ -82,13 +87,17 @@ protected:
             dialog.exec();
             return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
         });
-        ::createWindows(QString());
-        ASSERT_TRUE(MainForm && FormRasat && XYZForm && layerfrm);
+        windows = std::make_unique<ProgramWindows>(QString());
+        mainWindow = windows->mainWindow();
+        conversionWindow = windows->conversionWindow();
+        planView = windows->planView();
+        layersDialog = windows->layersDialog();
+        ASSERT_TRUE(mainWindow && conversionWindow && planView && layersDialog);
         setHelpFile(dir.filePath(QStringLiteral("missing.html")));
     }
     void TearDown() override
     {
-        destroyWindows();
+        windows.reset();
         setMessagePresenter({});
         setFileChooser({});
         setPrinterLookup({});
@@ -108,8 +117,8 @@ protected:
         CurrentFile = file;
         RawMode = true;
         CoordMode = false;
-        FormRasat->setDxfOffered(true);
-        FormRasat->show();
+        conversionWindow->setDxfOffered(true);
+        conversionWindow->show();
     }
     static void trigger(QWidget *window, const char *action)
     {
@@ -137,69 +146,69 @@ TEST_F(WindowStackingTest, EveryBoxBelongsToTheWindowThatAsks)
          [&]() -> QWidget * {
              openConversion(write("in.MES", RawPoints));
              chosenFiles << write("a.ncn", "old");
-             trigger(FormRasat, "saveAction");
-             return FormRasat;
+             trigger(conversionWindow, "saveAction");
+             return conversionWindow;
          },
          "üzerine yazılacak"},
         {"conversion window: DXF onto an existing file",
          [&]() -> QWidget * {
              openConversion(write("in.MES", RawPoints));
              chosenFiles << write("a.dxf", "old");
-             trigger(FormRasat, "dxfAction");
-             return FormRasat;
+             trigger(conversionWindow, "dxfAction");
+             return conversionWindow;
          },
          "üzerine yazılacak"},
         {"conversion window: save error",
          [&]() -> QWidget * {
              openConversion(write("in.MES", RawPoints));
              chosenFiles << dir.filePath(QStringLiteral("no/such/folder/a.ncn"));
-             trigger(FormRasat, "saveAction");
-             return FormRasat;
+             trigger(conversionWindow, "saveAction");
+             return conversionWindow;
          },
          "a.ncn"},
         {"conversion window: Sil question",
          [&]() -> QWidget * {
              openConversion(write("in.MES", RawPoints));
-             auto *list = FormRasat->findChild<QListView *>(QStringLiteral("recordList"));
+             auto *list = conversionWindow->findChild<QListView *>(QStringLiteral("recordList"));
              list->setCurrentIndex(list->model()->index(0, 0));
-             trigger(FormRasat, "deleteAction");
-             return FormRasat;
+             trigger(conversionWindow, "deleteAction");
+             return conversionWindow;
          },
          "silinecek"},
         {"conversion window: unreadable file",
          [&]() -> QWidget * {
              openConversion(dir.filePath(QStringLiteral("gone.MES")));
-             return FormRasat;
+             return conversionWindow;
          },
          "gone.MES"},
         {"main window: help file missing",
          [&]() -> QWidget * {
-             MainForm->show();
-             pressF1(MainForm);
-             return MainForm;
+             mainWindow->show();
+             pressF1(mainWindow);
+             return mainWindow;
          },
          "missing.html"},
         {"plan view: help file missing",
          [&]() -> QWidget * {
-             XYZForm->show();
-             pressF1(XYZForm);
-             return XYZForm;
+             planView->show();
+             pressF1(planView);
+             return planView;
          },
          "missing.html"},
         {"layers dialog: help file missing",
          [&]() -> QWidget * {
-             layerfrm->show();
-             pressF1(layerfrm);
-             return layerfrm;
+             layersDialog->show();
+             pressF1(layersDialog);
+             return layersDialog;
          },
          "missing.html"},
         {"print to a PDF file that exists",
          [&]() -> QWidget * {
-             XYZForm->show();
+             planView->show();
              setPrinterLookup([] { return QString(); });
              chosenFiles << write("print.pdf", "old");
-             runPrintJob(XYZForm, QStringLiteral("print"), [](QPagedPaintDevice &, QPainter &) { return true; });
-             return XYZForm;
+             runPrintJob(planView, QStringLiteral("print"), [](QPagedPaintDevice &, QPainter &) { return true; });
+             return planView;
          },
          "üzerine yazılacak"},
     };
@@ -210,8 +219,8 @@ TEST_F(WindowStackingTest, EveryBoxBelongsToTheWindowThatAsks)
         ASSERT_FALSE(messages.empty());
         EXPECT_TRUE(messages.back().text.contains(QString::fromUtf8(c.text))) << messages.back().text.toStdString();
         EXPECT_EQ(messages.back().owner, asking);
-        for (QWidget *w : {static_cast<QWidget *>(FormRasat), static_cast<QWidget *>(XYZForm),
-                           static_cast<QWidget *>(layerfrm), static_cast<QWidget *>(MainForm)})
+        for (QWidget *w : {static_cast<QWidget *>(conversionWindow), static_cast<QWidget *>(planView),
+                           static_cast<QWidget *>(layersDialog), static_cast<QWidget *>(mainWindow)})
             w->hide();
     }
 }
@@ -234,18 +243,18 @@ TEST_F(WindowStackingTest, RealOverwriteQuestionAfterAFileDialogIsAChildOfTheCon
         box->reject();  // İptal
     });
     chosenFiles << target;
-    trigger(FormRasat, "saveAction");
+    trigger(conversionWindow, "saveAction");
     EXPECT_TRUE(boxText.endsWith(QStringLiteral(" Dosyasının üzerine yazılacak. Onaylıyormusunuz.")));
-    EXPECT_EQ(boxParent, FormRasat);
-    ASSERT_NE(FormRasat->windowHandle(), nullptr);
-    EXPECT_EQ(boxTransientParent, FormRasat->windowHandle());
+    EXPECT_EQ(boxParent, conversionWindow);
+    ASSERT_NE(conversionWindow->windowHandle(), nullptr);
+    EXPECT_EQ(boxTransientParent, conversionWindow->windowHandle());
     EXPECT_EQ(readAll(target), QByteArray("old"));
 }
 
 TEST_F(WindowStackingTest, EachWindowOpensAboveTheWindowItCameFrom)
 {
     // Main window → conversion window → plan view → layers dialog → help.
-    MainForm->show();
+    mainWindow->show();
     chosenFiles << write("in.MES", RawPoints);
     struct Seen
     {
@@ -262,26 +271,26 @@ TEST_F(WindowStackingTest, EachWindowOpensAboveTheWindowItCameFrom)
         seen.push_back({modal->objectName(), transientParentOf(modal), modal->parentWidget(),
                         bool(modal->windowFlags() & Qt::WindowStaysOnTopHint)});
         // The next window opens from the event loop, not inside this timer.
-        if (modal == FormRasat) {
-            QTimer::singleShot(0, [] { trigger(FormRasat, "viewAction"); });
-        } else if (modal == XYZForm) {
-            QTimer::singleShot(0, [] { trigger(XYZForm, "layersAction"); });
-        } else if (modal == layerfrm) {
+        if (modal == conversionWindow) {
+            QTimer::singleShot(0, [this] { trigger(conversionWindow, "viewAction"); });
+        } else if (modal == planView) {
+            QTimer::singleShot(0, [this] { trigger(planView, "layersAction"); });
+        } else if (modal == layersDialog) {
             setHelpFile(QStringLiteral(TEST_DATA_DIR "/../../src/resources/Kolmo.html"));
-            pressF1(layerfrm);
+            pressF1(layersDialog);
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("HelpWindow") && w->isVisible())
                     help = w;
             // Closing in reverse order returns to each window in turn.
-            QTimer::singleShot(0, [] { layerfrm->reject(); });
-            QTimer::singleShot(0, [] { XYZForm->close(); });
-            QTimer::singleShot(0, [] { FormRasat->close(); });
+            QTimer::singleShot(0, [this] { layersDialog->reject(); });
+            QTimer::singleShot(0, [this] { planView->close(); });
+            QTimer::singleShot(0, [this] { conversionWindow->close(); });
         }
     });
-    trigger(MainForm, "convertRawAction");
+    trigger(mainWindow, "convertRawAction");
     ASSERT_EQ(seen.size(), 3u);
     const std::pair<const char *, QWidget *> expected[] = {
-        {"conversionWindow", MainForm}, {"planView", FormRasat}, {"layersDialog", XYZForm}};
+        {"conversionWindow", mainWindow}, {"planView", conversionWindow}, {"layersDialog", planView}};
     for (size_t i = 0; i < seen.size(); ++i) {
         SCOPED_TRACE(expected[i].first);
         EXPECT_EQ(seen[i].name, QLatin1String(expected[i].first));
@@ -290,8 +299,8 @@ TEST_F(WindowStackingTest, EachWindowOpensAboveTheWindowItCameFrom)
         EXPECT_TRUE(seen[i].staysOnTop);
     }
     ASSERT_TRUE(help);
-    EXPECT_EQ(help->parentWidget(), layerfrm);
-    EXPECT_EQ(transientParentOf(help), layerfrm->windowHandle());
+    EXPECT_EQ(help->parentWidget(), layersDialog);
+    EXPECT_EQ(transientParentOf(help), layersDialog->windowHandle());
     // Only a dialog-type window is marked for the window manager as belonging
     // to another window; a plain one would open beneath the layers dialog.
     EXPECT_EQ(help->windowType(), Qt::Dialog);
@@ -300,17 +309,17 @@ TEST_F(WindowStackingTest, EachWindowOpensAboveTheWindowItCameFrom)
 TEST_F(WindowStackingTest, ClosingTheMainWindowEndsTheProgramWithHelpOpen)
 {
     setHelpFile(QStringLiteral(TEST_DATA_DIR "/../../src/resources/Kolmo.html"));
-    MainForm->show();
-    pressF1(MainForm);
+    mainWindow->show();
+    pressF1(mainWindow);
     QWidget *help = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w->objectName() == QLatin1String("HelpWindow") && w->isVisible())
             help = w;
     ASSERT_TRUE(help);
-    EXPECT_EQ(help->parentWidget(), MainForm);
+    EXPECT_EQ(help->parentWidget(), mainWindow);
     int closed = 0;
-    QObject::connect(MainForm, &MainWindow::closed, [&closed] { ++closed; });
-    trigger(MainForm, "exitAction");
+    QObject::connect(mainWindow, &MainWindow::closed, [&closed] { ++closed; });
+    trigger(mainWindow, "exitAction");
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(help->isVisible());  // still open: the program's end takes it away
 }
