@@ -34,10 +34,10 @@ int rounded(long double value)
 
 // The rubber band from the first corner to the pointer: its outline runs on
 // both corners' pixels and not one pixel past the pointer.
-QRect bandRect()
+QRect bandRect(const ZoomPickState &pick)
 {
-    return QRect(QPoint(qMin(PickX1, PickX2), qMin(PickY1, PickY2)),
-                 QSize(qAbs(PickX2 - PickX1), qAbs(PickY2 - PickY1)));
+    return QRect(QPoint(qMin(pick.x1, pick.x2), qMin(pick.y1, pick.y2)),
+                 QSize(qAbs(pick.x2 - pick.x1), qAbs(pick.y2 - pick.y1)));
 }
 
 } // namespace
@@ -99,9 +99,9 @@ void PlanView::resetView()
 {
     ViewExtent().makeCurrent();
     ZoomFactor = 1;
-    ZoomPick = false;
-    PickX1 = -1;
-    PickX2 = -1;
+    m_zoomPick.active = false;
+    m_zoomPick.x1 = -1;
+    m_zoomPick.x2 = -1;
 }
 
 void PlanView::prepareOverview()
@@ -109,9 +109,9 @@ void PlanView::prepareOverview()
     setPanel(3, QString());
     m_scrollArea->horizontalScrollBar()->setValue(0);
     m_scrollArea->verticalScrollBar()->setValue(0);
-    ZoomPick = false;
-    PickX1 = -1;
-    PickX2 = -1;
+    m_zoomPick.active = false;
+    m_zoomPick.x1 = -1;
+    m_zoomPick.x2 = -1;
     showZoomChoice(true);
     m_store = std::make_unique<SettingsStore>();
     ZoomFactor = 1;
@@ -264,14 +264,14 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
     painter.drawImage(exposed, m_plot.image(), exposed.translated(-m_plot.origin()));
 
     // The rubber band inverts the pixels under it, whatever the pen colour.
-    if (ZoomPick && PickX1 != -1 && PickX2 != -1) {
+    if (m_zoomPick.active && m_zoomPick.x1 != -1 && m_zoomPick.x2 != -1) {
         painter.save();
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
         const int active = Layers.ActiveLayer;
         const QRgb colour = active >= 1 && active <= 4 ? Layers.Colour[active] : qRgb(0, 0, 0);
         painter.setPen(QPen(QColor::fromRgb(colour), penWidth()));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(bandRect());
+        painter.drawRect(bandRect(m_zoomPick));
         painter.restore();
     }
     if (m_frameMode && m_frameMode->isActive())
@@ -291,16 +291,16 @@ int PlanView::penWidth() const
 
 QRegion PlanView::bandOutline() const
 {
-    if (!ZoomPick || PickX1 == -1 || PickX2 == -1)
+    if (!m_zoomPick.active || m_zoomPick.x1 == -1 || m_zoomPick.x2 == -1)
         return {};
-    return outlineRegion(bandRect(), penWidth());
+    return outlineRegion(bandRect(m_zoomPick), penWidth());
 }
 
 void PlanView::updateBand(int x2, int y2)
 {
     QRegion dirty = bandOutline();
-    PickX2 = x2;
-    PickY2 = y2;
+    m_zoomPick.x2 = x2;
+    m_zoomPick.y2 = y2;
     dirty += bandOutline();
     m_paintBox->update(dirty);
 }
@@ -313,10 +313,10 @@ void PlanView::paintBoxPressed(QMouseEvent *event)
     if (records.isEmpty() || event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
-    if (ZoomPick && PickX1 == -1) {
-        PickX1 = pos.x();
-        PickY1 = pos.y();
-        PickX2 = -1;
+    if (m_zoomPick.active && m_zoomPick.x1 == -1) {
+        m_zoomPick.x1 = pos.x();
+        m_zoomPick.y1 = pos.y();
+        m_zoomPick.x2 = -1;
         setProgramCursor(113);
         return;
     }
@@ -332,11 +332,11 @@ void PlanView::paintBoxMoved(QMouseEvent *event)
         return;
     }
     showPointerPosition(pos);  // also while a zoom rectangle is being chosen
-    if (ZoomPick && PickX1 != -1) {
+    if (m_zoomPick.active && m_zoomPick.x1 != -1) {
         updateBand(pos.x(), pos.y());
         return;
     }
-    if (!ZoomPick) {
+    if (!m_zoomPick.active) {
         setPopupAttached(true);
         setProgramCursor(111);
     }
@@ -355,27 +355,27 @@ void PlanView::paintBoxReleased(QMouseEvent *event)
         return;
     if (frameActive)
         m_frameMode->pointerReleased(Qt::LeftButton, pos);
-    if (!ZoomPick || PickX1 == -1)  // no first corner: nothing to zoom into
+    if (!m_zoomPick.active || m_zoomPick.x1 == -1)  // no first corner: nothing to zoom into
         return;
 
     const QRegion oldBand = bandOutline();
-    PickX2 = pos.x();
-    PickY2 = pos.y();
-    const ZoomStep step = zoomToRectangle(m_paintBox->size(), QPoint(PickX1, PickY1), QPoint(PickX2, PickY2));
+    m_zoomPick.x2 = pos.x();
+    m_zoomPick.y2 = pos.y();
+    const ZoomStep step = zoomToRectangle(m_paintBox->size(), QPoint(m_zoomPick.x1, m_zoomPick.y1), QPoint(m_zoomPick.x2, m_zoomPick.y2));
     if (!step.zoomed) {  // up and to the right: keep dragging from the same corner
         m_paintBox->update(oldBand + bandOutline());
         return;
     }
-    PickX1 = step.x1;
-    PickY1 = step.y1;
-    PickX2 = step.x2;
-    PickY2 = step.y2;
+    m_zoomPick.x1 = step.x1;
+    m_zoomPick.y1 = step.y1;
+    m_zoomPick.x2 = step.x2;
+    m_zoomPick.y2 = step.y2;
     ZoomFactor = step.factor;
     m_paintBox->resize(step.boxSize);
     m_scrollArea->horizontalScrollBar()->setValue(step.scroll.x());
     m_scrollArea->verticalScrollBar()->setValue(step.scroll.y());
-    PickX1 = -1;
-    ZoomPick = false;
+    m_zoomPick.x1 = -1;
+    m_zoomPick.active = false;
     m_paintBox->update();
 }
 
@@ -385,9 +385,9 @@ void PlanView::startZoomPick()
 {
     clearFoundMark();
     showZoomChoice(false);
-    ZoomPick = true;
+    m_zoomPick.active = true;
     setProgramCursor(115);
-    PickX1 = -1;
+    m_zoomPick.x1 = -1;
 }
 
 void PlanView::showOverview()
@@ -398,7 +398,7 @@ void PlanView::showOverview()
         m_paintBox->resize(m_paintBox->width(), store().ReadNumber(SettingsKey, HeightValue, m_paintBox->height()));
         showZoomChoice(true);
         ZoomFactor = 1;
-        PickX1 = -1;
+        m_zoomPick.x1 = -1;
         m_scrollArea->verticalScrollBar()->setValue(0);
         m_scrollArea->horizontalScrollBar()->setValue(0);
         m_paintBox->update();

@@ -25,6 +25,16 @@ class QScrollArea;
 class QStatusBar;
 class SettingsStore;
 
+/// The zoom rectangle being chosen in the plan view, paint-box pixels.
+struct ZoomPickState
+{
+    bool active = false;  ///< "Büyüt" was chosen: the next left drag zooms
+    int x1 = -1;          ///< first corner; x1 −1: none yet
+    int y1 = 0;
+    int x2 = -1;          ///< second corner last drawn; x2 −1: none yet
+    int y2 = 0;
+};
+
 /// The plan view "Koordinat Görünüm": the records of `records` (NcnLines) drawn over the
 /// viewport, with zooming into a dragged rectangle, the overview, scrolling,
 /// the layers dialog and the elevation estimate at a pressed point.
@@ -88,6 +98,8 @@ public:
     bool findPoint(const QString &number);
     /// Index of the record marked by the last find, if it is still marked.
     std::optional<qsizetype> foundRecord() const { return m_foundRecord; }
+    /// The zoom rectangle being chosen, if any.
+    const ZoomPickState &zoomPick() const { return m_zoomPick; }
     /// Sets the magnification to `factor` (1..10), keeping the plan position
     /// under paint-box pixel `anchor` at the same place in the window.
     void zoomAround(int factor, QPoint anchor);
@@ -137,6 +149,7 @@ private:
 
     std::unique_ptr<SettingsStore> m_store;
     LayersDialog *m_layersDialog = nullptr;
+    ZoomPickState m_zoomPick;
     PlanPointerMode *m_frameMode = nullptr;
     bool m_cursorSet = false;
     int m_cursorNumber = 0;

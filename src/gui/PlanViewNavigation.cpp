@@ -229,7 +229,7 @@ bool PlanView::eventFilter(QObject *watched, QEvent *event)
         clearFoundMark();
         // Neither the print frame nor a zoom rectangle being dragged may
         // change scale under them.
-        if (records.isEmpty() || (m_frameMode && m_frameMode->isActive()) || (ZoomPick && PickX1 != -1))
+        if (records.isEmpty() || (m_frameMode && m_frameMode->isActive()) || (m_zoomPick.active && m_zoomPick.x1 != -1))
             return true;
         m_wheelAngle += wheel->angleDelta().y();
         const int steps = m_wheelAngle / WheelNotch;

@@ -214,20 +214,20 @@ TEST_F(PlanViewTest, ZoomIntoDraggedRectangle)
         action("overviewAction")->trigger();
         useBox({628, 411});
         action("zoomAction")->trigger();
-        EXPECT_TRUE(ZoomPick);
+        EXPECT_TRUE(form->zoomPick().active);
         EXPECT_TRUE(action("overviewAction")->isVisible());
         EXPECT_FALSE(action("zoomAction")->isVisible());
         press(c.first);
-        EXPECT_EQ(PickX1, c.first.x());
+        EXPECT_EQ(form->zoomPick().x1, c.first.x());
         move((c.first + c.second) / 2);
         move(c.second);
-        EXPECT_EQ(PickX2, c.second.x());
+        EXPECT_EQ(form->zoomPick().x2, c.second.x());
         release(c.second);
         EXPECT_EQ(ZoomFactor, 6);
         EXPECT_EQ(paintBox()->size(), QSize(3768, 2466));
         EXPECT_EQ(scroll(), c.scroll);
-        EXPECT_FALSE(ZoomPick);
-        EXPECT_EQ(PickX1, -1);
+        EXPECT_FALSE(form->zoomPick().active);
+        EXPECT_EQ(form->zoomPick().x1, -1);
         EXPECT_TRUE(action("overviewAction")->isVisible());
     }
 }
@@ -242,9 +242,9 @@ TEST_F(PlanViewTest, ZoomCornerCases)
     press({100, 160});
     release({200, 100});
     EXPECT_EQ(ZoomFactor, 1);
-    EXPECT_TRUE(ZoomPick);
-    EXPECT_EQ(PickX1, 100);
-    EXPECT_EQ(PickY1, 160);
+    EXPECT_TRUE(form->zoomPick().active);
+    EXPECT_EQ(form->zoomPick().x1, 100);
+    EXPECT_EQ(form->zoomPick().y1, 160);
     release({110, 170});
     EXPECT_EQ(ZoomFactor, 10);  // 10 × 10 pixels: raw factor 53, cut to 10
     EXPECT_EQ(paintBox()->size(), QSize(6280, 4110));
@@ -261,8 +261,8 @@ TEST_F(PlanViewTest, ZoomCornerCases)
     // Zoom armed, released without a first corner: nothing happens.
     action("zoomAction")->trigger();
     release({300, 300});
-    EXPECT_TRUE(ZoomPick);
-    EXPECT_EQ(PickX1, -1);
+    EXPECT_TRUE(form->zoomPick().active);
+    EXPECT_EQ(form->zoomPick().x1, -1);
     EXPECT_EQ(ZoomFactor, 1);
 }
 

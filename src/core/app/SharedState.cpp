@@ -27,11 +27,6 @@ double MetresPerPixel = 0;
 double PointerNorth = 0;
 double PointerEast = 0;
 int MarkerHalf = 0;
-bool ZoomPick = false;
-int PickX1 = -1;
-int PickY1 = 0;
-int PickX2 = -1;
-int PickY2 = 0;
 
 void resetSharedState()
 {
@@ -59,11 +54,6 @@ void resetSharedState()
     PointerNorth = 0;
     PointerEast = 0;
     MarkerHalf = 0;
-    ZoomPick = false;
-    PickX1 = -1;
-    PickY1 = 0;
-    PickX2 = -1;
-    PickY2 = 0;
 }
 
 QByteArray NextToken(QByteArray &text)

@@ -48,7 +48,7 @@ extern int PaperHeightMM;
 /// The printer's orientation (landscape when true), one setting for the whole program.
 extern bool PrinterLandscape;
 
-// ---- Plan view: viewport, drawing sizes and zoom selection ----
+// ---- Plan view: viewport and drawing sizes ----
 
 /// Extent of the plan mapped onto the paint box, metres. 10,000,000 in
 /// MinNorth stands for "no extent" (the pointer readout then shows pixels).
@@ -69,10 +69,3 @@ extern double PointerNorth;
 extern double PointerEast;
 /// Half size of a point marker in pixels (0..2).
 extern int MarkerHalf;
-/// A zoom rectangle is being chosen; its first corner (PickX1 −1: none yet)
-/// and the second corner last drawn (PickX2 −1: none yet), paint-box pixels.
-extern bool ZoomPick;
-extern int PickX1;
-extern int PickY1;
-extern int PickX2;
-extern int PickY2;

@@ -92,7 +92,7 @@ int markerHalfFor(int zoomFactor);
 struct ZoomStep
 {
     bool zoomed = false;   ///< false: the corners do not make a zoom (up-right or straight right drag)
-    int x1 = 0, y1 = 0;    ///< corners after ordering (PickX1 … PickY2)
+    int x1 = 0, y1 = 0;    ///< corners after ordering (the zoom pick's x1 … y2)
     int x2 = 0, y2 = 0;
     int factor = 1;        ///< new magnification, 1..10 (a raw factor of 0 counts as 1)
     QSize boxSize;         ///< the paint box's new size: factor × the old size
