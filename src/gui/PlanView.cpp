@@ -219,7 +219,7 @@ void PlanView::viewClosing()
     records.clear();
     if (m_frameMode && m_frameMode->isActive())
         m_frameMode->viewClosed();
-    FrameMode = false;
+    m_printFrame->leave();
     // The records and the picture are large for big lists: let them go with the list.
     m_records.clear();
     m_plot.clear();

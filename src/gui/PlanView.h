@@ -98,6 +98,8 @@ public:
     bool findPoint(const QString &number);
     /// Index of the record marked by the last find, if it is still marked.
     std::optional<qsizetype> foundRecord() const { return m_foundRecord; }
+    /// The print-frame mode ("Çerçeveli Yazdır").
+    const PrintFrameMode &printFrame() const { return *m_printFrame; }
     /// The zoom rectangle being chosen, if any.
     const ZoomPickState &zoomPick() const { return m_zoomPick; }
     /// Sets the magnification to `factor` (1..10), keeping the plan position

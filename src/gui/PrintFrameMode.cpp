@@ -46,10 +46,10 @@ bool PrintFrameMode::startPrintFrame()
     m_view.setProgramCursor(FrameCursor);
     m_view.setPopupAttached(false);
     PrintScale = scale;
-    FrameMode = true;
-    FrameCentre.reset();
-    FrameHalfWidth = half->width;
-    FrameHalfHeight = half->height;
+    m_state.active = true;
+    m_state.centre.reset();
+    m_state.halfWidth = half->width;
+    m_state.halfHeight = half->height;
     return true;
 }
 
@@ -76,13 +76,13 @@ QAction *PrintFrameMode::addMenuItem(QMenu &popup)
 
 bool PrintFrameMode::isActive() const
 {
-    return FrameMode;
+    return m_state.active;
 }
 
 void PrintFrameMode::pointerMoved(const QPoint &pos)
 {
     QRegion dirty = outlineRegion();
-    FrameCentre = pos;
+    m_state.centre = pos;
     dirty += outlineRegion();
     m_view.updateOverlay(dirty);
 }
@@ -95,25 +95,25 @@ void PrintFrameMode::pointerReleased(Qt::MouseButton button, const QPoint &pos)
         removeFrame();
         PrinterLandscape = !PrinterLandscape;
         if (!startPrintFrame())
-            FrameMode = false;
+            m_state.active = false;
     }
 }
 
 void PrintFrameMode::escapePressed()
 {
     removeFrame();
-    FrameMode = false;
+    m_state.active = false;
 }
 
 void PrintFrameMode::viewClosed()
 {
     removeFrame();
-    FrameMode = false;
+    m_state.active = false;
 }
 
 void PrintFrameMode::drawOverlay(QPainter &painter)
 {
-    if (!FrameMode || !FrameCentre)
+    if (!m_state.active || !m_state.centre)
         return;
     const QRgb colour = Layers.Colour[1];
     painter.save();
@@ -122,7 +122,7 @@ void PrintFrameMode::drawOverlay(QPainter &painter)
     painter.setPen(QPen(QColor(qRed(colour), qGreen(colour), qBlue(colour)), penWidth()));
     painter.setBrush(Qt::NoBrush);
     // A stroked QRect reaches one pixel past its right and bottom edges.
-    painter.drawRect(frameOutline(*FrameCentre, FrameHalfWidth, FrameHalfHeight).adjusted(0, 0, -1, -1));
+    painter.drawRect(frameOutline(*m_state.centre, m_state.halfWidth, m_state.halfHeight).adjusted(0, 0, -1, -1));
     painter.restore();
 }
 
@@ -140,22 +140,22 @@ void PrintFrameMode::confirmAndPrint(const QPoint &pos)
         m_view.setProgramCursor(NormalCursor);
     }
     removeFrame();
-    FrameMode = false;
+    m_state.active = false;
 }
 
 void PrintFrameMode::removeFrame()
 {
     const QRegion dirty = outlineRegion();
-    FrameCentre.reset();
+    m_state.centre.reset();
     if (!dirty.isEmpty())
         m_view.updateOverlay(dirty);
 }
 
 QRegion PrintFrameMode::outlineRegion() const
 {
-    if (!FrameCentre)
+    if (!m_state.centre)
         return {};
-    const QRect frame = frameOutline(*FrameCentre, FrameHalfWidth, FrameHalfHeight);
+    const QRect frame = frameOutline(*m_state.centre, m_state.halfWidth, m_state.halfHeight);
     const int reach = penWidth() + 1;
     QRegion outline(frame.adjusted(-reach, -reach, reach, reach));
     const QRect inner = frame.adjusted(reach, reach, -reach, -reach);

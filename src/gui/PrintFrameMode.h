@@ -2,17 +2,29 @@
 
 #include "gui/PlanPointerMode.h"
 
+#include <QPoint>
 #include <QRegion>
+
+#include <optional>
 
 class QAction;
 class QMenu;
 class PrintFrameHost;
 
+/// The print frame as last drawn.
+struct PrintFrameState
+{
+    bool active = false;          ///< the print-frame mode is on
+    std::optional<QPoint> centre; ///< centre in plan-view pixels; empty while no frame is shown
+    int halfWidth = 0;            ///< half the frame's width and height, plan-view pixels
+    int halfHeight = 0;
+};
+
 /// The print frame of the plan view: a rectangle the size of the paper at
 /// 1:(1000 × PrintScale) follows the pointer over the plot; a left click
 /// asks and prints the framed points, a right click turns the paper, Esc
-/// leaves. Its state is the shared print state (FrameMode, FrameCentre,
-/// FrameHalfWidth, FrameHalfHeight, PrintScale, PrinterLandscape). The
+/// leaves. It owns the frame's state (PrintFrameState) and uses the shared
+/// print settings (PrintScale, PrinterLandscape). The
 /// frame is drawn NOT-XOR over the cached plot in layer 1's colour, with a
 /// pen as wide as the plot's; moving it repaints only the two outlines.
 class PrintFrameMode final : public PlanPointerMode
@@ -35,6 +47,11 @@ public:
     /// enabled only while canStart() holds.
     QAction *addMenuItem(QMenu &popup);
 
+    /// The frame's state (tests and the view read it).
+    const PrintFrameState &state() const { return m_state; }
+    /// Leaves the mode without touching the view (the view is closing).
+    void leave() { m_state.active = false; }
+
     bool isActive() const override;
     void pointerMoved(const QPoint &pos) override;
     void pointerReleased(Qt::MouseButton button, const QPoint &pos) override;
@@ -52,4 +69,5 @@ private:
     int penWidth() const;
 
     PrintFrameHost &m_view;
+    PrintFrameState m_state;
 };

@@ -1,4 +1,5 @@
 #include "gui/PlanView.h"
+#include "gui/PrintFrameMode.h"
 #include "PlanLayers.h"
 
 #include "gui/Dialogs.h"
@@ -142,16 +143,16 @@ TEST_F(PlanNavigation, FrameCoversTheGroundThePagePrints)
         startFrame();
         const PaperSize paper = paperSize(c.landscape);
         // Framed ground within a pixel of the printed paper, on both axes.
-        EXPECT_NEAR(2 * FrameHalfWidth * MetresPerPixel, paper.widthMM, MetresPerPixel);
-        EXPECT_NEAR(2 * FrameHalfHeight * northPerRow, paper.heightMM, northPerRow);
+        EXPECT_NEAR(2 * form->printFrame().state().halfWidth * MetresPerPixel, paper.widthMM, MetresPerPixel);
+        EXPECT_NEAR(2 * form->printFrame().state().halfHeight * northPerRow, paper.heightMM, northPerRow);
 
-        // And so it is drawn: its top and bottom edges 2 × FrameHalfHeight rows apart.
+        // And so it is drawn: its top and bottom edges 2 × form->printFrame().state().halfHeight rows apart.
         const QImage plain = paintBox()->grab().toImage();
         mouse(QEvent::MouseMove, {300, 180});
         const QImage framed = paintBox()->grab().toImage();
-        EXPECT_NE(framed.pixel(300, 180 - FrameHalfHeight), plain.pixel(300, 180 - FrameHalfHeight));
-        EXPECT_NE(framed.pixel(300, 180 + FrameHalfHeight - 1), plain.pixel(300, 180 + FrameHalfHeight - 1));
-        EXPECT_EQ(framed.pixel(300, 180 + FrameHalfHeight + 1), plain.pixel(300, 180 + FrameHalfHeight + 1));
+        EXPECT_NE(framed.pixel(300, 180 - form->printFrame().state().halfHeight), plain.pixel(300, 180 - form->printFrame().state().halfHeight));
+        EXPECT_NE(framed.pixel(300, 180 + form->printFrame().state().halfHeight - 1), plain.pixel(300, 180 + form->printFrame().state().halfHeight - 1));
+        EXPECT_EQ(framed.pixel(300, 180 + form->printFrame().state().halfHeight + 1), plain.pixel(300, 180 + form->printFrame().state().halfHeight + 1));
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(form.get(), &esc);
     }
@@ -203,8 +204,8 @@ TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
 
     // The frame then equals the printed area.
     startFrame();
-    EXPECT_NEAR(2 * FrameHalfWidth * MetresPerPixel, 210.0, MetresPerPixel);
-    EXPECT_NEAR(2 * FrameHalfHeight * MetresPerPixel, 297.0, MetresPerPixel);
+    EXPECT_NEAR(2 * form->printFrame().state().halfWidth * MetresPerPixel, 210.0, MetresPerPixel);
+    EXPECT_NEAR(2 * form->printFrame().state().halfHeight * MetresPerPixel, 297.0, MetresPerPixel);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &esc);
 

@@ -1,4 +1,5 @@
 #include "gui/PlanView.h"
+#include "gui/PrintFrameMode.h"
 #include "MenuItems.h"
 #include "PlanLayers.h"
 
@@ -379,7 +380,7 @@ TEST_F(PlanViewTest, FrameModeGetsEventsFirst)
     EXPECT_EQ(mode.events, (QStringList{QStringLiteral("move 10,20"), QStringLiteral("left"), QStringLiteral("right"),
                                         QStringLiteral("esc"), QStringLiteral("closed")}));
     EXPECT_TRUE(form->records.isEmpty());
-    EXPECT_FALSE(FrameMode);
+    EXPECT_FALSE(form->printFrame().state().active);
 
     mode.active = false;
     mode.events.clear();

@@ -9,6 +9,7 @@
 #include "gui/PaintBox.h"
 #include "core/view/Viewport.h"
 #include "gui/PlanView.h"
+#include "gui/PrintFrameMode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -119,11 +120,11 @@ TEST_F(PrintFrame, PopupItemSetsUpTheFrameFromTheViewScale)
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
 
-    EXPECT_TRUE(FrameMode);
+    EXPECT_TRUE(form->printFrame().state().active);
     EXPECT_EQ(PrintScale, 1);
-    EXPECT_FALSE(FrameCentre.has_value());
-    EXPECT_EQ(FrameHalfWidth, 52);   // 105 m ÷ 2 m = 52.5, to even
-    EXPECT_EQ(FrameHalfHeight, 74);  // 148.5 m ÷ 2 m = 74.25
+    EXPECT_FALSE(form->printFrame().state().centre.has_value());
+    EXPECT_EQ(form->printFrame().state().halfWidth, 52);   // 105 m ÷ 2 m = 52.5, to even
+    EXPECT_EQ(form->printFrame().state().halfHeight, 74);  // 148.5 m ÷ 2 m = 74.25
     EXPECT_EQ(paintBox()->contextMenuPolicy(), Qt::PreventContextMenu);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->pixmap().cacheKey(), screenCursor(115).pixmap().cacheKey());
@@ -149,7 +150,7 @@ TEST_F(PrintFrame, FrameFollowsThePointerWithoutRedrawingThePlot)
     startFrame();
     const int draws = form->plotDraws();
     move({300, 192});
-    EXPECT_EQ(FrameCentre, QPoint(300, 192));
+    EXPECT_EQ(form->printFrame().state().centre, QPoint(300, 192));
     const QImage framed = paintBox()->grab().toImage();
     keepImage(framed, QStringLiteral("frame-on-plan"));
     // The frame is 2 × 52 px wide and 2 × 74 px high around the pointer.
@@ -162,7 +163,7 @@ TEST_F(PrintFrame, FrameFollowsThePointerWithoutRedrawingThePlot)
 
     for (int i = 1; i <= 5; ++i)
         move({300 + 10 * i, 192 + 4 * i});
-    EXPECT_EQ(FrameCentre, QPoint(350, 212));
+    EXPECT_EQ(form->printFrame().state().centre, QPoint(350, 212));
     const QImage moved = paintBox()->grab().toImage();
     EXPECT_EQ(moved.pixel(248, 192), plain.pixel(248, 192));
     EXPECT_TRUE(reddish(moved, QPoint(298, 212)));
@@ -173,8 +174,8 @@ TEST_F(PrintFrame, FrameFollowsThePointerWithoutRedrawingThePlot)
 
     // Esc takes the frame away and leaves the mode.
     escape();
-    EXPECT_FALSE(FrameMode);
-    EXPECT_FALSE(FrameCentre.has_value());
+    EXPECT_FALSE(form->printFrame().state().active);
+    EXPECT_FALSE(form->printFrame().state().centre.has_value());
     EXPECT_EQ(paintBox()->grab().toImage(), plain);
 }
 
@@ -191,11 +192,11 @@ TEST_F(PrintFrame, RightClickTurnsThePaperAndTwiceReturnsIt)
     for (const Turn &t : {Turn{"turned across", true, 74, 52}, Turn{"turned back upright", false, 52, 74}}) {
         SCOPED_TRACE(t.name);
         click({300, 192}, Qt::RightButton);
-        EXPECT_TRUE(FrameMode);
+        EXPECT_TRUE(form->printFrame().state().active);
         EXPECT_EQ(PrinterLandscape, t.landscape);
-        EXPECT_FALSE(FrameCentre.has_value());
-        EXPECT_EQ(FrameHalfWidth, t.halfWidth);
-        EXPECT_EQ(FrameHalfHeight, t.halfHeight);
+        EXPECT_FALSE(form->printFrame().state().centre.has_value());
+        EXPECT_EQ(form->printFrame().state().halfWidth, t.halfWidth);
+        EXPECT_EQ(form->printFrame().state().halfHeight, t.halfHeight);
         EXPECT_EQ(paintBox()->grab().toImage(), plain) << "no frame until the pointer moves";
     }
     EXPECT_TRUE(out.messages.isEmpty());
@@ -203,8 +204,8 @@ TEST_F(PrintFrame, RightClickTurnsThePaperAndTwiceReturnsIt)
     // Closing the view leaves the mode.
     move({300, 192});
     form->close();
-    EXPECT_FALSE(FrameMode);
-    EXPECT_FALSE(FrameCentre.has_value());
+    EXPECT_FALSE(form->printFrame().state().active);
+    EXPECT_FALSE(form->printFrame().state().centre.has_value());
 }
 
 TEST_F(PrintFrame, LeftClickAsksThenPrintsTheFramedPointsAt1To1000)
@@ -217,8 +218,8 @@ TEST_F(PrintFrame, LeftClickAsksThenPrintsTheFramedPointsAt1To1000)
     EXPECT_EQ(question.caption, QStringLiteral("Soru"));
     EXPECT_EQ(question.text, QStringLiteral("Seçtiğniz alan 1/1000 ölçeğinde\ryazdırılacak. Onaylıyormusunuz?"));
     EXPECT_EQ(question.style, unsigned(MB_OKCANCEL | MB_ICONQUESTION));
-    EXPECT_FALSE(FrameMode);
-    EXPECT_FALSE(FrameCentre.has_value());
+    EXPECT_FALSE(form->printFrame().state().active);
+    EXPECT_FALSE(form->printFrame().state().centre.has_value());
     EXPECT_EQ(MarkerHalf, 2);
 
     ASSERT_EQ(out.requests.size(), 1);
@@ -257,7 +258,7 @@ TEST_F(PrintFrame, CancelPrintsNothingAndLayersDecideWhatIsPrinted)
     move({300, 192});
     out.answer = mrCancel;
     click({300, 192});
-    EXPECT_FALSE(FrameMode);
+    EXPECT_FALSE(form->printFrame().state().active);
     EXPECT_TRUE(out.requests.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(out.pdf));
     EXPECT_EQ(paintBox()->grab().toImage(), plain);

@@ -7,10 +7,6 @@ bool RawMode = false;
 bool CoordMode = false;
 QString SettingsKey;
 
-bool FrameMode = false;
-std::optional<QPoint> FrameCentre;
-int FrameHalfWidth = 0;
-int FrameHalfHeight = 0;
 int PrintScale = 0;
 int PaperWidthMM = 210;
 int PaperHeightMM = 297;
@@ -34,10 +30,6 @@ void resetSharedState()
     RawMode = false;
     CoordMode = false;
     SettingsKey.clear();
-    FrameMode = false;
-    FrameCentre.reset();
-    FrameHalfWidth = 0;
-    FrameHalfHeight = 0;
     PrintScale = 0;
     PaperWidthMM = 210;
     PaperHeightMM = 297;

@@ -33,13 +33,6 @@ QByteArray PadLeft(const QByteArray &text, int width);
 
 // ---- Print state: the print frame of the plan view and both printouts ----
 
-/// The print-frame mode of the plan view is on.
-extern bool FrameMode;
-/// Centre of the frame as last drawn, in plan-view pixels; empty while no frame is shown.
-extern std::optional<QPoint> FrameCentre;
-/// Half the frame's width and height, plan-view pixels.
-extern int FrameHalfWidth;
-extern int FrameHalfHeight;
 /// Scale factor S: the framed plot prints at 1:(1000 × S). 0 until the first set-up makes it 1.
 extern int PrintScale;
 /// Paper size of the current print in millimetres: 210 × 297 upright, 297 × 210 turned.
