@@ -129,7 +129,7 @@ private:
     void editLayers();
     void closeWindow();
 
-    void buildWindow();  // enk1Layout.cpp
+    void buildWindow();  // PlanViewLayout.cpp
     SettingsStore &store();
     void fitPaintBox();
     void showZoomChoice(bool zoomOffered);
