@@ -60,9 +60,25 @@ wait_window() {
     return 1
 }
 # The window manager's topmost managed window and the active one, as numbers.
-topmost() { xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/, /\n/g' | tail -n1; }
-active() { xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //; s/,.*//'; }
-same() { [ $(($1)) -eq $(($2)) ]; }
+# A busy window manager may not have set a property yet: wait up to 5 s for it.
+root_windows() {
+    local out
+    for _ in $(seq 50); do
+        out=$(xprop -root "$1" 2>/dev/null)
+        case $out in *"# 0x"*) echo "${out#*# }"; return 0 ;; esac
+        sleep 0.1
+    done
+}
+topmost() { root_windows _NET_CLIENT_LIST_STACKING | sed 's/, /\n/g' | tail -n1; }
+active() { root_windows _NET_ACTIVE_WINDOW | sed 's/,.*//'; }
+# Two window ids are the same window; anything that is not an id is not.
+same() {
+    [[ $1 =~ ^(0x[0-9a-fA-F]+|[0-9]+)$ && $2 =~ ^(0x[0-9a-fA-F]+|[0-9]+)$ ]] || return 1
+    [ $(($1)) -eq $(($2)) ]
+}
+# Window $1 is (or within 3 s becomes) the topmost / the active window.
+is_topmost() { for _ in $(seq 30); do same "$(topmost)" "$1" && return 0; sleep 0.1; done; return 1; }
+is_active() { for _ in $(seq 30); do same "$(active)" "$1" && return 0; sleep 0.1; done; return 1; }
 title() { xdotool getwindowname "$1"; }
 shot() { [ -n "$shots" ] && command -v import >/dev/null && import -window root "$shots/$1.png"; }
 # Opens the menu bar's first menu ("Dosya") of window $1 and takes item $2 (1 = first).
@@ -105,8 +121,8 @@ fi
 if question=$(wait_window 'Uyarı'); then
     sleep 0.5
     shot overwrite-question
-    same "$(topmost)" "$question" || fail "overwrite question is not on top (top: $(title "$(topmost)"))"
-    same "$(active)" "$question" || fail "overwrite question is not the active window"
+    is_topmost "$question" || fail "overwrite question is not on top (top: $(title "$(topmost)"))"
+    is_active "$question" || fail "overwrite question is not the active window"
     xdotool key Escape
 else
     fail "no overwrite question"
@@ -120,18 +136,18 @@ menu_item "$rasat" 1   # Görünüm
 if plan=$(wait_window 'Koordinat Görünüm'); then
     sleep 1
     shot plan-view
-    same "$(topmost)" "$plan" || fail "plan view is not on top (top: $(title "$(topmost)"))"
+    is_topmost "$plan" || fail "plan view is not on top (top: $(title "$(topmost)"))"
     xdotool mousemove 500 400 click 3
     sleep 0.4
     xdotool key Down Down Return   # Büyüt, Ayarlar
     if layers=$(wait_window 'Tabakalar'); then
         sleep 0.5
-        same "$(topmost)" "$layers" || fail "layers dialog is not on top (top: $(title "$(topmost)"))"
+        is_topmost "$layers" || fail "layers dialog is not on top (top: $(title "$(topmost)"))"
         xdotool key F1
         if help=$(wait_window 'Kolmo Yardım'); then
             sleep 0.5
             shot help-over-layers-dialog
-            same "$(topmost)" "$help" || fail "help is not above the layers dialog (top: $(title "$(topmost)"))"
+            is_topmost "$help" || fail "help is not above the layers dialog (top: $(title "$(topmost)"))"
             xdotool windowactivate --sync "$help" key alt+F4
         else
             fail "F1 in the layers dialog opened no help"
@@ -155,7 +171,7 @@ if main=$(wait_window 'TREVOS Tasko'); then
     if help=$(wait_window 'Kolmo Yardım'); then
         sleep 0.5
         shot help-over-main-window
-        same "$(topmost)" "$help" || fail "help window is not on top"
+        is_topmost "$help" || fail "help window is not on top"
         # Moved aside, as a user would, to reach the main window's menu.
         xdotool windowmove --sync "$help" 0 500
     else
