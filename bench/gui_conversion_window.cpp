@@ -9,6 +9,7 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
 #include "core/app/SharedState.h"
 #include "gui/CadExportDialog.h"
@@ -129,7 +130,8 @@ int main(int argc, char **argv)
         return int(mrOk);
     });
 
-    ConversionWindow window;
+    PrintSettings printSettings;
+    ConversionWindow window(printSettings);
     window.setDxfOffered(true);
     QListView *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     if (!localeName.isEmpty())

@@ -2,6 +2,7 @@
 // characters. Prints how long the window takes to show and paint, to scroll
 // to the record's end, and to put the Sil question, and how long converting
 // a one-megabyte word that is not a number takes to fail.
+#include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
 #include "core/app/SharedState.h"
 #include "core/KolmoError.h"
@@ -68,7 +69,8 @@ int main(int argc, char **argv)
 
     CurrentFile = raw;
     RawMode = true;
-    ConversionWindow window;
+    PrintSettings printSettings;
+    ConversionWindow window(printSettings);
     auto *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     const double shown = millisecondsOf([&] {
         window.show();

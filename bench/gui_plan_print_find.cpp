@@ -11,6 +11,7 @@
 //
 // Goals: the framed print under 2 s and a PDF under 1 MB; a find under 50 ms.
 
+#include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
 #include "core/app/SharedState.h"
 #include "core/layers/LayerTable.h"
@@ -97,7 +98,8 @@ int main(int argc, char **argv)
         Layers.Visible[n] = 1;
         Layers.Colour[n] = qRgb(0, 0, 0);
     }
-    PrintScale = 1;
+    PrintSettings printSettings;
+    printSettings.scale = 1;
 
     const QByteArrayList lines = survey(points);
     const QString pdf = dir.filePath(QStringLiteral("Dravik.pdf"));
@@ -106,13 +108,13 @@ int main(int argc, char **argv)
     setMessagePresenter([](const MessageRequest &) { return int(mrOk); });
 
     std::printf("%d records\n", points);
-    const double culled = timed([&] { printFramedPlot(nullptr, lines, 501500.0, 4201000.0, 1); });
+    const double culled = timed([&] { printFramedPlot(nullptr, lines, 501500.0, 4201000.0, 1, printSettings); });
     std::printf("%-46s %8.3f s wall %8.3f s cpu   PDF %9.1f kB\n", "framed print, what reaches the page", culled,
                 lastCpu, QFileInfo(pdf).size() / 1024.0);
     if (every) {
         QFile::remove(pdf);
         const double all = timed([&] {
-            runPrintJob(nullptr, QStringLiteral("Dravik"), [&](QPagedPaintDevice &device, QPainter &painter) {
+            runPrintJob(nullptr, QStringLiteral("Dravik"), false, [&](QPagedPaintDevice &device, QPainter &painter) {
                 const FramePrintArea area =
                     framePrintArea(501500.0, 4201000.0, paperSize(false), 1, device.width());
                 drawFramedPlot(painter, area, lines, Layers, 1, QRect(0, 0, device.width(), device.height()),
@@ -126,7 +128,7 @@ int main(int argc, char **argv)
 
     // Finding: the records are read once when the view opens; a find then
     // looks through them and zooms to the point.
-    PlanView view;
+    PlanView view(printSettings);
     view.records = lines;
     const double shown = timed([&] {
         view.show();

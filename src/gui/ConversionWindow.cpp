@@ -124,7 +124,8 @@ QAction *addItem(QMenu *menu, const char *name, const QString &caption, int icon
 
 } // namespace
 
-ConversionWindow::ConversionWindow(QWidget *parent) : QDialog(parent)
+ConversionWindow::ConversionWindow(PrintSettings &printSettings, QWidget *parent)
+    : QDialog(parent), m_printSettings(printSettings)
 {
     setObjectName(QStringLiteral("conversionWindow"));
     setWindowTitle(QStringLiteral("Rasat Düzenlemesi"));
@@ -425,7 +426,7 @@ void ConversionWindow::printRecords()
 
 void ConversionWindow::printSummary()
 {
-    printCoordinateSummary(this, records());
+    printCoordinateSummary(this, records(), m_printSettings);
 }
 
 void ConversionWindow::forgetCurrentFile() { CurrentFile = NoFile; }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 class PlanView;
+struct PrintSettings;
 class QAction;
 class QListView;
 class QStatusBar;
@@ -22,7 +23,8 @@ class ConversionWindow : public QDialog
     Q_OBJECT
 
 public:
-    explicit ConversionWindow(QWidget *parent = nullptr);
+    /// `printSettings` (not owned) are the program's print settings "Yazdır" uses.
+    explicit ConversionWindow(PrintSettings &printSettings, QWidget *parent = nullptr);
     ~ConversionWindow() override;
 
     /// Offers or withdraws the DXF command; the main window decides before each show.
@@ -71,6 +73,7 @@ private:
     /// Asks before a file is overwritten; true when it may be written.
     bool confirmOverwrite(const QString &path) const;
 
+    PrintSettings &m_printSettings;
     QListView *m_recordList = nullptr;
     QStatusBar *m_statusBar = nullptr;
     QAction *m_viewAction = nullptr;

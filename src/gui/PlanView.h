@@ -24,6 +24,7 @@ class QMouseEvent;
 class QScrollArea;
 class QStatusBar;
 class SettingsStore;
+struct PrintSettings;
 
 /// The zoom rectangle being chosen in the plan view, paint-box pixels.
 struct ZoomPickState
@@ -43,7 +44,8 @@ class PlanView : public QDialog, public PrintFrameHost
     Q_OBJECT
 
 public:
-    explicit PlanView(QWidget *parent = nullptr);
+    /// `printSettings` (not owned) are the program's print settings the print frame uses.
+    explicit PlanView(PrintSettings &printSettings, QWidget *parent = nullptr);
     ~PlanView() override;
 
     /// The layers dialog "Ayarlar" opens (not owned; nullptr for none).

@@ -6,6 +6,7 @@
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
 #include "core/printing/PageGeometry.h"
+#include "core/printing/PrintSettings.h"
 #include "gui/Printouts.h"
 #include "core/view/Viewport.h"
 
@@ -28,24 +29,24 @@ namespace {
 /// The frame's half sizes on the view: its width at the view's metres per
 /// column, its height at the metres per row of the paint box (the two differ
 /// unless the view keeps an equal scale), so the frame covers what prints.
-std::optional<FrameHalfSize> viewFrameHalfSize(const PrintFrameHost &view, int scale)
+std::optional<FrameHalfSize> viewFrameHalfSize(const PrintFrameHost &view, bool landscape, int scale)
 {
     const int rows = view.plotSize().height();
     const double northMetresPerPixel = rows > 0 ? double(static_cast<long double>(NorthRange) / rows) : 0.0;
-    return frameHalfSize(MetresPerPixel, northMetresPerPixel, PrinterLandscape, scale);
+    return frameHalfSize(MetresPerPixel, northMetresPerPixel, landscape, scale);
 }
 
 } // namespace
 
 bool PrintFrameMode::startPrintFrame()
 {
-    const int scale = PrintScale == 0 ? 1 : PrintScale;
-    const auto half = viewFrameHalfSize(m_view, scale);
+    const int scale = m_settings.scale == 0 ? 1 : m_settings.scale;
+    const auto half = viewFrameHalfSize(m_view, m_settings.landscape, scale);
     if (!half)
         return false;
     m_view.setProgramCursor(FrameCursor);
     m_view.setPopupAttached(false);
-    PrintScale = scale;
+    m_settings.scale = scale;
     m_state.active = true;
     m_state.centre.reset();
     m_state.halfWidth = half->width;
@@ -55,13 +56,13 @@ bool PrintFrameMode::startPrintFrame()
 
 bool PrintFrameMode::canStart() const
 {
-    const int scale = PrintScale == 0 ? 1 : PrintScale;
-    return !m_view.frameRecords().isEmpty() && viewFrameHalfSize(m_view, scale).has_value();
+    const int scale = m_settings.scale == 0 ? 1 : m_settings.scale;
+    return !m_view.frameRecords().isEmpty() && viewFrameHalfSize(m_view, m_settings.landscape, scale).has_value();
 }
 
 QAction *PrintFrameMode::addMenuItem(QMenu &popup)
 {
-    const int scale = PrintScale == 0 ? 1 : PrintScale;
+    const int scale = m_settings.scale == 0 ? 1 : m_settings.scale;
     auto *item = new QAction(QStringLiteral("Çerçeveli Yazdır (1/%1)").arg(qint64(scale) * 1000), &popup);
     item->setObjectName(QStringLiteral("printFrameAction"));
     QAction *before = nullptr;
@@ -93,7 +94,7 @@ void PrintFrameMode::pointerReleased(Qt::MouseButton button, const QPoint &pos)
         confirmAndPrint(pos);
     } else if (button == Qt::RightButton) {
         removeFrame();
-        PrinterLandscape = !PrinterLandscape;
+        m_settings.landscape = !m_settings.landscape;
         if (!startPrintFrame())
             m_state.active = false;
     }
@@ -128,7 +129,7 @@ void PrintFrameMode::drawOverlay(QPainter &painter)
 
 void PrintFrameMode::confirmAndPrint(const QPoint &pos)
 {
-    const int scale = PrintScale == 0 ? 1 : PrintScale;
+    const int scale = m_settings.scale == 0 ? 1 : m_settings.scale;
     if (AskUser(frameQuestion(scale), FrameQuestionCaption, MB_OKCANCEL | MB_ICONQUESTION, m_view.frameWindow()) == mrOk) {
         const QSize box = m_view.plotSize();
         const double east = ScreenToEast(pos.x(), box.width());
@@ -136,7 +137,7 @@ void PrintFrameMode::confirmAndPrint(const QPoint &pos)
         // The print draws its markers 2 pixels wide each way; the plan view
         // sets its own size again at its next drawing.
         MarkerHalf = 2;
-        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, ZoomFactor); }, m_view.frameWindow());
+        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, ZoomFactor, m_settings); }, m_view.frameWindow());
         m_view.setProgramCursor(NormalCursor);
     }
     removeFrame();

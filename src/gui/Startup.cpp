@@ -55,9 +55,9 @@ std::unique_ptr<Window> createWindow(Args &&...args)
 ProgramWindows::ProgramWindows(const QString &commandLineFile)
     : m_mainWindow(createWindow<MainWindow>(commandLineFile)),
       m_aboutBox(createWindow<AboutBox>()),
-      m_conversionWindow(createWindow<ConversionWindow>()),
+      m_conversionWindow(createWindow<ConversionWindow>(m_printSettings)),
       m_layersDialog(createWindow<LayersDialog>()),
-      m_planView(createWindow<PlanView>())
+      m_planView(createWindow<PlanView>(m_printSettings))
 {
     if (m_mainWindow) {
         m_mainWindow->setAboutBox(m_aboutBox.get());

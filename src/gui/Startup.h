@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/printing/PrintSettings.h"
+
 #include <memory>
 
 class AboutBox;
@@ -43,8 +45,12 @@ public:
     ConversionWindow *conversionWindow() const { return m_conversionWindow.get(); }
     LayersDialog *layersDialog() const { return m_layersDialog.get(); }
     PlanView *planView() const { return m_planView.get(); }
+    /// The print settings every window prints with.
+    PrintSettings &printSettings() { return m_printSettings; }
 
 private:
+    // Declared first: the windows hold references to it.
+    PrintSettings m_printSettings;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<AboutBox> m_aboutBox;
     std::unique_ptr<ConversionWindow> m_conversionWindow;

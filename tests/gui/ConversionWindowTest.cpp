@@ -1,3 +1,4 @@
+#include "core/printing/PrintSettings.h"
 #include "gui/ConversionWindow.h"
 
 #include "gui/Dialogs.h"
@@ -58,6 +59,7 @@ class ConversionWindowTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
+    PrintSettings printSettings;
     std::unique_ptr<ConversionWindow> window;
     std::vector<Message> messages;
     QList<int> answers;                 // buttons the next message boxes return (OK when none)
@@ -77,7 +79,7 @@ protected:
             fileRequests.push_back(request);
             return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
         });
-        window = std::make_unique<ConversionWindow>();
+        window = std::make_unique<ConversionWindow>(printSettings);
     }
     void TearDown() override
     {
@@ -549,7 +551,7 @@ TEST_F(ConversionWindowTest, ClosingForgetsTheFileAndReopeningStartsOver)
 
 TEST_F(ConversionWindowTest, GorunumHandsTheListedRecordsToThePlanView)
 {
-    auto planView = std::make_unique<PlanView>();
+    auto planView = std::make_unique<PlanView>(printSettings);
     window->setPlanView(planView.get());
     bool shownModally = false;
     QByteArrayList handed;

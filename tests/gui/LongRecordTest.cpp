@@ -1,4 +1,5 @@
 #include "../TestFiles.h"
+#include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
 #include "core/app/SharedState.h"
 #include "gui/ConversionWindow.h"
@@ -38,7 +39,8 @@ TEST(LongRecordTest, ShownCutInListAndQuestionSavedWhole)
     resetSharedState();
     CurrentFile = raw;
     RawMode = true;
-    ConversionWindow window;
+    PrintSettings printSettings;
+    ConversionWindow window(printSettings);
     window.show();
     auto *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     ASSERT_EQ(list->model()->rowCount(), 2);

@@ -1,3 +1,4 @@
+#include "core/printing/PrintSettings.h"
 #include "gui/AboutBox.h"
 #include "gui/Dialogs.h"
 #include "gui/Help.h"
@@ -123,6 +124,7 @@ protected:
     std::vector<MessageRequest> messages;
     std::vector<FileRequest> fileRequests;
     QString nextFile;
+    PrintSettings printSettings;
     MainWindow *mainWindow = nullptr;
     AboutBox *aboutBox = nullptr;
     ConversionWindow *conversionWindow = nullptr;
@@ -161,7 +163,7 @@ protected:
     {
         mainWindow = new MainWindow(commandLineFile);
         aboutBox = new AboutBox;
-        conversionWindow = new ConversionWindow;
+        conversionWindow = new ConversionWindow(printSettings);
         mainWindow->setAboutBox(aboutBox);
         mainWindow->setConversionWindow(conversionWindow);
         ASSERT_TRUE(dxfItem());
@@ -290,7 +292,7 @@ TEST_F(ShellTest, NumberFormatIsForcedToPoint)
     EXPECT_STREQ(text, "2.500");
 
     {
-        PlanView view;
+        PlanView view(printSettings);
         view.records = {"1 1000.4 2000.0 1.000", "2 1050.0 2020.0 2.000", "3 1100.6 2050.5 3.000"};
         view.show();
         QCoreApplication::processEvents();

@@ -1,3 +1,4 @@
+#include "core/printing/PrintSettings.h"
 #include "gui/PlanView.h"
 #include "gui/PrintFrameMode.h"
 #include "PlanLayers.h"
@@ -51,6 +52,7 @@ protected:
     QByteArray previousSettings;
     QStringList messages;
     QStringList answers;  ///< point numbers the find question will be answered with
+    PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
 
     void SetUp() override
@@ -65,7 +67,7 @@ protected:
             return int(mrOk);
         });
         setPointNumberAsker([this](QWidget *) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
-        form = std::make_unique<PlanView>();
+        form = std::make_unique<PlanView>(printSettings);
     }
     void TearDown() override
     {
@@ -139,7 +141,7 @@ TEST_F(PlanNavigation, FrameCoversTheGroundThePagePrints)
     ASSERT_EQ(northPerRow, 1.0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PrinterLandscape = c.landscape;
+        printSettings.landscape = c.landscape;
         startFrame();
         const PaperSize paper = paperSize(c.landscape);
         // Framed ground within a pixel of the printed paper, on both axes.
@@ -211,7 +213,7 @@ TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
 
     // Kept across showings and window sizes.
     form->close();
-    form = std::make_unique<PlanView>();
+    form = std::make_unique<PlanView>(printSettings);
     open(stretchedGrid(), {400, 400});
     EXPECT_TRUE(form->equalScale());
     EXPECT_DOUBLE_EQ(EastRange / 400, NorthRange / 400);

@@ -1,3 +1,4 @@
+#include "core/printing/PrintSettings.h"
 #include "gui/PlanView.h"
 #include "gui/PrintFrameMode.h"
 #include "MenuItems.h"
@@ -56,6 +57,7 @@ protected:
     QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
     QByteArray previousSettings;
     QStringList messages;
+    PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
 
     void SetUp() override
@@ -69,7 +71,7 @@ protected:
             messages << request.caption + QStringLiteral(": ") + request.text;
             return int(mrOk);
         });
-        form = std::make_unique<PlanView>();
+        form = std::make_unique<PlanView>(printSettings);
     }
 
     void TearDown() override

@@ -1,6 +1,7 @@
 #include "PrintPdf.h"
 #include "PlanLayers.h"
 
+#include "core/printing/PrintSettings.h"
 #include "core/app/SharedState.h"
 #include "gui/Resources.h"
 #include "core/layers/LayerTable.h"
@@ -50,7 +51,7 @@ protected:
         resetSharedState();
         SettingsKey = QStringLiteral("Tasko\\Kolmo");
         showAllLayersInTestColours();
-        form = std::make_unique<PlanView>();
+        form = std::make_unique<PlanView>(printSettings);
         form->records = gridRecords();
         form->show();
         QApplication::processEvents();
@@ -103,6 +104,7 @@ protected:
 
     PdfPrinting out;
     QByteArray previousSettings;
+    PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
     QImage plain;
 };
@@ -121,7 +123,7 @@ TEST_F(PrintFrame, PopupItemSetsUpTheFrameFromTheViewScale)
     item->trigger();
 
     EXPECT_TRUE(form->printFrame().state().active);
-    EXPECT_EQ(PrintScale, 1);
+    EXPECT_EQ(printSettings.scale, 1);
     EXPECT_FALSE(form->printFrame().state().centre.has_value());
     EXPECT_EQ(form->printFrame().state().halfWidth, 52);   // 105 m ÷ 2 m = 52.5, to even
     EXPECT_EQ(form->printFrame().state().halfHeight, 74);  // 148.5 m ÷ 2 m = 74.25
@@ -193,7 +195,7 @@ TEST_F(PrintFrame, RightClickTurnsThePaperAndTwiceReturnsIt)
         SCOPED_TRACE(t.name);
         click({300, 192}, Qt::RightButton);
         EXPECT_TRUE(form->printFrame().state().active);
-        EXPECT_EQ(PrinterLandscape, t.landscape);
+        EXPECT_EQ(printSettings.landscape, t.landscape);
         EXPECT_FALSE(form->printFrame().state().centre.has_value());
         EXPECT_EQ(form->printFrame().state().halfWidth, t.halfWidth);
         EXPECT_EQ(form->printFrame().state().halfHeight, t.halfHeight);

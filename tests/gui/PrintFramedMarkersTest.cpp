@@ -1,5 +1,6 @@
 #include "PrintPdf.h"
 
+#include "core/printing/PrintSettings.h"
 #include "core/app/SharedState.h"
 #include "core/records/RecordFormats.h"
 #include "core/layers/LayerTable.h"
@@ -55,7 +56,7 @@ protected:
     void SetUp() override
     {
         resetSharedState();
-        PrintScale = 1;
+        printSettings.scale = 1;
         // The layers of a first run: markers only, every layer black.
         for (int n = 1; n <= 4; ++n) {
             Layers.Visible[n] = n == 1 ? 1 : 0;
@@ -65,6 +66,7 @@ protected:
     }
     void TearDown() override { resetSharedState(); }
     PdfPrinting out;
+    PrintSettings printSettings;
 };
 
 } // namespace
@@ -85,7 +87,7 @@ TEST_F(PrintFramedMarkers, BlackMarkersPrintOneDevicePixelWide)
         SCOPED_TRACE(c.name);
         Layers.Visible[2] = Layers.Visible[3] = c.texts ? 1 : 0;
         QFile::remove(out.pdf);
-        ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1));
+        ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1, printSettings));
         for (const QByteArray &record : records) {
             QByteArray rest = record;
             const QByteArray number = NextToken(rest);

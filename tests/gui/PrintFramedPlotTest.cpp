@@ -1,5 +1,6 @@
 #include "PrintPdf.h"
 
+#include "core/printing/PrintSettings.h"
 #include "core/app/SharedState.h"
 #include "core/records/RecordFormats.h"
 #include "core/layers/LayerTable.h"
@@ -76,7 +77,7 @@ protected:
     void SetUp() override
     {
         resetSharedState();
-        PrintScale = 1;
+        printSettings.scale = 1;
         for (int n = 1; n <= 4; ++n)
             Layers.Visible[n] = 1;
         Layers.Colour[1] = MarkerColour;
@@ -84,6 +85,7 @@ protected:
         Layers.Colour[3] = ElevationColour;
     }
     PdfPrinting out;
+    PrintSettings printSettings;
 };
 
 } // namespace
@@ -91,9 +93,9 @@ protected:
 TEST_F(PrintFramedPlot, OnlyTheFramedPointsAtTheirPlacesOnOnePage)
 {
     const int zoom = 3;
-    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, zoom));
-    EXPECT_EQ(PaperWidthMM, 210);
-    EXPECT_EQ(PaperHeightMM, 297);
+    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, zoom, printSettings));
+    EXPECT_EQ(printSettings.paperWidthMM, 210);
+    EXPECT_EQ(printSettings.paperHeightMM, 297);
     ASSERT_EQ(pageCount(out.pdf), 1);
     ASSERT_EQ(out.requests.size(), 1);
     EXPECT_EQ(out.requests[0].fileName, QStringLiteral("Dravik.pdf"));
@@ -166,7 +168,7 @@ TEST_F(PrintFramedPlot, LayersDecideWhatIsPrinted)
         if (c.hidden < 0)
             Layers.Visible[-c.hidden] = 2;
         QFile::remove(out.pdf);
-        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1));
+        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1, printSettings));
         const QVector<Word> words = pageWords(out.pdf, 1);
         EXPECT_EQ(findWord(words, QStringLiteral("P2")) != nullptr, c.number);
         EXPECT_EQ(smallText(words, 3.0) == QStringLiteral("102.25"), c.elevation);
@@ -179,7 +181,7 @@ TEST_F(PrintFramedPlot, StopsSilentlyAtAnUnreadableRecordAndStillPrints)
 {
     const QByteArrayList records = {ncnLine("P1", 900.0, 2140.0, 1.0), "      BAD  95x.000 2000.000 1.000",
                                     ncnLine("P2", 1000.0, 2000.0, 2.0)};
-    ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1));
+    ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1, printSettings));
     ASSERT_EQ(pageCount(out.pdf), 1);
     const QVector<Word> words = pageWords(out.pdf, 1);
     EXPECT_NE(findWord(words, QStringLiteral("P1")), nullptr);
@@ -189,18 +191,18 @@ TEST_F(PrintFramedPlot, StopsSilentlyAtAnUnreadableRecordAndStillPrints)
 
     // An area without points gives a blank page.
     QFile::remove(out.pdf);
-    ASSERT_TRUE(printFramedPlot(nullptr, records, 5000.0, 5000.0, 1));
+    ASSERT_TRUE(printFramedPlot(nullptr, records, 5000.0, 5000.0, 1, printSettings));
     EXPECT_EQ(pageCount(out.pdf), 1);
     EXPECT_TRUE(pageWords(out.pdf, 1).isEmpty());
 }
 
 TEST_F(PrintFramedPlot, LandscapeTurnsThePaperAndTheArea)
 {
-    PrinterLandscape = true;
+    printSettings.landscape = true;
     // Landscape: 297 m across and 210 m down, from easting 851.5 and northing 2105.
-    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, 1));
-    EXPECT_EQ(PaperWidthMM, 297);
-    EXPECT_EQ(PaperHeightMM, 210);
+    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, 1, printSettings));
+    EXPECT_EQ(printSettings.paperWidthMM, 297);
+    EXPECT_EQ(printSettings.paperHeightMM, 210);
     const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {out.pdf}));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts")))) << qPrintable(info);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Dravik\\n"))));
@@ -248,7 +250,7 @@ TEST_F(PrintFramedPlot, LayerColoursComeFromTheTable)
         Layers.Colour[1] = c.marker;
         Layers.Colour[2] = c.number;
         QFile::remove(out.pdf);
-        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1));
+        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1, printSettings));
         const QImage marker = pageCrop(out.pdf, 1, QRect(x - 4, y - 4, 9, 9), 1200, out.dir.path());
         EXPECT_GT(inked(marker, c.marker), 20);
         EXPECT_EQ(inked(marker, c.number), 0);

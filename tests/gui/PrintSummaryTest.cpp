@@ -1,5 +1,6 @@
 #include "PrintPdf.h"
 
+#include "core/printing/PrintSettings.h"
 #include "core/app/SharedState.h"
 #include "core/KolmoError.h"
 #include "gui/ConversionWindow.h"
@@ -57,17 +58,18 @@ protected:
         CurrentFile = out.dir.filePath(QStringLiteral("olcum.MES"));
     }
     PdfPrinting out;
+    PrintSettings printSettings;
 };
 
 } // namespace
 
 TEST_F(PrintSummary, EmptyListPrintsOnePageWithHeaderHeadingAndRuledGrid)
 {
-    PrinterLandscape = true;  // the summary turns the printer upright for good
-    ASSERT_TRUE(printCoordinateSummary(nullptr, {}));
-    EXPECT_FALSE(PrinterLandscape);
-    EXPECT_EQ(PaperWidthMM, 210);
-    EXPECT_EQ(PaperHeightMM, 297);
+    printSettings.landscape = true;  // the summary turns the printer upright for good
+    ASSERT_TRUE(printCoordinateSummary(nullptr, {}, printSettings));
+    EXPECT_FALSE(printSettings.landscape);
+    EXPECT_EQ(printSettings.paperWidthMM, 210);
+    EXPECT_EQ(printSettings.paperHeightMM, 297);
 
     ASSERT_EQ(pageCount(out.pdf), 1);
     const QString text = pageText(out.pdf, 1);
@@ -130,7 +132,7 @@ TEST_F(PrintSummary, PagesBreakAfterEvery36thRecord)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(out.pdf);
-        ASSERT_TRUE(printCoordinateSummary(nullptr, numberedRecords(c.records)));
+        ASSERT_TRUE(printCoordinateSummary(nullptr, numberedRecords(c.records), printSettings));
         ASSERT_EQ(pageCount(out.pdf), c.pages);
         for (int page = 1; page <= c.pages; ++page) {
             const QString text = pageText(out.pdf, page);
@@ -157,7 +159,7 @@ TEST_F(PrintSummary, RowsStandInTheirBandsAtTheFixedColumns)
     // Record bytes are Windows-1254: "KÖŞE" and "İĞ".
     records[1] = ncnLine("K\xD6\xDE" "E", 1.5, 2.5, -3.25);
     records[2] = ncnLine("\xDD\xD0", 10, 20, 30);
-    ASSERT_TRUE(printCoordinateSummary(nullptr, records));
+    ASSERT_TRUE(printCoordinateSummary(nullptr, records, printSettings));
     ASSERT_EQ(pageCount(out.pdf), 2);
 
     const SummaryGeometry g = summaryGeometry(2480);
@@ -204,7 +206,7 @@ TEST_F(PrintSummary, RowsStandInTheirBandsAtTheFixedColumns)
 TEST_F(PrintSummary, WithoutAPrinterTheJobGoesToThePdfFileChosen)
 {
     // The save dialog proposes the job title in the folder of the current file.
-    ASSERT_TRUE(printCoordinateSummary(nullptr, numberedRecords(2)));
+    ASSERT_TRUE(printCoordinateSummary(nullptr, numberedRecords(2), printSettings));
     ASSERT_EQ(out.requests.size(), 1);
     EXPECT_EQ(out.requests[0].kind, FileRequest::Save);
     EXPECT_EQ(out.requests[0].fileName, QStringLiteral("Kolmo.pdf"));
@@ -215,20 +217,20 @@ TEST_F(PrintSummary, WithoutAPrinterTheJobGoesToThePdfFileChosen)
     // An existing file is overwritten only after the question; Cancel keeps it.
     const qint64 size = QFileInfo(out.pdf).size();
     out.answer = mrCancel;
-    EXPECT_FALSE(printCoordinateSummary(nullptr, numberedRecords(40)));
+    EXPECT_FALSE(printCoordinateSummary(nullptr, numberedRecords(40), printSettings));
     ASSERT_EQ(out.messages.size(), 1);
     EXPECT_EQ(out.messages[0].text, out.pdf + QStringLiteral(" Dosyasının üzerine yazılacak. Onaylıyormusunuz."));
     EXPECT_EQ(out.messages[0].caption, QStringLiteral("Uyarı"));
     EXPECT_EQ(QFileInfo(out.pdf).size(), size);
     EXPECT_EQ(pageCount(out.pdf), 1);
     out.answer = mrOk;
-    EXPECT_TRUE(printCoordinateSummary(nullptr, numberedRecords(40)));
+    EXPECT_TRUE(printCoordinateSummary(nullptr, numberedRecords(40), printSettings));
     EXPECT_EQ(pageCount(out.pdf), 2);
 
     // Cancelling the dialog prints nothing.
     setFileChooser([](const FileRequest &) { return QString(); });
     QFile::remove(out.pdf);
-    EXPECT_FALSE(printCoordinateSummary(nullptr, numberedRecords(2)));
+    EXPECT_FALSE(printCoordinateSummary(nullptr, numberedRecords(2), printSettings));
     EXPECT_FALSE(QFileInfo::exists(out.pdf));
 }
 
@@ -238,7 +240,7 @@ TEST_F(PrintSummary, RefusedOrFailedJobsReportAndLeaveNoFile)
     const QString unwritable = out.dir.filePath(QStringLiteral("yok/klasor/Kolmo.pdf"));
     setFileChooser([&](const FileRequest &) { return unwritable; });
     try {
-        printCoordinateSummary(nullptr, numberedRecords(2));
+        printCoordinateSummary(nullptr, numberedRecords(2), printSettings);
         ADD_FAILURE() << "no error";
     } catch (const KolmoError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("\"%1\" dosyası oluşturulamadı.").arg(unwritable)))
@@ -249,7 +251,7 @@ TEST_F(PrintSummary, RefusedOrFailedJobsReportAndLeaveNoFile)
     // A printer that is not there refuses the job.
     setPrinterLookup([] { return QStringLiteral("Kolmo-Yok-Yazici"); });
     try {
-        printCoordinateSummary(nullptr, numberedRecords(2));
+        printCoordinateSummary(nullptr, numberedRecords(2), printSettings);
         ADD_FAILURE() << "no error";
     } catch (const KolmoError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("\"Kolmo-Yok-Yazici\" yazıcısı yazdırma işini kabul etmedi. "
@@ -267,7 +269,7 @@ TEST_F(PrintSummary, TheConversionWindowPrintsItsRecordsInTheRawDirection)
         file.write("A1\t101,456789.1234,4512345.6789,1023.45,KOSE\r\n9,100.5,200.25,5\r\n"
                    "K\xD6\xDE" "E 1 2 3\r\n");
     }
-    ConversionWindow window;
+    ConversionWindow window(printSettings);
     auto *yazdir = window.findChild<QAction *>(QStringLiteral("printAction"));
     ASSERT_NE(yazdir, nullptr);
     EXPECT_EQ(yazdir->text(), QStringLiteral("Yazdır"));

@@ -207,7 +207,7 @@ TEST_F(WindowStackingTest, EveryBoxBelongsToTheWindowThatAsks)
              planView->show();
              setPrinterLookup([] { return QString(); });
              chosenFiles << write("print.pdf", "old");
-             runPrintJob(planView, QStringLiteral("print"), [](QPagedPaintDevice &, QPainter &) { return true; });
+             runPrintJob(planView, QStringLiteral("print"), false, [](QPagedPaintDevice &, QPainter &) { return true; });
              return planView;
          },
          "üzerine yazılacak"},

@@ -7,11 +7,6 @@ bool RawMode = false;
 bool CoordMode = false;
 QString SettingsKey;
 
-int PrintScale = 0;
-int PaperWidthMM = 210;
-int PaperHeightMM = 297;
-bool PrinterLandscape = false;
-
 double MinNorth = 10000000;
 double MinEast = 10000000;
 double MaxNorth = 0;
@@ -30,10 +25,6 @@ void resetSharedState()
     RawMode = false;
     CoordMode = false;
     SettingsKey.clear();
-    PrintScale = 0;
-    PaperWidthMM = 210;
-    PaperHeightMM = 297;
-    PrinterLandscape = false;
     Layers = LayerTable{};
     MinNorth = 10000000;
     MinEast = 10000000;

@@ -31,16 +31,6 @@ QByteArray NextToken(QByteArray &text);
 /// Right-aligns `text` in `width` columns with spaces; never cuts.
 QByteArray PadLeft(const QByteArray &text, int width);
 
-// ---- Print state: the print frame of the plan view and both printouts ----
-
-/// Scale factor S: the framed plot prints at 1:(1000 × S). 0 until the first set-up makes it 1.
-extern int PrintScale;
-/// Paper size of the current print in millimetres: 210 × 297 upright, 297 × 210 turned.
-extern int PaperWidthMM;
-extern int PaperHeightMM;
-/// The printer's orientation (landscape when true), one setting for the whole program.
-extern bool PrinterLandscape;
-
 // ---- Plan view: viewport and drawing sizes ----
 
 /// Extent of the plan mapped onto the paint box, metres. 10,000,000 in
