@@ -130,8 +130,9 @@ int main(int argc, char **argv)
         return int(mrOk);
     });
 
+    OpenConversion conversion;
     PrintSettings printSettings;
-    ConversionWindow window(printSettings);
+    ConversionWindow window(conversion, printSettings);
     window.setDxfOffered(true);
     QListView *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     if (!localeName.isEmpty())
@@ -140,9 +141,8 @@ int main(int argc, char **argv)
         window.findChild<QAction *>(QLatin1String(name))->trigger();
     };
 
-    CurrentFile = file("points.csv");
-    RawMode = true;
-    CoordMode = false;
+    conversion.file = file("points.csv");
+    conversion.direction = OpenConversion::Direction::RawToNcn;
     step("show raw (load, convert, list, paint)", [&] { window.show(); });
     std::printf("  %lld records, DXF buffer %lld lines\n", (long long)window.records().size(),
                 (long long)window.dxfBuffer().lineCount());
@@ -180,9 +180,8 @@ int main(int argc, char **argv)
                 QFileInfo(file("out.dxf")).size() / 1048576.0, QFileInfo(file("cad.dxf")).size() / 1048576.0);
     step("close", [&] { window.close(); });
 
-    CurrentFile = file("out.ncn");
-    RawMode = false;
-    CoordMode = true;
+    conversion.file = file("out.ncn");
+    conversion.direction = OpenConversion::Direction::NcnToCsv;
     step("show coordinates (load, convert, list, paint)", [&] { window.show(); });
     step("Sirala coordinates", [&] { trigger("sortAction"); });
     chosen << file("out.csv");

@@ -67,10 +67,11 @@ int main(int argc, char **argv)
         file.write("1,100.5,200.25,5,KOSE\r\n2,10,20,30," + QByteArray(5'000'000, 'K') + "\r\n");
     }
 
-    CurrentFile = raw;
-    RawMode = true;
+    OpenConversion conversion;
+    conversion.file = raw;
+    conversion.direction = OpenConversion::Direction::RawToNcn;
     PrintSettings printSettings;
-    ConversionWindow window(printSettings);
+    ConversionWindow window(conversion, printSettings);
     auto *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     const double shown = millisecondsOf([&] {
         window.show();

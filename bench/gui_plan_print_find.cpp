@@ -98,6 +98,7 @@ int main(int argc, char **argv)
         Layers.Visible[n] = 1;
         Layers.Colour[n] = qRgb(0, 0, 0);
     }
+    OpenConversion conversion;
     PrintSettings printSettings;
     printSettings.scale = 1;
 
@@ -108,13 +109,13 @@ int main(int argc, char **argv)
     setMessagePresenter([](const MessageRequest &) { return int(mrOk); });
 
     std::printf("%d records\n", points);
-    const double culled = timed([&] { printFramedPlot(nullptr, lines, 501500.0, 4201000.0, 1, printSettings); });
+    const double culled = timed([&] { printFramedPlot(nullptr, lines, 501500.0, 4201000.0, 1, printSettings, conversion); });
     std::printf("%-46s %8.3f s wall %8.3f s cpu   PDF %9.1f kB\n", "framed print, what reaches the page", culled,
                 lastCpu, QFileInfo(pdf).size() / 1024.0);
     if (every) {
         QFile::remove(pdf);
         const double all = timed([&] {
-            runPrintJob(nullptr, QStringLiteral("Dravik"), false, [&](QPagedPaintDevice &device, QPainter &painter) {
+            runPrintJob(nullptr, QStringLiteral("Dravik"), false, pdfFolderOf(conversion), [&](QPagedPaintDevice &device, QPainter &painter) {
                 const FramePrintArea area =
                     framePrintArea(501500.0, 4201000.0, paperSize(false), 1, device.width());
                 drawFramedPlot(painter, area, lines, Layers, 1, QRect(0, 0, device.width(), device.height()),
@@ -128,7 +129,7 @@ int main(int argc, char **argv)
 
     // Finding: the records are read once when the view opens; a find then
     // looks through them and zooms to the point.
-    PlanView view(printSettings);
+    PlanView view(printSettings, conversion);
     view.records = lines;
     const double shown = timed([&] {
         view.show();

@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+struct OpenConversion;
 class PlanView;
 struct PrintSettings;
 class QAction;
@@ -23,8 +24,9 @@ class ConversionWindow : public QDialog
     Q_OBJECT
 
 public:
+    /// `conversion` (not owned) is the file and direction the window converts;
     /// `printSettings` (not owned) are the program's print settings "Yazdır" uses.
-    explicit ConversionWindow(PrintSettings &printSettings, QWidget *parent = nullptr);
+    ConversionWindow(OpenConversion &conversion, PrintSettings &printSettings, QWidget *parent = nullptr);
     ~ConversionWindow() override;
 
     /// Offers or withdraws the DXF command; the main window decides before each show.
@@ -73,6 +75,7 @@ private:
     /// Asks before a file is overwritten; true when it may be written.
     bool confirmOverwrite(const QString &path) const;
 
+    OpenConversion &m_conversion;
     PrintSettings &m_printSettings;
     QListView *m_recordList = nullptr;
     QStatusBar *m_statusBar = nullptr;

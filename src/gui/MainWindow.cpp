@@ -63,10 +63,11 @@ const QString FilenameValue = QStringLiteral("Filename");
 
 } // namespace
 
-MainWindow::MainWindow(const QString &commandLineFile, QWidget *parent)
+MainWindow::MainWindow(OpenConversion &conversion, const QString &commandLineFile, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint),
+      m_conversion(conversion),
       m_marker(new InstanceMarker(InstanceMarker::defaultPath(), this)),
       m_messageHook(new MessageHook(this)), m_commandLineFile(commandLineFile)
 {
@@ -215,10 +216,9 @@ void MainWindow::showFirstTime()
 
 void MainWindow::convertCommandLineFile()
 {
-    CurrentFile = m_commandLineFile;
-    RawMode = true;
-    CoordMode = false;
-    m_settings.WriteText(SettingsKey, FilenameValue, CurrentFile);
+    m_conversion.file = m_commandLineFile;
+    m_conversion.direction = OpenConversion::Direction::RawToNcn;
+    m_settings.WriteText(SettingsKey, FilenameValue, m_conversion.file);
     showConversionWindow();
 }
 
@@ -246,7 +246,7 @@ void MainWindow::convertNcnFile()
 
 void MainWindow::runConversionCommand(const FileRequest &dialog, bool raw)
 {
-    CurrentFile = NoFile;
+    m_conversion.file = NoFile;
     FileRequest request = dialog;
     request.kind = FileRequest::Open;
     request.directory = folderOf(m_settings.ReadText(SettingsKey, FilenameValue, QString()));
@@ -255,11 +255,10 @@ void MainWindow::runConversionCommand(const FileRequest &dialog, bool raw)
     if (chosen.isEmpty())
         return;
     m_lastFileName = chosen;
-    RawMode = raw;
-    CoordMode = !raw;
+    m_conversion.direction = raw ? OpenConversion::Direction::RawToNcn : OpenConversion::Direction::NcnToCsv;
     if (QFileInfo(chosen).isFile())
-        CurrentFile = chosen;
-    m_settings.WriteText(SettingsKey, FilenameValue, CurrentFile);
+        m_conversion.file = chosen;
+    m_settings.WriteText(SettingsKey, FilenameValue, m_conversion.file);
     // The DXF export exists only for the raw-to-NCN direction.
     if (m_conversionWindow)
         m_conversionWindow->setDxfOffered(raw);

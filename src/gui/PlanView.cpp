@@ -42,12 +42,13 @@ QRect bandRect(const ZoomPickState &pick)
 
 } // namespace
 
-PlanView::PlanView(PrintSettings &printSettings, QWidget *parent) : QDialog(parent)
+PlanView::PlanView(PrintSettings &printSettings, const OpenConversion &conversion, QWidget *parent)
+    : QDialog(parent)
 {
     buildWindow();
     resetView();
     // The print frame: a pointer mode of its own, entered from the popup menu.
-    m_printFrame = std::make_unique<PrintFrameMode>(*this, printSettings);
+    m_printFrame = std::make_unique<PrintFrameMode>(*this, printSettings, conversion);
     setFrameMode(m_printFrame.get());
     m_printFrame->addMenuItem(*m_popupMenu);
     addNavigationCommands();

@@ -24,6 +24,7 @@ class QMouseEvent;
 class QScrollArea;
 class QStatusBar;
 class SettingsStore;
+struct OpenConversion;
 struct PrintSettings;
 
 /// The zoom rectangle being chosen in the plan view, paint-box pixels.
@@ -44,8 +45,9 @@ class PlanView : public QDialog, public PrintFrameHost
     Q_OBJECT
 
 public:
-    /// `printSettings` (not owned) are the program's print settings the print frame uses.
-    explicit PlanView(PrintSettings &printSettings, QWidget *parent = nullptr);
+    /// `printSettings` and `conversion` (not owned) are the program's print
+    /// settings and open conversion the print frame uses (the latter for the PDF's folder).
+    PlanView(PrintSettings &printSettings, const OpenConversion &conversion, QWidget *parent = nullptr);
     ~PlanView() override;
 
     /// The layers dialog "Ayarlar" opens (not owned; nullptr for none).

@@ -137,7 +137,7 @@ void PrintFrameMode::confirmAndPrint(const QPoint &pos)
         // The print draws its markers 2 pixels wide each way; the plan view
         // sets its own size again at its next drawing.
         MarkerHalf = 2;
-        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, ZoomFactor, m_settings); }, m_view.frameWindow());
+        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, ZoomFactor, m_settings, m_conversion); }, m_view.frameWindow());
         m_view.setProgramCursor(NormalCursor);
     }
     removeFrame();

@@ -10,6 +10,7 @@
 class QAction;
 class QMenu;
 class PrintFrameHost;
+struct OpenConversion;
 struct PrintSettings;
 
 /// The print frame as last drawn.
@@ -31,7 +32,10 @@ struct PrintFrameState
 class PrintFrameMode final : public PlanPointerMode
 {
 public:
-    PrintFrameMode(PrintFrameHost &view, PrintSettings &settings) : m_view(view), m_settings(settings) {}
+    PrintFrameMode(PrintFrameHost &view, PrintSettings &settings, const OpenConversion &conversion)
+        : m_view(view), m_settings(settings), m_conversion(conversion)
+    {
+    }
 
     /// Set-up of the mode (startPrintFrame): cursor 115, popup detached, the frame's half
     /// sizes from the view's metres per pixel and the paper's orientation, no
@@ -71,5 +75,6 @@ private:
 
     PrintFrameHost &m_view;
     PrintSettings &m_settings;
+    const OpenConversion &m_conversion;
     PrintFrameState m_state;
 };

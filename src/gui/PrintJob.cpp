@@ -1,7 +1,7 @@
 #include "gui/PrintJob.h"
 
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/KolmoError.h"
 
 #include <QApplication>
@@ -81,14 +81,15 @@ bool printOnPrinter(const QString &name, const QString &jobTitle, bool landscape
     return true;
 }
 
-bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const PageRenderer &render)
+bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
+                const PageRenderer &render)
 {
     FileRequest request;
     request.kind = FileRequest::Save;
     request.title = QStringLiteral("Yazıcı bulunamadı: çıktının kaydedileceği PDF dosyası");
     request.filter = QStringLiteral("PDF Dosyası|*.pdf");
     request.defaultSuffix = QStringLiteral("pdf");
-    request.directory = CurrentFile == NoFile ? QString() : folderOf(CurrentFile);
+    request.directory = pdfFolder;
     request.fileName = jobTitle + QStringLiteral(".pdf");
     const QString path = chooseFile(parent, request);
     if (path.isEmpty())
@@ -131,11 +132,17 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const 
 
 } // namespace
 
-bool runPrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const PageRenderer &render)
+QString pdfFolderOf(const OpenConversion &conversion)
+{
+    return conversion.file == NoFile ? QString() : folderOf(conversion.file);
+}
+
+bool runPrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
+                 const PageRenderer &render)
 {
     const QString printer = lookupHook() ? lookupHook()() : QPrinterInfo::defaultPrinterName();
     if (printer.isEmpty())
-        return printToPdf(parent, jobTitle, landscape, render);
+        return printToPdf(parent, jobTitle, landscape, pdfFolder, render);
     return printOnPrinter(printer, jobTitle, landscape, render);
 }
 

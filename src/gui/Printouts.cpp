@@ -13,25 +13,26 @@
 
 #include <memory>
 
-bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, PrintSettings &settings)
+bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, PrintSettings &settings,
+                            const OpenConversion &conversion)
 {
     // The summary is always upright, and leaves the printer that way.
     settings.landscape = false;
     settings.paperHeightMM = A4LongMM;
     settings.paperWidthMM = A4ShortMM;
-    return runPrintJob(parent, QStringLiteral("Kolmo"), false, [&](QPagedPaintDevice &device, QPainter &painter) {
+    return runPrintJob(parent, QStringLiteral("Kolmo"), false, pdfFolderOf(conversion), [&](QPagedPaintDevice &device, QPainter &painter) {
         return drawCoordinateSummary(device, painter, records);
     });
 }
 
 bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
-                     int zoomFactor, PrintSettings &settings)
+                     int zoomFactor, PrintSettings &settings, const OpenConversion &conversion)
 {
     const PaperSize paper = paperSize(settings.landscape);
     settings.paperWidthMM = paper.widthMM;
     settings.paperHeightMM = paper.heightMM;
     const int scale = settings.scale > 0 ? settings.scale : 1;
-    return runPrintJob(parent, QStringLiteral("Dravik"), settings.landscape, [&](QPagedPaintDevice &device, QPainter &painter) {
+    return runPrintJob(parent, QStringLiteral("Dravik"), settings.landscape, pdfFolderOf(conversion), [&](QPagedPaintDevice &device, QPainter &painter) {
         const FramePrintArea area = framePrintArea(centreEast, centreNorth, paper, scale, device.width());
         // A long list takes a while even when little of it reaches the page:
         // show how far it got once it has taken longer than a moment.

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/app/OpenConversion.h"
 #include "core/printing/PrintSettings.h"
 
 #include <memory>
@@ -47,10 +48,13 @@ public:
     PlanView *planView() const { return m_planView.get(); }
     /// The print settings every window prints with.
     PrintSettings &printSettings() { return m_printSettings; }
+    /// The conversion the user chose last.
+    OpenConversion &openConversion() { return m_openConversion; }
 
 private:
     // Declared first: the windows hold references to it.
     PrintSettings m_printSettings;
+    OpenConversion m_openConversion;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<AboutBox> m_aboutBox;
     std::unique_ptr<ConversionWindow> m_conversionWindow;

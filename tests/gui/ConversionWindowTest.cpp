@@ -59,6 +59,7 @@ class ConversionWindowTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
+    OpenConversion conversion;
     PrintSettings printSettings;
     std::unique_ptr<ConversionWindow> window;
     std::vector<Message> messages;
@@ -79,7 +80,7 @@ protected:
             fileRequests.push_back(request);
             return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
         });
-        window = std::make_unique<ConversionWindow>(printSettings);
+        window = std::make_unique<ConversionWindow>(conversion, printSettings);
     }
     void TearDown() override
     {
@@ -110,9 +111,8 @@ protected:
     {
         if (window->isVisible())
             window->close();
-        CurrentFile = file;
-        RawMode = raw;
-        CoordMode = !raw;
+        conversion.file = file;
+        conversion.direction = raw ? OpenConversion::Direction::RawToNcn : OpenConversion::Direction::NcnToCsv;
         window->show();
     }
     void openBytes(const QByteArray &bytes, bool raw = true) { open(write(raw ? "in.csv" : "in.ncn", bytes), raw); }
@@ -527,14 +527,14 @@ TEST_F(ConversionWindowTest, EmptyListSavesAnEmptyFile)
 TEST_F(ConversionWindowTest, ClosingForgetsTheFileAndReopeningStartsOver)
 {
     openBytes(ThreeRaw);
-    const QString file = CurrentFile;
+    const QString file = conversion.file;
     trigger("sortAction");
     pressRow(0);
     trigger("deleteAction");
     EXPECT_EQ(window->records().size(), 2);
     trigger("exitAction");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(CurrentFile, NoFile);
+    EXPECT_EQ(conversion.file, NoFile);
 
     open(file);
     EXPECT_EQ(window->records(), (QByteArrayList{NcnTen, NcnNine, NcnHundred}));
@@ -546,12 +546,12 @@ TEST_F(ConversionWindowTest, ClosingForgetsTheFileAndReopeningStartsOver)
     QApplication::sendEvent(window.get(), &escape);
     EXPECT_TRUE(window->isVisible());
     window->close();
-    EXPECT_EQ(CurrentFile, NoFile);
+    EXPECT_EQ(conversion.file, NoFile);
 }
 
 TEST_F(ConversionWindowTest, GorunumHandsTheListedRecordsToThePlanView)
 {
-    auto planView = std::make_unique<PlanView>(printSettings);
+    auto planView = std::make_unique<PlanView>(printSettings, conversion);
     window->setPlanView(planView.get());
     bool shownModally = false;
     QByteArrayList handed;

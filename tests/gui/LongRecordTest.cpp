@@ -37,10 +37,11 @@ TEST(LongRecordTest, ShownCutInListAndQuestionSavedWhole)
     setFileChooser([&](const FileRequest &) { return saved; });
 
     resetSharedState();
-    CurrentFile = raw;
-    RawMode = true;
+    OpenConversion conversion;
+    conversion.file = raw;
+    conversion.direction = OpenConversion::Direction::RawToNcn;
     PrintSettings printSettings;
-    ConversionWindow window(printSettings);
+    ConversionWindow window(conversion, printSettings);
     window.show();
     auto *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     ASSERT_EQ(list->model()->rowCount(), 2);

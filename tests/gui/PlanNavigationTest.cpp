@@ -52,6 +52,7 @@ protected:
     QByteArray previousSettings;
     QStringList messages;
     QStringList answers;  ///< point numbers the find question will be answered with
+    OpenConversion conversion;
     PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
 
@@ -67,7 +68,7 @@ protected:
             return int(mrOk);
         });
         setPointNumberAsker([this](QWidget *) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
-        form = std::make_unique<PlanView>(printSettings);
+        form = std::make_unique<PlanView>(printSettings, conversion);
     }
     void TearDown() override
     {
@@ -213,7 +214,7 @@ TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
 
     // Kept across showings and window sizes.
     form->close();
-    form = std::make_unique<PlanView>(printSettings);
+    form = std::make_unique<PlanView>(printSettings, conversion);
     open(stretchedGrid(), {400, 400});
     EXPECT_TRUE(form->equalScale());
     EXPECT_DOUBLE_EQ(EastRange / 400, NorthRange / 400);

@@ -57,6 +57,7 @@ protected:
     QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
     QByteArray previousSettings;
     QStringList messages;
+    OpenConversion conversion;
     PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
 
@@ -71,7 +72,7 @@ protected:
             messages << request.caption + QStringLiteral(": ") + request.text;
             return int(mrOk);
         });
-        form = std::make_unique<PlanView>(printSettings);
+        form = std::make_unique<PlanView>(printSettings, conversion);
     }
 
     void TearDown() override

@@ -51,7 +51,7 @@ protected:
         resetSharedState();
         SettingsKey = QStringLiteral("Tasko\\Kolmo");
         showAllLayersInTestColours();
-        form = std::make_unique<PlanView>(printSettings);
+        form = std::make_unique<PlanView>(printSettings, conversion);
         form->records = gridRecords();
         form->show();
         QApplication::processEvents();
@@ -104,6 +104,7 @@ protected:
 
     PdfPrinting out;
     QByteArray previousSettings;
+    OpenConversion conversion;
     PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
     QImage plain;

@@ -66,6 +66,7 @@ protected:
     }
     void TearDown() override { resetSharedState(); }
     PdfPrinting out;
+    OpenConversion conversion;
     PrintSettings printSettings;
 };
 
@@ -87,7 +88,7 @@ TEST_F(PrintFramedMarkers, BlackMarkersPrintOneDevicePixelWide)
         SCOPED_TRACE(c.name);
         Layers.Visible[2] = Layers.Visible[3] = c.texts ? 1 : 0;
         QFile::remove(out.pdf);
-        ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1, printSettings));
+        ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1, printSettings, conversion));
         for (const QByteArray &record : records) {
             QByteArray rest = record;
             const QByteArray number = NextToken(rest);

@@ -85,6 +85,7 @@ protected:
         Layers.Colour[3] = ElevationColour;
     }
     PdfPrinting out;
+    OpenConversion conversion;
     PrintSettings printSettings;
 };
 
@@ -93,7 +94,7 @@ protected:
 TEST_F(PrintFramedPlot, OnlyTheFramedPointsAtTheirPlacesOnOnePage)
 {
     const int zoom = 3;
-    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, zoom, printSettings));
+    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, zoom, printSettings, conversion));
     EXPECT_EQ(printSettings.paperWidthMM, 210);
     EXPECT_EQ(printSettings.paperHeightMM, 297);
     ASSERT_EQ(pageCount(out.pdf), 1);
@@ -168,7 +169,7 @@ TEST_F(PrintFramedPlot, LayersDecideWhatIsPrinted)
         if (c.hidden < 0)
             Layers.Visible[-c.hidden] = 2;
         QFile::remove(out.pdf);
-        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1, printSettings));
+        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1, printSettings, conversion));
         const QVector<Word> words = pageWords(out.pdf, 1);
         EXPECT_EQ(findWord(words, QStringLiteral("P2")) != nullptr, c.number);
         EXPECT_EQ(smallText(words, 3.0) == QStringLiteral("102.25"), c.elevation);
@@ -181,7 +182,7 @@ TEST_F(PrintFramedPlot, StopsSilentlyAtAnUnreadableRecordAndStillPrints)
 {
     const QByteArrayList records = {ncnLine("P1", 900.0, 2140.0, 1.0), "      BAD  95x.000 2000.000 1.000",
                                     ncnLine("P2", 1000.0, 2000.0, 2.0)};
-    ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1, printSettings));
+    ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1, printSettings, conversion));
     ASSERT_EQ(pageCount(out.pdf), 1);
     const QVector<Word> words = pageWords(out.pdf, 1);
     EXPECT_NE(findWord(words, QStringLiteral("P1")), nullptr);
@@ -191,7 +192,7 @@ TEST_F(PrintFramedPlot, StopsSilentlyAtAnUnreadableRecordAndStillPrints)
 
     // An area without points gives a blank page.
     QFile::remove(out.pdf);
-    ASSERT_TRUE(printFramedPlot(nullptr, records, 5000.0, 5000.0, 1, printSettings));
+    ASSERT_TRUE(printFramedPlot(nullptr, records, 5000.0, 5000.0, 1, printSettings, conversion));
     EXPECT_EQ(pageCount(out.pdf), 1);
     EXPECT_TRUE(pageWords(out.pdf, 1).isEmpty());
 }
@@ -200,7 +201,7 @@ TEST_F(PrintFramedPlot, LandscapeTurnsThePaperAndTheArea)
 {
     printSettings.landscape = true;
     // Landscape: 297 m across and 210 m down, from easting 851.5 and northing 2105.
-    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, 1, printSettings));
+    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, 1, printSettings, conversion));
     EXPECT_EQ(printSettings.paperWidthMM, 297);
     EXPECT_EQ(printSettings.paperHeightMM, 210);
     const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {out.pdf}));
@@ -250,7 +251,7 @@ TEST_F(PrintFramedPlot, LayerColoursComeFromTheTable)
         Layers.Colour[1] = c.marker;
         Layers.Colour[2] = c.number;
         QFile::remove(out.pdf);
-        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1, printSettings));
+        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1, printSettings, conversion));
         const QImage marker = pageCrop(out.pdf, 1, QRect(x - 4, y - 4, 9, 9), 1200, out.dir.path());
         EXPECT_GT(inked(marker, c.marker), 20);
         EXPECT_EQ(inked(marker, c.number), 0);

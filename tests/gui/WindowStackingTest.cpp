@@ -114,9 +114,9 @@ protected:
     /// Shows the conversion window on a raw file, as the main window does.
     void openConversion(const QString &file)
     {
-        CurrentFile = file;
-        RawMode = true;
-        CoordMode = false;
+        OpenConversion &conversion = windows->openConversion();
+        conversion.file = file;
+        conversion.direction = OpenConversion::Direction::RawToNcn;
         conversionWindow->setDxfOffered(true);
         conversionWindow->show();
     }
@@ -207,7 +207,7 @@ TEST_F(WindowStackingTest, EveryBoxBelongsToTheWindowThatAsks)
              planView->show();
              setPrinterLookup([] { return QString(); });
              chosenFiles << write("print.pdf", "old");
-             runPrintJob(planView, QStringLiteral("print"), false, [](QPagedPaintDevice &, QPainter &) { return true; });
+             runPrintJob(planView, QStringLiteral("print"), false, pdfFolderOf(windows->openConversion()), [](QPagedPaintDevice &, QPainter &) { return true; });
              return planView;
          },
          "üzerine yazılacak"},

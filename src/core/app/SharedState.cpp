@@ -2,9 +2,6 @@
 
 #include "core/layers/LayerTable.h"
 
-QString CurrentFile;
-bool RawMode = false;
-bool CoordMode = false;
 QString SettingsKey;
 
 double MinNorth = 10000000;
@@ -21,9 +18,6 @@ int MarkerHalf = 0;
 
 void resetSharedState()
 {
-    CurrentFile.clear();
-    RawMode = false;
-    CoordMode = false;
     SettingsKey.clear();
     Layers = LayerTable{};
     MinNorth = 10000000;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/app/OpenConversion.h"
+
 #include <QByteArray>
 #include <QPoint>
 #include <QString>
@@ -10,16 +12,8 @@
 // keep their historical names and start values; resetSharedState() puts
 // them back (tests use it).
 
-/// Path of the file the conversion window works on, or "yok" for none.
-extern QString CurrentFile;
-/// Conversion direction: raw list to NCN (RawMode) or NCN to CSV (CoordMode).
-extern bool RawMode;
-extern bool CoordMode;
 /// Section of the program in the settings store: "Tasko\Kolmo" once the main window exists.
 extern QString SettingsKey;
-
-/// The "no current file" sentinel.
-inline const QString NoFile = QStringLiteral("yok");
 
 /// Puts every shared variable back to its start value.
 void resetSharedState();
