@@ -98,8 +98,8 @@ void PlanView::done(int result)
 
 void PlanView::resetView()
 {
-    ViewExtent().makeCurrent();
-    ZoomFactor = 1;
+    m_viewport.extent = ViewExtent();
+    m_viewport.zoomFactor = 1;
     m_zoomPick.active = false;
     m_zoomPick.x1 = -1;
     m_zoomPick.x2 = -1;
@@ -115,23 +115,23 @@ void PlanView::prepareOverview()
     m_zoomPick.x2 = -1;
     showZoomChoice(true);
     m_store = std::make_unique<SettingsStore>();
-    ZoomFactor = 1;
+    m_viewport.zoomFactor = 1;
     m_plot.clear();
 
     // An unreadable record ends the pass; the edges gathered up to it stay.
     if (m_equalScale)
-        m_dataExtent.makeCurrent();  // not the widened extent of the last showing
-    ViewExtent extent = ViewExtent::current();
+        m_viewport.extent = m_dataExtent;  // not the widened extent of the last showing
+    ViewExtent extent = m_viewport.extent;
     runStep([&] {
         try {
             extent.gather(parsedRecords());
         } catch (...) {
-            extent.makeCurrent();
+            m_viewport.extent = extent;
             throw;
         }
-        extent.makeCurrent();
+        m_viewport.extent = extent;
     }, this);
-    m_dataExtent = ViewExtent::current();
+    m_dataExtent = m_viewport.extent;
     clearFoundMark();
     m_keepZoomOnActivation = false;
     loadEqualScale();
@@ -247,17 +247,17 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
         painter.fillRect(exposed, background);
         return;
     }
-    MetresPerPixel = double(static_cast<long double>(EastRange) / w);
-    setPanel(3, scaleText(MetresPerPixel));
+    m_viewport.metresPerPixel = double(static_cast<long double>(m_viewport.extent.EastRange) / w);
+    setPanel(3, scaleText(m_viewport.metresPerPixel));
     m_northArrow->move(m_scrollArea->viewport()->mapFrom(this, QPoint(width() - 45, 0)).x(), 30);
-    MarkerHalf = markerHalfFor(ZoomFactor < 1 ? 1 : ZoomFactor);
+    m_viewport.markerHalf = markerHalfFor(m_viewport.zoomFactor < 1 ? 1 : m_viewport.zoomFactor);
 
     const PlotRecords &plotRecords = parsedRecords();
     PlotCache::Key key;
     key.records = m_records.generation();
-    key.extent = ViewExtent::current();
+    key.extent = m_viewport.extent;
     key.box = m_paintBox->size();
-    key.style = PlotStyle::forZoom(ZoomFactor, Layers);
+    key.style = PlotStyle::forZoom(m_viewport.zoomFactor, Layers);
     key.background = background.rgb();
     key.dotsPerMeter = qMax(1, qRound(m_paintBox->logicalDpiX() / 0.0254));
     const QRect visible = m_paintBox->visibleRegion().boundingRect().united(exposed);
@@ -287,7 +287,7 @@ void PlanView::updateOverlay(const QRegion &area)
 
 int PlanView::penWidth() const
 {
-    return ZoomFactor < 1 ? 1 : ZoomFactor;
+    return m_viewport.zoomFactor < 1 ? 1 : m_viewport.zoomFactor;
 }
 
 QRegion PlanView::bandOutline() const
@@ -322,7 +322,7 @@ void PlanView::paintBoxPressed(QMouseEvent *event)
         return;
     }
     QApplication::beep();
-    runStep([&] { setPanel(2, formatGeneral(estimateElevation(PointerNorth, PointerEast))); }, this);
+    runStep([&] { setPanel(2, formatGeneral(estimateElevation(m_viewport.pointerNorth, m_viewport.pointerEast))); }, this);
 }
 
 void PlanView::paintBoxMoved(QMouseEvent *event)
@@ -371,7 +371,7 @@ void PlanView::paintBoxReleased(QMouseEvent *event)
     m_zoomPick.y1 = step.y1;
     m_zoomPick.x2 = step.x2;
     m_zoomPick.y2 = step.y2;
-    ZoomFactor = step.factor;
+    m_viewport.zoomFactor = step.factor;
     m_paintBox->resize(step.boxSize);
     m_scrollArea->horizontalScrollBar()->setValue(step.scroll.x());
     m_scrollArea->verticalScrollBar()->setValue(step.scroll.y());
@@ -398,7 +398,7 @@ void PlanView::showOverview()
         m_paintBox->resize(store().ReadNumber(SettingsKey, WidthValue, m_paintBox->width()), m_paintBox->height());
         m_paintBox->resize(m_paintBox->width(), store().ReadNumber(SettingsKey, HeightValue, m_paintBox->height()));
         showZoomChoice(true);
-        ZoomFactor = 1;
+        m_viewport.zoomFactor = 1;
         m_zoomPick.x1 = -1;
         m_scrollArea->verticalScrollBar()->setValue(0);
         m_scrollArea->horizontalScrollBar()->setValue(0);
@@ -451,14 +451,14 @@ void PlanView::showZoomChoice(bool zoomOffered)
 void PlanView::showPointerPosition(QPoint pos)
 {
     const int w = m_paintBox->width(), h = m_paintBox->height();
-    if (MinNorth >= 10000000) {
+    if (m_viewport.extent.MinNorth >= 10000000) {
         setPanel(0, QString::number(h - pos.y()));
         setPanel(1, QString::number(pos.x()));
     } else {
-        PointerNorth = ScreenToNorth(pos.y(), h);
-        PointerEast = ScreenToEast(pos.x(), w);
-        setPanel(0, formatGeneral(PointerNorth));
-        setPanel(1, formatGeneral(PointerEast));
+        m_viewport.pointerNorth = ScreenToNorth(m_viewport.extent, pos.y(), h);
+        m_viewport.pointerEast = ScreenToEast(m_viewport.extent, pos.x(), w);
+        setPanel(0, formatGeneral(m_viewport.pointerNorth));
+        setPanel(1, formatGeneral(m_viewport.pointerEast));
     }
 }
 

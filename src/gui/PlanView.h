@@ -78,6 +78,9 @@ public:
     QWidget *frameWindow() override { return this; }
     const QByteArrayList &frameRecords() const override { return records; }
     QSize plotSize() const override;
+    /// The viewport this view owns (tests read it).
+    ViewportState &viewport() override { return m_viewport; }
+    const ViewportState &viewport() const { return m_viewport; }
     /// The plot surface.
     PaintBox *paintBox() const { return m_paintBox; }
     /// The paint box's popup menu ("Büyüt", "Genel Görünüm", "Ayarlar", "Çıkış").
@@ -180,6 +183,7 @@ private:
     QAction *m_equalScaleAction = nullptr;
     QAction *m_findAction = nullptr;
     bool m_equalScale = false;
+    ViewportState m_viewport;  ///< the extent on screen, the magnification and the readouts
     ViewExtent m_dataExtent;  ///< the extent of the records, before an equal scale widens it
     std::optional<qsizetype> m_foundRecord;
     bool m_keepZoomOnActivation = false;  ///< the next activation leaves the paint box as it is

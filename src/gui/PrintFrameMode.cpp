@@ -29,11 +29,11 @@ namespace {
 /// The frame's half sizes on the view: its width at the view's metres per
 /// column, its height at the metres per row of the paint box (the two differ
 /// unless the view keeps an equal scale), so the frame covers what prints.
-std::optional<FrameHalfSize> viewFrameHalfSize(const PrintFrameHost &view, bool landscape, int scale)
+std::optional<FrameHalfSize> viewFrameHalfSize(PrintFrameHost &view, bool landscape, int scale)
 {
     const int rows = view.plotSize().height();
-    const double northMetresPerPixel = rows > 0 ? double(static_cast<long double>(NorthRange) / rows) : 0.0;
-    return frameHalfSize(MetresPerPixel, northMetresPerPixel, landscape, scale);
+    const double northMetresPerPixel = rows > 0 ? double(static_cast<long double>(view.viewport().extent.NorthRange) / rows) : 0.0;
+    return frameHalfSize(view.viewport().metresPerPixel, northMetresPerPixel, landscape, scale);
 }
 
 } // namespace
@@ -132,12 +132,12 @@ void PrintFrameMode::confirmAndPrint(const QPoint &pos)
     const int scale = m_settings.scale == 0 ? 1 : m_settings.scale;
     if (AskUser(frameQuestion(scale), FrameQuestionCaption, MB_OKCANCEL | MB_ICONQUESTION, m_view.frameWindow()) == mrOk) {
         const QSize box = m_view.plotSize();
-        const double east = ScreenToEast(pos.x(), box.width());
-        const double north = ScreenToNorth(pos.y(), box.height());
+        const double east = ScreenToEast(m_view.viewport().extent, pos.x(), box.width());
+        const double north = ScreenToNorth(m_view.viewport().extent, pos.y(), box.height());
         // The print draws its markers 2 pixels wide each way; the plan view
         // sets its own size again at its next drawing.
-        MarkerHalf = 2;
-        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, ZoomFactor, m_settings, m_conversion); }, m_view.frameWindow());
+        m_view.viewport().markerHalf = 2;
+        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, m_view.viewport().zoomFactor, m_settings, m_conversion); }, m_view.frameWindow());
         m_view.setProgramCursor(NormalCursor);
     }
     removeFrame();
@@ -167,5 +167,5 @@ QRegion PrintFrameMode::outlineRegion() const
 
 int PrintFrameMode::penWidth() const
 {
-    return ZoomFactor < 1 ? 1 : ZoomFactor;
+    return m_view.viewport().zoomFactor < 1 ? 1 : m_view.viewport().zoomFactor;
 }

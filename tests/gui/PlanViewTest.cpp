@@ -153,16 +153,16 @@ TEST_F(PlanViewTest, LayoutCaptionAndPopup)
 TEST_F(PlanViewTest, ShowGathersTheExtentAndReadoutsFollowThePointer)
 {
     open(WorkedExtent);
-    EXPECT_EQ(MinNorth, 1995);
-    EXPECT_EQ(MinEast, 990);
-    EXPECT_EQ(EastRange, 121);
-    EXPECT_EQ(NorthRange, 61);
-    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_EQ(form->viewport().extent.MinNorth, 1995);
+    EXPECT_EQ(form->viewport().extent.MinEast, 990);
+    EXPECT_EQ(form->viewport().extent.EastRange, 121);
+    EXPECT_EQ(form->viewport().extent.NorthRange, 61);
+    EXPECT_EQ(form->viewport().zoomFactor, 1);
 
     useBox({628, 411});
     paintBox()->grab();
     EXPECT_EQ(panel(3), QStringLiteral("1 pixel = 0.192675159235669metre"));
-    EXPECT_DOUBLE_EQ(MetresPerPixel, 121.0 / 628);
+    EXPECT_DOUBLE_EQ(form->viewport().metresPerPixel, 121.0 / 628);
 
     move({0, 0});
     EXPECT_EQ(panel(0), QStringLiteral("2056"));
@@ -170,19 +170,19 @@ TEST_F(PlanViewTest, ShowGathersTheExtentAndReadoutsFollowThePointer)
     move({1, 1});
     EXPECT_EQ(panel(0), QStringLiteral("2055.85"));
     EXPECT_EQ(panel(1), QStringLiteral("990.19"));
-    EXPECT_EQ(PointerNorth, 2055.85);
-    EXPECT_EQ(PointerEast, 990.19);
+    EXPECT_EQ(form->viewport().pointerNorth, 2055.85);
+    EXPECT_EQ(form->viewport().pointerEast, 990.19);
 }
 
 TEST_F(PlanViewTest, EmptyListShowsPixelsAndIgnoresPresses)
 {
     open({});
-    EXPECT_EQ(MinNorth, 11000000);
+    EXPECT_EQ(form->viewport().extent.MinNorth, 11000000);
     useBox({628, 411});
     move({12, 400});
     EXPECT_EQ(panel(1), QStringLiteral("12"));
     EXPECT_EQ(panel(0), QStringLiteral("11"));
-    EXPECT_EQ(PointerNorth, 0);
+    EXPECT_EQ(form->viewport().pointerNorth, 0);
     press({12, 400});
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(panel(2), QString());
@@ -195,8 +195,8 @@ TEST_F(PlanViewTest, UnreadableRecordReportsAndStillOpens)
     open({"1 1000 2000 1", "2 1100 2050 x", "3 5000 9000 1"});
     EXPECT_EQ(messages, QStringList{QStringLiteral("TREVOS Tasko: 'x' is not a valid floating point value")});
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(MinEast, 1000);
-    EXPECT_EQ(MaxNorth, 2000);
+    EXPECT_EQ(form->viewport().extent.MinEast, 1000);
+    EXPECT_EQ(form->viewport().extent.MaxNorth, 2000);
 }
 
 TEST_F(PlanViewTest, ZoomIntoDraggedRectangle)
@@ -227,7 +227,7 @@ TEST_F(PlanViewTest, ZoomIntoDraggedRectangle)
         move(c.second);
         EXPECT_EQ(form->zoomPick().x2, c.second.x());
         release(c.second);
-        EXPECT_EQ(ZoomFactor, 6);
+        EXPECT_EQ(form->viewport().zoomFactor, 6);
         EXPECT_EQ(paintBox()->size(), QSize(3768, 2466));
         EXPECT_EQ(scroll(), c.scroll);
         EXPECT_FALSE(form->zoomPick().active);
@@ -245,12 +245,12 @@ TEST_F(PlanViewTest, ZoomCornerCases)
     action("zoomAction")->trigger();
     press({100, 160});
     release({200, 100});
-    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_EQ(form->viewport().zoomFactor, 1);
     EXPECT_TRUE(form->zoomPick().active);
     EXPECT_EQ(form->zoomPick().x1, 100);
     EXPECT_EQ(form->zoomPick().y1, 160);
     release({110, 170});
-    EXPECT_EQ(ZoomFactor, 10);  // 10 × 10 pixels: raw factor 53, cut to 10
+    EXPECT_EQ(form->viewport().zoomFactor, 10);  // 10 × 10 pixels: raw factor 53, cut to 10
     EXPECT_EQ(paintBox()->size(), QSize(6280, 4110));
 
     // "Genel Görünüm" restores the stored overview size.
@@ -258,7 +258,7 @@ TEST_F(PlanViewTest, ZoomCornerCases)
     SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Height"), 411);
     action("overviewAction")->trigger();
     EXPECT_EQ(paintBox()->size(), QSize(628, 411));
-    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_EQ(form->viewport().zoomFactor, 1);
     EXPECT_EQ(scroll(), QPoint(0, 0));
     EXPECT_TRUE(action("zoomAction")->isVisible());
 
@@ -267,14 +267,14 @@ TEST_F(PlanViewTest, ZoomCornerCases)
     release({300, 300});
     EXPECT_TRUE(form->zoomPick().active);
     EXPECT_EQ(form->zoomPick().x1, -1);
-    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_EQ(form->viewport().zoomFactor, 1);
 }
 
 TEST_F(PlanViewTest, PressEstimatesTheElevation)
 {
     open(WorkedEstimate);
-    PointerNorth = 2000;
-    PointerEast = 1000;
+    form->viewport().pointerNorth = 2000;
+    form->viewport().pointerEast = 1000;
     press({5, 5});
     EXPECT_EQ(panel(2), QStringLiteral("12"));
     EXPECT_TRUE(messages.isEmpty());
@@ -372,8 +372,8 @@ TEST_F(PlanViewTest, FrameModeGetsEventsFirst)
     form->setFrameMode(&mode);
     move({10, 20});
     EXPECT_EQ(panel(0), QString());  // the move was the mode's alone
-    PointerNorth = 2000;
-    PointerEast = 1000;
+    form->viewport().pointerNorth = 2000;
+    form->viewport().pointerEast = 1000;
     press({10, 20});  // the press still estimates
     EXPECT_EQ(panel(2), QStringLiteral("12"));
     release({10, 20});
@@ -415,11 +415,11 @@ TEST_F(PlanViewTest, AyarlarRetryReturnsToTheOverview)
         action("zoomAction")->trigger();
         press({100, 100});
         release({200, 160});
-        ASSERT_EQ(ZoomFactor, 6);
+        ASSERT_EQ(form->viewport().zoomFactor, 6);
         const int result = c.result;
         QTimer::singleShot(0, layers, [layers, result] { layers->done(result); });
         action("layersAction")->trigger();
-        EXPECT_EQ(ZoomFactor, c.zoomAfter);
+        EXPECT_EQ(form->viewport().zoomFactor, c.zoomAfter);
         EXPECT_EQ(action("overviewAction")->isVisible(), c.zoomAfter != 1);
     }
     form->setLayersDialog(nullptr);
@@ -443,11 +443,11 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     action("zoomAction")->trigger();
     press({100, 100});
     release({200, 160});
-    ASSERT_GT(ZoomFactor, 1);
+    ASSERT_GT(form->viewport().zoomFactor, 1);
     ASSERT_NE(paintBox()->size(), overview);
     action("overviewAction")->trigger();
     EXPECT_EQ(paintBox()->size(), overview);
-    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_EQ(form->viewport().zoomFactor, 1);
 
     // Activated again while maximised (no resize follows): stored again.
     SettingsStore(settingsPath).WriteNumber(SettingsKey, width, 1);

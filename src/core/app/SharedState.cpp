@@ -4,33 +4,11 @@
 
 QString SettingsKey;
 
-double MinNorth = 10000000;
-double MinEast = 10000000;
-double MaxNorth = 0;
-double MaxEast = 0;
-double NorthRange = 0;
-double EastRange = 0;
-int ZoomFactor = 1;
-double MetresPerPixel = 0;
-double PointerNorth = 0;
-double PointerEast = 0;
-int MarkerHalf = 0;
 
 void resetSharedState()
 {
     SettingsKey.clear();
     Layers = LayerTable{};
-    MinNorth = 10000000;
-    MinEast = 10000000;
-    MaxNorth = 0;
-    MaxEast = 0;
-    NorthRange = 0;
-    EastRange = 0;
-    ZoomFactor = 1;
-    MetresPerPixel = 0;
-    PointerNorth = 0;
-    PointerEast = 0;
-    MarkerHalf = 0;
 }
 
 QByteArray NextToken(QByteArray &text)
