@@ -94,9 +94,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     resetSharedState();
     SettingsKey = QStringLiteral("Tasko\\Kolmo");
+    LayerTable layerTable;
     for (int n = 1; n <= 3; ++n) {
-        Layers.Visible[n] = 1;
-        Layers.Colour[n] = qRgb(0, 0, 0);
+        layerTable.Visible[n] = 1;
+        layerTable.Colour[n] = qRgb(0, 0, 0);
     }
     OpenConversion conversion;
     PrintSettings printSettings;
@@ -109,7 +110,7 @@ int main(int argc, char **argv)
     setMessagePresenter([](const MessageRequest &) { return int(mrOk); });
 
     std::printf("%d records\n", points);
-    const double culled = timed([&] { printFramedPlot(nullptr, lines, 501500.0, 4201000.0, 1, printSettings, conversion); });
+    const double culled = timed([&] { printFramedPlot(nullptr, lines, 501500.0, 4201000.0, 1, printSettings, conversion, layerTable); });
     std::printf("%-46s %8.3f s wall %8.3f s cpu   PDF %9.1f kB\n", "framed print, what reaches the page", culled,
                 lastCpu, QFileInfo(pdf).size() / 1024.0);
     if (every) {
@@ -118,7 +119,7 @@ int main(int argc, char **argv)
             runPrintJob(nullptr, QStringLiteral("Dravik"), false, pdfFolderOf(conversion), [&](QPagedPaintDevice &device, QPainter &painter) {
                 const FramePrintArea area =
                     framePrintArea(501500.0, 4201000.0, paperSize(false), 1, device.width());
-                drawFramedPlot(painter, area, lines, Layers, 1, QRect(0, 0, device.width(), device.height()),
+                drawFramedPlot(painter, area, lines, layerTable, 1, QRect(0, 0, device.width(), device.height()),
                                FramePlotRecords::Every);
                 return true;
             });
@@ -129,7 +130,7 @@ int main(int argc, char **argv)
 
     // Finding: the records are read once when the view opens; a find then
     // looks through them and zooms to the point.
-    PlanView view(printSettings, conversion);
+    PlanView view(printSettings, conversion, layerTable);
     view.records = lines;
     const double shown = timed([&] {
         view.show();

@@ -6,6 +6,7 @@
 
 class QComboBox;
 class SettingsStore;
+struct LayerTable;
 
 namespace Ui {
 class LayersDialog;
@@ -13,14 +14,15 @@ class LayersDialog;
 
 /// The layers dialog: switches the four drawing layers on and off, picks
 /// their colours and the active layer. Edits go to the working copies of
-/// `Layers`; only "&Uygula" copies them into the table and the store.
+/// the layer table it is given; only "&Uygula" copies them into the table and the store.
 /// Results: mrRetry after an apply, mrCancel otherwise.
 class LayersDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit LayersDialog(QWidget *parent = nullptr);
+    /// `layers` (not owned) is the program's layer table the dialog edits.
+    explicit LayersDialog(LayerTable &layers, QWidget *parent = nullptr);
     ~LayersDialog() override;
 
     /// Closing by the close box or Esc gives the result cancel.
@@ -54,6 +56,7 @@ private:
     void selectColours();
     void centreOnScreen();
 
+    LayerTable &m_layers;
     std::unique_ptr<Ui::LayersDialog> ui;
     std::unique_ptr<SettingsStore> m_store;
     QComboBox *m_colourBoxes[5] = {};

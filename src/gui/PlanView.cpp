@@ -42,13 +42,14 @@ QRect bandRect(const ZoomPickState &pick)
 
 } // namespace
 
-PlanView::PlanView(PrintSettings &printSettings, const OpenConversion &conversion, QWidget *parent)
-    : QDialog(parent)
+PlanView::PlanView(PrintSettings &printSettings, const OpenConversion &conversion, const LayerTable &layers,
+                   QWidget *parent)
+    : QDialog(parent), m_layers(layers)
 {
     buildWindow();
     resetView();
     // The print frame: a pointer mode of its own, entered from the popup menu.
-    m_printFrame = std::make_unique<PrintFrameMode>(*this, printSettings, conversion);
+    m_printFrame = std::make_unique<PrintFrameMode>(*this, printSettings, conversion, layers);
     setFrameMode(m_printFrame.get());
     m_printFrame->addMenuItem(*m_popupMenu);
     addNavigationCommands();
@@ -257,7 +258,7 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
     key.records = m_records.generation();
     key.extent = m_viewport.extent;
     key.box = m_paintBox->size();
-    key.style = PlotStyle::forZoom(m_viewport.zoomFactor, Layers);
+    key.style = PlotStyle::forZoom(m_viewport.zoomFactor, m_layers);
     key.background = background.rgb();
     key.dotsPerMeter = qMax(1, qRound(m_paintBox->logicalDpiX() / 0.0254));
     const QRect visible = m_paintBox->visibleRegion().boundingRect().united(exposed);
@@ -268,8 +269,8 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
     if (m_zoomPick.active && m_zoomPick.x1 != -1 && m_zoomPick.x2 != -1) {
         painter.save();
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-        const int active = Layers.ActiveLayer;
-        const QRgb colour = active >= 1 && active <= 4 ? Layers.Colour[active] : qRgb(0, 0, 0);
+        const int active = m_layers.ActiveLayer;
+        const QRgb colour = active >= 1 && active <= 4 ? m_layers.Colour[active] : qRgb(0, 0, 0);
         painter.setPen(QPen(QColor::fromRgb(colour), penWidth()));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(bandRect(m_zoomPick));

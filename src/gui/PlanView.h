@@ -26,6 +26,7 @@ class QStatusBar;
 class SettingsStore;
 struct OpenConversion;
 struct PrintSettings;
+struct LayerTable;
 
 /// The zoom rectangle being chosen in the plan view, paint-box pixels.
 struct ZoomPickState
@@ -46,8 +47,10 @@ class PlanView : public QDialog, public PrintFrameHost
 
 public:
     /// `printSettings` and `conversion` (not owned) are the program's print
-    /// settings and open conversion the print frame uses (the latter for the PDF's folder).
-    PlanView(PrintSettings &printSettings, const OpenConversion &conversion, QWidget *parent = nullptr);
+    /// settings and open conversion the print frame uses (the latter for the PDF's folder);
+    /// `layers` (not owned) is the program's layer table the plot is drawn with.
+    PlanView(PrintSettings &printSettings, const OpenConversion &conversion, const LayerTable &layers,
+             QWidget *parent = nullptr);
     ~PlanView() override;
 
     /// The layers dialog "Ayarlar" opens (not owned; nullptr for none).
@@ -158,6 +161,7 @@ private:
 
     std::unique_ptr<SettingsStore> m_store;
     LayersDialog *m_layersDialog = nullptr;
+    const LayerTable &m_layers;
     ZoomPickState m_zoomPick;
     PlanPointerMode *m_frameMode = nullptr;
     bool m_cursorSet = false;

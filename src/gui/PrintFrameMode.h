@@ -12,6 +12,7 @@ class QMenu;
 class PrintFrameHost;
 struct OpenConversion;
 struct PrintSettings;
+struct LayerTable;
 
 /// The print frame as last drawn.
 struct PrintFrameState
@@ -32,8 +33,9 @@ struct PrintFrameState
 class PrintFrameMode final : public PlanPointerMode
 {
 public:
-    PrintFrameMode(PrintFrameHost &view, PrintSettings &settings, const OpenConversion &conversion)
-        : m_view(view), m_settings(settings), m_conversion(conversion)
+    PrintFrameMode(PrintFrameHost &view, PrintSettings &settings, const OpenConversion &conversion,
+                   const LayerTable &layers)
+        : m_view(view), m_settings(settings), m_conversion(conversion), m_layers(layers)
     {
     }
 
@@ -76,5 +78,6 @@ private:
     PrintFrameHost &m_view;
     PrintSettings &m_settings;
     const OpenConversion &m_conversion;
+    const LayerTable &m_layers;
     PrintFrameState m_state;
 };

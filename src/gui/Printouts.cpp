@@ -26,7 +26,8 @@ bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, Prin
 }
 
 bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
-                     int zoomFactor, PrintSettings &settings, const OpenConversion &conversion)
+                     int zoomFactor, PrintSettings &settings, const OpenConversion &conversion,
+                     const LayerTable &layers)
 {
     const PaperSize paper = paperSize(settings.landscape);
     settings.paperWidthMM = paper.widthMM;
@@ -53,7 +54,7 @@ bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double cent
             }
             return true;
         };
-        drawFramedPlot(painter, area, records, Layers, zoomFactor, QRect(0, 0, device.width(), device.height()),
+        drawFramedPlot(painter, area, records, layers, zoomFactor, QRect(0, 0, device.width(), device.height()),
                        FramePlotRecords::ReachingThePage, progress);
         return true;
     });

@@ -5,6 +5,7 @@
 class QWidget;
 struct OpenConversion;
 struct PrintSettings;
+struct LayerTable;
 
 // The program's two printouts as print jobs on the current printer. Both
 // return true when the job went out and false when the user cancelled the
@@ -18,6 +19,7 @@ bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, Prin
 /// The framed plot of `records` (NcnLines) at 1:(1000 × settings.scale), centred on
 /// the plan position (centreEast, centreNorth): job "Dravik", A4 in the
 /// printer's orientation, which also sets the paper size in `settings`. `zoomFactor` is the
-/// plan view's magnification (the text offsets).
+/// plan view's magnification (the text offsets); `layers` decide what is drawn in which colour.
 bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
-                     int zoomFactor, PrintSettings &settings, const OpenConversion &conversion);
+                     int zoomFactor, PrintSettings &settings, const OpenConversion &conversion,
+                     const LayerTable &layers);

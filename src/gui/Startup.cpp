@@ -56,8 +56,8 @@ ProgramWindows::ProgramWindows(const QString &commandLineFile)
     : m_mainWindow(createWindow<MainWindow>(m_openConversion, commandLineFile)),
       m_aboutBox(createWindow<AboutBox>()),
       m_conversionWindow(createWindow<ConversionWindow>(m_openConversion, m_printSettings)),
-      m_layersDialog(createWindow<LayersDialog>()),
-      m_planView(createWindow<PlanView>(m_printSettings, m_openConversion))
+      m_layersDialog(createWindow<LayersDialog>(m_layerTable)),
+      m_planView(createWindow<PlanView>(m_printSettings, m_openConversion, m_layerTable))
 {
     if (m_mainWindow) {
         m_mainWindow->setAboutBox(m_aboutBox.get());

@@ -1,3 +1,4 @@
+#include "core/layers/LayerTable.h"
 #include "core/printing/PrintSettings.h"
 #include "gui/ConversionWindow.h"
 
@@ -59,6 +60,7 @@ class ConversionWindowTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
+    LayerTable layerTable;
     OpenConversion conversion;
     PrintSettings printSettings;
     std::unique_ptr<ConversionWindow> window;
@@ -551,7 +553,7 @@ TEST_F(ConversionWindowTest, ClosingForgetsTheFileAndReopeningStartsOver)
 
 TEST_F(ConversionWindowTest, GorunumHandsTheListedRecordsToThePlanView)
 {
-    auto planView = std::make_unique<PlanView>(printSettings, conversion);
+    auto planView = std::make_unique<PlanView>(printSettings, conversion, layerTable);
     window->setPlanView(planView.get());
     bool shownModally = false;
     QByteArrayList handed;

@@ -1,3 +1,4 @@
+#include "core/layers/LayerTable.h"
 #include "core/printing/PrintSettings.h"
 #include "gui/AboutBox.h"
 #include "gui/Dialogs.h"
@@ -126,6 +127,7 @@ protected:
     std::vector<MessageRequest> messages;
     std::vector<FileRequest> fileRequests;
     QString nextFile;
+    LayerTable layerTable;
     OpenConversion conversion;
     PrintSettings printSettings;
     MainWindow *mainWindow = nullptr;
@@ -295,7 +297,7 @@ TEST_F(ShellTest, NumberFormatIsForcedToPoint)
     EXPECT_STREQ(text, "2.500");
 
     {
-        PlanView view(printSettings, conversion);
+        PlanView view(printSettings, conversion, layerTable);
         view.records = {"1 1000.4 2000.0 1.000", "2 1050.0 2020.0 2.000", "3 1100.6 2050.5 3.000"};
         view.show();
         QCoreApplication::processEvents();

@@ -52,6 +52,7 @@ protected:
     QByteArray previousSettings;
     QStringList messages;
     QStringList answers;  ///< point numbers the find question will be answered with
+    LayerTable layerTable;
     OpenConversion conversion;
     PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
@@ -62,13 +63,13 @@ protected:
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
         resetSharedState();
         SettingsKey = QStringLiteral("Tasko\\Kolmo");
-        showAllLayersInTestColours();
+        showAllLayersInTestColours(layerTable);
         setMessagePresenter([this](const MessageRequest &request) {
             messages << request.caption + QStringLiteral(": ") + request.text;
             return int(mrOk);
         });
         setPointNumberAsker([this](QWidget *) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
-        form = std::make_unique<PlanView>(printSettings, conversion);
+        form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
     }
     void TearDown() override
     {
@@ -214,7 +215,7 @@ TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
 
     // Kept across showings and window sizes.
     form->close();
-    form = std::make_unique<PlanView>(printSettings, conversion);
+    form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
     open(stretchedGrid(), {400, 400});
     EXPECT_TRUE(form->equalScale());
     EXPECT_DOUBLE_EQ(form->viewport().extent.EastRange / 400, form->viewport().extent.NorthRange / 400);

@@ -57,6 +57,7 @@ protected:
     QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
     QByteArray previousSettings;
     QStringList messages;
+    LayerTable layerTable;
     OpenConversion conversion;
     PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
@@ -67,12 +68,12 @@ protected:
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
         resetSharedState();
         SettingsKey = QStringLiteral("Tasko\\Kolmo");
-        showAllLayersInTestColours();
+        showAllLayersInTestColours(layerTable);
         setMessagePresenter([this](const MessageRequest &request) {
             messages << request.caption + QStringLiteral(": ") + request.text;
             return int(mrOk);
         });
-        form = std::make_unique<PlanView>(printSettings, conversion);
+        form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
     }
 
     void TearDown() override
@@ -322,11 +323,11 @@ TEST_F(PlanViewTest, PlotShowsLayersAndRubberBandInvertsWithoutRedrawing)
     EXPECT_GT(count(all, Red), 0);
     EXPECT_GT(count(all, Blue), 0);
 
-    Layers.Visible[2] = 0;
+    layerTable.Visible[2] = 0;
     const QImage noNumbers = paintBox()->grab().toImage();
     EXPECT_EQ(count(noNumbers, Blue), 0);
     EXPECT_GT(count(noNumbers, Red), 0);
-    Layers.Visible[2] = 1;
+    layerTable.Visible[2] = 1;
 
     const QImage plain = paintBox()->grab().toImage();
     const int drawsBefore = form->plotDraws();
@@ -396,7 +397,7 @@ TEST_F(PlanViewTest, FrameModeGetsEventsFirst)
 
 TEST_F(PlanViewTest, AyarlarRetryReturnsToTheOverview)
 {
-    auto layersDialog = std::make_unique<LayersDialog>();
+    auto layersDialog = std::make_unique<LayersDialog>(layerTable);
     LayersDialog *const layers = layersDialog.get();
     form->setLayersDialog(layers);
     open(WorkedExtent);
@@ -468,10 +469,10 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
 // (the plot's marker picture must not keep the old colour).
 TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
 {
-    auto layersDialog = std::make_unique<LayersDialog>();  // loads the stored layers: every colour black
+    auto layersDialog = std::make_unique<LayersDialog>(layerTable);  // loads the stored layers: every colour black
     LayersDialog *const layers = layersDialog.get();
     form->setLayersDialog(layers);
-    ASSERT_EQ(Layers.Colour[1] & 0xffffff, 0u);
+    ASSERT_EQ(layerTable.Colour[1] & 0xffffff, 0u);
     open(WorkedExtent);
     useBox({628, 411});
     const QPoint marker(311, 243);  // point 2 (1050, 2020) on the 628 × 411 box
@@ -487,7 +488,7 @@ TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
             layers->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
         });
         action("layersAction")->trigger();
-        ASSERT_EQ(Layers.Colour[1] & 0xffffff, LayerPalette(index) & 0xffffff);
+        ASSERT_EQ(layerTable.Colour[1] & 0xffffff, LayerPalette(index) & 0xffffff);
         useBox({628, 411});
         EXPECT_EQ(paintBox()->grab().toImage().pixel(marker) & 0xffffff, LayerPalette(index) & 0xffffff);
     }

@@ -50,8 +50,8 @@ protected:
         qputenv("KOLMO_SETTINGS", out.dir.filePath(QStringLiteral("Kolmo.reg")).toLocal8Bit());
         resetSharedState();
         SettingsKey = QStringLiteral("Tasko\\Kolmo");
-        showAllLayersInTestColours();
-        form = std::make_unique<PlanView>(printSettings, conversion);
+        showAllLayersInTestColours(layerTable);
+        form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
         form->records = gridRecords();
         form->show();
         QApplication::processEvents();
@@ -104,6 +104,7 @@ protected:
 
     PdfPrinting out;
     QByteArray previousSettings;
+    LayerTable layerTable;
     OpenConversion conversion;
     PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
@@ -268,7 +269,7 @@ TEST_F(PrintFrame, CancelPrintsNothingAndLayersDecideWhatIsPrinted)
 
     // Elevations hidden: the numbers are printed, the elevations are not.
     out.answer = mrOk;
-    Layers.Visible[3] = 0;
+    layerTable.Visible[3] = 0;
     startFrame();
     move({290, 192});
     click({290, 192});

@@ -1,6 +1,5 @@
 #include "core/app/SharedState.h"
 
-#include "core/layers/LayerTable.h"
 
 QString SettingsKey;
 
@@ -8,7 +7,6 @@ QString SettingsKey;
 void resetSharedState()
 {
     SettingsKey.clear();
-    Layers = LayerTable{};
 }
 
 QByteArray NextToken(QByteArray &text)

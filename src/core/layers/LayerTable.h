@@ -25,9 +25,6 @@ struct LayerTable
     bool drawn(int n) const { return n >= 1 && n <= 4 && Visible[n] == 1; }
 };
 
-/// The program's one layer table (shared state).
-extern LayerTable Layers;
-
 /// Colour of palette index 1..16 (the 16 basic colours); black outside.
 QRgb LayerPalette(int index);
 /// Palette index 1..16 of an exact colour match, or 0 when it is not a palette colour.
