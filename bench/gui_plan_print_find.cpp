@@ -93,13 +93,13 @@ int main(int argc, char **argv)
     qputenv("KOLMO_SETTINGS", dir.filePath(QStringLiteral("Kolmo.reg")).toLocal8Bit());
     QApplication app(argc, argv);
     resetSharedState();
-    SettingsKey = QStringLiteral("Tasko\\Kolmo");
+    OpenConversion conversion;
+    conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
     LayerTable layerTable;
     for (int n = 1; n <= 3; ++n) {
         layerTable.Visible[n] = 1;
         layerTable.Colour[n] = qRgb(0, 0, 0);
     }
-    OpenConversion conversion;
     PrintSettings printSettings;
     printSettings.scale = 1;
 

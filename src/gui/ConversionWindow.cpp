@@ -393,7 +393,7 @@ void ConversionWindow::saveCadDrawing()
         // Every converted point, deleted or not, in conversion order, as the DXF command.
         SettingsStore store;
         const QFileInfo current(m_conversion.file);
-        CadExportDialog dialog(readCadDrawingOptions(store, SettingsKey), folderOf(m_conversion.file),
+        CadExportDialog dialog(readCadDrawingOptions(store, m_conversion.settingsSection), folderOf(m_conversion.file),
                                current.absolutePath() + QLatin1Char('/') + current.completeBaseName()
                                    + QStringLiteral("_cad.dxf"),
                                this);
@@ -401,7 +401,7 @@ void ConversionWindow::saveCadDrawing()
             return;
         const CadDrawingOptions options = dialog.options();
         const QString path = dialog.fileName();
-        writeCadDrawingOptions(store, SettingsKey, options);
+        writeCadDrawingOptions(store, m_conversion.settingsSection, options);
         if (!confirmOverwrite(path))
             return;
         StepProgress busy(this, QStringLiteral("CAD çizimi yazılıyor…"));

@@ -266,8 +266,8 @@ QIcon swatch(QRgb rgb)
 
 } // namespace
 
-LayersDialog::LayersDialog(LayerTable &layers, QWidget *parent)
-    : QDialog(parent), m_layers(layers), ui(std::make_unique<Ui::LayersDialog>())
+LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion, QWidget *parent)
+    : QDialog(parent), m_layers(layers), m_conversion(conversion), ui(std::make_unique<Ui::LayersDialog>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -352,7 +352,7 @@ void LayersDialog::reject()
 
 QString LayersDialog::configSection() const
 {
-    return SettingsKey + QStringLiteral("\\Config");
+    return m_conversion.settingsSection + QStringLiteral("\\Config");
 }
 
 int LayersDialog::readLayerValue(const QString &name) const

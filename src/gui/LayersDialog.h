@@ -7,6 +7,7 @@
 class QComboBox;
 class SettingsStore;
 struct LayerTable;
+struct OpenConversion;
 
 namespace Ui {
 class LayersDialog;
@@ -21,14 +22,15 @@ class LayersDialog : public QDialog
     Q_OBJECT
 
 public:
-    /// `layers` (not owned) is the program's layer table the dialog edits.
-    explicit LayersDialog(LayerTable &layers, QWidget *parent = nullptr);
+    /// `layers` (not owned) is the program's layer table the dialog edits; the
+    /// settings section of `conversion` (not owned) is where it stores them.
+    LayersDialog(LayerTable &layers, const OpenConversion &conversion, QWidget *parent = nullptr);
     ~LayersDialog() override;
 
     /// Closing by the close box or Esc gives the result cancel.
     void reject() override;
 
-    /// Layer value `name` of the section SettingsKey + "\Config"; 0 when missing or not a number.
+    /// Layer value `name` of the section settingsSection + "\Config"; 0 when missing or not a number.
     int readLayerValue(const QString &name) const;
     void writeLayerValue(const QString &name, int value);
 
@@ -57,6 +59,7 @@ private:
     void centreOnScreen();
 
     LayerTable &m_layers;
+    const OpenConversion &m_conversion;
     std::unique_ptr<Ui::LayersDialog> ui;
     std::unique_ptr<SettingsStore> m_store;
     QComboBox *m_colourBoxes[5] = {};

@@ -148,12 +148,12 @@ MainWindow::~MainWindow()
 
 void MainWindow::startSession()
 {
-    SettingsKey = QStringLiteral("Tasko\\Kolmo");
+    m_conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
     LoadCursors();
     m_statusText->setText(QStringLiteral("ZELMORİN TEKNİK CİHAZLAR LTD.ŞTİ."));
     qApp->installEventFilter(m_messageHook);
     setHelpFile(locateHelpFile());
-    m_settings.WriteText(SettingsKey, QStringLiteral("Copyright"), CopyrightNotice);
+    m_settings.WriteText(m_conversion.settingsSection, QStringLiteral("Copyright"), CopyrightNotice);
 }
 
 void MainWindow::filterApplicationEvent(QEvent *Msg, bool &Handled)
@@ -218,7 +218,7 @@ void MainWindow::convertCommandLineFile()
 {
     m_conversion.file = m_commandLineFile;
     m_conversion.direction = OpenConversion::Direction::RawToNcn;
-    m_settings.WriteText(SettingsKey, FilenameValue, m_conversion.file);
+    m_settings.WriteText(m_conversion.settingsSection, FilenameValue, m_conversion.file);
     showConversionWindow();
 }
 
@@ -249,7 +249,7 @@ void MainWindow::runConversionCommand(const FileRequest &dialog, bool raw)
     m_conversion.file = NoFile;
     FileRequest request = dialog;
     request.kind = FileRequest::Open;
-    request.directory = folderOf(m_settings.ReadText(SettingsKey, FilenameValue, QString()));
+    request.directory = folderOf(m_settings.ReadText(m_conversion.settingsSection, FilenameValue, QString()));
     request.fileName = m_lastFileName;
     const QString chosen = chooseFile(this, request);
     if (chosen.isEmpty())
@@ -258,7 +258,7 @@ void MainWindow::runConversionCommand(const FileRequest &dialog, bool raw)
     m_conversion.direction = raw ? OpenConversion::Direction::RawToNcn : OpenConversion::Direction::NcnToCsv;
     if (QFileInfo(chosen).isFile())
         m_conversion.file = chosen;
-    m_settings.WriteText(SettingsKey, FilenameValue, m_conversion.file);
+    m_settings.WriteText(m_conversion.settingsSection, FilenameValue, m_conversion.file);
     // The DXF export exists only for the raw-to-NCN direction.
     if (m_conversionWindow)
         m_conversionWindow->setDxfOffered(raw);

@@ -44,7 +44,7 @@ QRect bandRect(const ZoomPickState &pick)
 
 PlanView::PlanView(PrintSettings &printSettings, const OpenConversion &conversion, const LayerTable &layers,
                    QWidget *parent)
-    : QDialog(parent), m_layers(layers)
+    : QDialog(parent), m_layers(layers), m_conversion(conversion)
 {
     buildWindow();
     resetView();
@@ -152,8 +152,8 @@ void PlanView::maximiseAndFit()
     }
     fitPaintBox();
     runStep([&] {
-        store().WriteNumber(SettingsKey, WidthValue, m_paintBox->width());
-        store().WriteNumber(SettingsKey, HeightValue, m_paintBox->height());
+        store().WriteNumber(m_conversion.settingsSection, WidthValue, m_paintBox->width());
+        store().WriteNumber(m_conversion.settingsSection, HeightValue, m_paintBox->height());
     }, this);
 }
 
@@ -179,8 +179,8 @@ void PlanView::keepProportion()
     if (m_activationPending && (windowState() & Qt::WindowMaximized)) {
         m_activationPending = false;
         runStep([&] {
-            store().WriteNumber(SettingsKey, WidthValue, m_paintBox->width());
-            store().WriteNumber(SettingsKey, HeightValue, m_paintBox->height());
+            store().WriteNumber(m_conversion.settingsSection, WidthValue, m_paintBox->width());
+            store().WriteNumber(m_conversion.settingsSection, HeightValue, m_paintBox->height());
         }, this);
     }
 }
@@ -396,8 +396,8 @@ void PlanView::showOverview()
 {
     clearFoundMark();
     runStep([&] {
-        m_paintBox->resize(store().ReadNumber(SettingsKey, WidthValue, m_paintBox->width()), m_paintBox->height());
-        m_paintBox->resize(m_paintBox->width(), store().ReadNumber(SettingsKey, HeightValue, m_paintBox->height()));
+        m_paintBox->resize(store().ReadNumber(m_conversion.settingsSection, WidthValue, m_paintBox->width()), m_paintBox->height());
+        m_paintBox->resize(m_paintBox->width(), store().ReadNumber(m_conversion.settingsSection, HeightValue, m_paintBox->height()));
         showZoomChoice(true);
         m_viewport.zoomFactor = 1;
         m_zoomPick.x1 = -1;

@@ -162,6 +162,7 @@ private:
     std::unique_ptr<SettingsStore> m_store;
     LayersDialog *m_layersDialog = nullptr;
     const LayerTable &m_layers;
+    const OpenConversion &m_conversion;
     ZoomPickState m_zoomPick;
     PlanPointerMode *m_frameMode = nullptr;
     bool m_cursorSet = false;

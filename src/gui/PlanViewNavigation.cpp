@@ -85,7 +85,7 @@ void PlanView::addNavigationCommands()
 void PlanView::loadEqualScale()
 {
     bool on = false;
-    runStep([&] { on = store().ReadNumber(SettingsKey, EqualScaleValue, 0) == 1; }, this);
+    runStep([&] { on = store().ReadNumber(m_conversion.settingsSection, EqualScaleValue, 0) == 1; }, this);
     m_equalScale = on;
     m_equalScaleAction->setChecked(on);
     applyEqualScale();
@@ -96,7 +96,7 @@ void PlanView::setEqualScale(bool on)
     clearFoundMark();
     m_equalScale = on;
     m_equalScaleAction->setChecked(on);
-    runStep([&] { store().WriteNumber(SettingsKey, EqualScaleValue, on ? 1 : 0); }, this);
+    runStep([&] { store().WriteNumber(m_conversion.settingsSection, EqualScaleValue, on ? 1 : 0); }, this);
     if (on) {
         applyEqualScale();
     } else {

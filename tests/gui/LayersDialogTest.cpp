@@ -41,6 +41,7 @@ protected:
     QByteArray previousSettings;
     QStringList messages;
     LayerTable layerTable;
+    OpenConversion conversion;
     std::unique_ptr<LayersDialog> dlg;
 
     void SetUp() override
@@ -48,7 +49,7 @@ protected:
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
         resetSharedState();
-        SettingsKey = QStringLiteral("Tasko\\Kolmo");
+        conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
         setMessagePresenter([this](const MessageRequest &request) {
             messages << request.text;
             return int(mrOk);
@@ -66,7 +67,7 @@ protected:
     void open()
     {
         if (!dlg)
-            dlg = std::make_unique<LayersDialog>(layerTable);
+            dlg = std::make_unique<LayersDialog>(layerTable, conversion);
         dlg->show();
     }
 

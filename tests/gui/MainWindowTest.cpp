@@ -327,7 +327,7 @@ TEST_F(ShellTest, CreationPreparesSharedStateCopyrightAndLayout)
 {
     SettingsStore(settingsPath).WriteText(Section, QStringLiteral("Copyright"), QStringLiteral("changed"));
     createWindows();
-    EXPECT_EQ(SettingsKey, QStringLiteral("Tasko\\Kolmo"));
+    EXPECT_EQ(conversion.settingsSection, QStringLiteral("Tasko\\Kolmo"));
     EXPECT_EQ(setting(QStringLiteral("Copyright")), CopyrightNotice) << "written again at every start";
     EXPECT_FALSE(CopyrightNotice.contains(QLatin1Char('\n')));
     EXPECT_FALSE(conversion.rawToNcn());
@@ -670,7 +670,7 @@ TEST_F(ShellTest, CreateWindowsInOrderAndDestroyThem)
                                               windows->layersDialog(), windows->planView()};
     for (const QPointer<QWidget> &window : created)
         EXPECT_TRUE(window);
-    EXPECT_EQ(SettingsKey, QStringLiteral("Tasko\\Kolmo"));
+    EXPECT_EQ(windows->openConversion().settingsSection, QStringLiteral("Tasko\\Kolmo"));
     EXPECT_EQ(setting(QStringLiteral("Copyright")), CopyrightNotice);
     windows.reset();
     for (const QPointer<QWidget> &window : created)

@@ -62,7 +62,7 @@ protected:
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
         resetSharedState();
-        SettingsKey = QStringLiteral("Tasko\\Kolmo");
+        conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
         showAllLayersInTestColours(layerTable);
         setMessagePresenter([this](const MessageRequest &request) {
             messages << request.caption + QStringLiteral(": ") + request.text;
@@ -196,7 +196,7 @@ TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
     action("equalScaleAction")->trigger();
     EXPECT_TRUE(form->equalScale());
     EXPECT_TRUE(action("equalScaleAction")->isChecked());
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, QStringLiteral("EqualScale"), -1), 1);
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, QStringLiteral("EqualScale"), -1), 1);
     paintBox()->grab();
     // One metres-per-pixel on both axes: the larger, 2 m; the north range widens about its centre.
     EXPECT_EQ(form->viewport().metresPerPixel, 2.0);
@@ -224,7 +224,7 @@ TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
     // Off again: the records' own extent.
     action("equalScaleAction")->trigger();
     EXPECT_FALSE(form->equalScale());
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, QStringLiteral("EqualScale"), -1), 0);
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, QStringLiteral("EqualScale"), -1), 0);
     EXPECT_EQ(form->viewport().extent.MinNorth, 4970.0);
     EXPECT_EQ(form->viewport().extent.NorthRange, 360.0);
     EXPECT_EQ(form->viewport().extent.EastRange, 1200.0);

@@ -67,7 +67,7 @@ protected:
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
         resetSharedState();
-        SettingsKey = QStringLiteral("Tasko\\Kolmo");
+        conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
         showAllLayersInTestColours(layerTable);
         setMessagePresenter([this](const MessageRequest &request) {
             messages << request.caption + QStringLiteral(": ") + request.text;
@@ -255,8 +255,8 @@ TEST_F(PlanViewTest, ZoomCornerCases)
     EXPECT_EQ(paintBox()->size(), QSize(6280, 4110));
 
     // "Genel Görünüm" restores the stored overview size.
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Width"), 628);
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Height"), 411);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, QStringLiteral("Width"), 628);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, QStringLiteral("Height"), 411);
     action("overviewAction")->trigger();
     EXPECT_EQ(paintBox()->size(), QSize(628, 411));
     EXPECT_EQ(form->viewport().zoomFactor, 1);
@@ -397,13 +397,13 @@ TEST_F(PlanViewTest, FrameModeGetsEventsFirst)
 
 TEST_F(PlanViewTest, AyarlarRetryReturnsToTheOverview)
 {
-    auto layersDialog = std::make_unique<LayersDialog>(layerTable);
+    auto layersDialog = std::make_unique<LayersDialog>(layerTable, conversion);
     LayersDialog *const layers = layersDialog.get();
     form->setLayersDialog(layers);
     open(WorkedExtent);
     useBox({628, 411});
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Width"), 628);
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Height"), 411);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, QStringLiteral("Width"), 628);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, QStringLiteral("Height"), 411);
     struct Case
     {
         const char *name;
@@ -438,8 +438,8 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     const QSize overview = paintBox()->size();
     ASSERT_GT(overview.width(), 100);
     ASSERT_GT(overview.height(), 100);
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, width, -1), overview.width());
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, height, -1), overview.height());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, width, -1), overview.width());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, height, -1), overview.height());
 
     action("zoomAction")->trigger();
     press({100, 100});
@@ -451,8 +451,8 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     EXPECT_EQ(form->viewport().zoomFactor, 1);
 
     // Activated again while maximised (no resize follows): stored again.
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, width, 1);
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, height, 1);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, width, 1);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, height, 1);
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
@@ -461,15 +461,15 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     QApplication::setActiveWindow(form.get());
     QApplication::processEvents();
     ASSERT_TRUE(form->isActiveWindow());
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, width, -1), overview.width());
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, height, -1), overview.height());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, width, -1), overview.width());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, height, -1), overview.height());
 }
 
 // Markers take layer 1's colour from the table, also after Ayarlar changed it
 // (the plot's marker picture must not keep the old colour).
 TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
 {
-    auto layersDialog = std::make_unique<LayersDialog>(layerTable);  // loads the stored layers: every colour black
+    auto layersDialog = std::make_unique<LayersDialog>(layerTable, conversion);  // loads the stored layers: every colour black
     LayersDialog *const layers = layersDialog.get();
     form->setLayersDialog(layers);
     ASSERT_EQ(layerTable.Colour[1] & 0xffffff, 0u);

@@ -49,7 +49,7 @@ protected:
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", out.dir.filePath(QStringLiteral("Kolmo.reg")).toLocal8Bit());
         resetSharedState();
-        SettingsKey = QStringLiteral("Tasko\\Kolmo");
+        conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
         showAllLayersInTestColours(layerTable);
         form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
         form->records = gridRecords();

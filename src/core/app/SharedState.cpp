@@ -1,12 +1,10 @@
 #include "core/app/SharedState.h"
 
 
-QString SettingsKey;
 
 
 void resetSharedState()
 {
-    SettingsKey.clear();
 }
 
 QByteArray NextToken(QByteArray &text)

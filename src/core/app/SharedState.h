@@ -12,8 +12,6 @@
 // keep their historical names and start values; resetSharedState() puts
 // them back (tests use it).
 
-/// Section of the program in the settings store: "Tasko\Kolmo" once the main window exists.
-extern QString SettingsKey;
 
 /// Puts every shared variable back to its start value.
 void resetSharedState();
