@@ -92,7 +92,6 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     qputenv("KOLMO_SETTINGS", dir.filePath(QStringLiteral("Kolmo.reg")).toLocal8Bit());
     QApplication app(argc, argv);
-    resetSharedState();
     OpenConversion conversion;
     conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
     LayerTable layerTable;

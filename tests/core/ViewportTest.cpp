@@ -25,11 +25,9 @@ ViewExtent extentOf(const QByteArrayList &lines)
     return extent;
 }
 
+// The cases share no state; the fixture only groups them.
 class ViewportTest : public ::testing::Test
 {
-protected:
-    void SetUp() override { resetSharedState(); }
-    void TearDown() override { resetSharedState(); }
 };
 
 } // namespace

@@ -71,7 +71,6 @@ protected:
 
     void SetUp() override
     {
-        resetSharedState();
         setMessagePresenter([this](const MessageRequest &request) {
             // Whether the window is on the screen, not merely being shown.
             const bool onScreen = window && window->windowHandle() && window->windowHandle()->isVisible();
@@ -89,7 +88,6 @@ protected:
         window.reset();
         setMessagePresenter({});
         setFileChooser({});
-        resetSharedState();
     }
 
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }

@@ -48,7 +48,6 @@ protected:
     {
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
-        resetSharedState();
         conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
         setMessagePresenter([this](const MessageRequest &request) {
             messages << request.text;
@@ -60,7 +59,6 @@ protected:
         dlg.reset();
         setMessagePresenter({});
         qputenv("KOLMO_SETTINGS", previousSettings);
-        resetSharedState();
     }
 
     // Creating the dialog loads the table, as at start-up; showing it loads again.

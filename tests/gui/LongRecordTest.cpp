@@ -36,7 +36,6 @@ TEST(LongRecordTest, ShownCutInListAndQuestionSavedWhole)
     const QString saved = dir.filePath(QStringLiteral("long.ncn"));
     setFileChooser([&](const FileRequest &) { return saved; });
 
-    resetSharedState();
     OpenConversion conversion;
     conversion.file = raw;
     conversion.direction = OpenConversion::Direction::RawToNcn;
@@ -70,7 +69,6 @@ TEST(LongRecordTest, ShownCutInListAndQuestionSavedWhole)
     window.close();
     setMessagePresenter({});
     setFileChooser({});
-    resetSharedState();
 }
 
 TEST(LongRecordTest, MessageOfAMillionCharactersIsShownCut)

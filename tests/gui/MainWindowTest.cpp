@@ -136,7 +136,6 @@ protected:
 
     void SetUp() override
     {
-        resetSharedState();
         setMessagePresenter([this](const MessageRequest &m) {
             messages.push_back(m);
             return int(mrOk);
@@ -160,7 +159,6 @@ protected:
         mainWindow = nullptr;
         setMessagePresenter({});
         setFileChooser({});
-        resetSharedState();
     }
 
     /// The main window with the two windows it opens.

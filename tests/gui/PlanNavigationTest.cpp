@@ -61,7 +61,6 @@ protected:
     {
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
-        resetSharedState();
         conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
         showAllLayersInTestColours(layerTable);
         setMessagePresenter([this](const MessageRequest &request) {
@@ -77,7 +76,6 @@ protected:
         setMessagePresenter({});
         setPointNumberAsker({});
         qputenv("KOLMO_SETTINGS", previousSettings);
-        resetSharedState();
     }
 
     /// Shows the records on a paint box of `box` pixels and paints once, so

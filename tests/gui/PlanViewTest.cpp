@@ -66,7 +66,6 @@ protected:
     {
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
-        resetSharedState();
         conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
         showAllLayersInTestColours(layerTable);
         setMessagePresenter([this](const MessageRequest &request) {
@@ -81,7 +80,6 @@ protected:
         form.reset();
         setMessagePresenter({});
         qputenv("KOLMO_SETTINGS", previousSettings);
-        resetSharedState();
     }
 
     void open(const QByteArrayList &lines)

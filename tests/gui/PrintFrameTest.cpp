@@ -48,7 +48,6 @@ protected:
     {
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", out.dir.filePath(QStringLiteral("Kolmo.reg")).toLocal8Bit());
-        resetSharedState();
         conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
         showAllLayersInTestColours(layerTable);
         form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
@@ -63,7 +62,6 @@ protected:
     {
         form.reset();
         qputenv("KOLMO_SETTINGS", previousSettings);
-        resetSharedState();
     }
 
     PaintBox *paintBox() const { return form->paintBox(); }

@@ -55,7 +55,6 @@ class PrintFramedMarkers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetSharedState();
         printSettings.scale = 1;
         // The layers of a first run: markers only, every layer black.
         for (int n = 1; n <= 4; ++n) {
@@ -64,7 +63,6 @@ protected:
         }
         layerTable.ActiveLayer = 1;
     }
-    void TearDown() override { resetSharedState(); }
     PdfPrinting out;
     LayerTable layerTable;
     OpenConversion conversion;

@@ -76,7 +76,6 @@ class PrintFramedPlot : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetSharedState();
         printSettings.scale = 1;
         for (int n = 1; n <= 4; ++n)
             layerTable.Visible[n] = 1;

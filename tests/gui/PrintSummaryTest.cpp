@@ -54,7 +54,6 @@ class PrintSummary : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetSharedState();
         conversion.file = out.dir.filePath(QStringLiteral("olcum.MES"));
     }
     PdfPrinting out;

@@ -74,7 +74,6 @@ protected:
     void SetUp() override
     {
         qputenv("KOLMO_INSTANCE_MARKER", dir.filePath(QStringLiteral("marker")).toLocal8Bit());
-        resetSharedState();
         setMessagePresenter([this](const MessageRequest &request) {
             messages.push_back(request);
             return int(mrOk);
@@ -101,7 +100,6 @@ protected:
         setMessagePresenter({});
         setFileChooser({});
         setPrinterLookup({});
-        resetSharedState();
         qputenv("KOLMO_INSTANCE_MARKER", savedMarker);
     }
 

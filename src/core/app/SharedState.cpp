@@ -1,12 +1,5 @@
 #include "core/app/SharedState.h"
 
-
-
-
-void resetSharedState()
-{
-}
-
 QByteArray NextToken(QByteArray &text)
 {
     qsizetype start = 0;

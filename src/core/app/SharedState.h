@@ -8,13 +8,9 @@
 
 #include <optional>
 
-// Shared state and routines that more than one window uses. The variables
-// keep their historical names and start values; resetSharedState() puts
-// them back (tests use it).
-
-
-/// Puts every shared variable back to its start value.
-void resetSharedState();
+// Text routines that more than one window uses. The program's state lives
+// in small types with one owner each (see ARCHITECTURE.md); NoFile comes
+// with OpenConversion.
 
 /// Cuts the first space-separated word off `text` (only code 32 separates;
 /// leading spaces are dropped first). An exhausted text yields "0".
