@@ -11,7 +11,7 @@
 
 #include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/CadExportDialog.h"
 #include "gui/ConversionWindow.h"
 #include "core/records/RecordListModel.h"

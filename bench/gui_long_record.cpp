@@ -4,7 +4,7 @@
 // a one-megabyte word that is not a number takes to fail.
 #include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/KolmoError.h"
 #include "gui/ConversionWindow.h"
 #include "core/records/RecordFormats.h"

@@ -13,7 +13,7 @@
 
 #include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
 #include "gui/PrintJob.h"

@@ -4,7 +4,7 @@
 list(APPEND KOLMO_CORE_SOURCES
   src/core/KolmoError.h
   src/core/app/CommandLine.cpp src/core/app/CommandLine.h
-  src/core/app/SharedState.cpp src/core/app/SharedState.h
+  src/core/records/TextFields.cpp src/core/records/TextFields.h
   src/core/settings/SettingsFile.cpp src/core/settings/SettingsFile.h
   src/core/settings/SettingsStore.cpp src/core/settings/SettingsStore.h
   src/core/records/RecordFormats.cpp src/core/records/RecordFormats.h

@@ -1,7 +1,7 @@
 #include "gui/ConversionWindow.h"
 
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/KolmoError.h"
 #include "gui/Resources.h"
 #include "core/settings/SettingsStore.h"

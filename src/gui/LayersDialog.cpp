@@ -3,7 +3,7 @@
 
 #include "gui/Dialogs.h"
 #include "gui/Help.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/settings/SettingsStore.h"
 #include "core/layers/LayerTable.h"
 

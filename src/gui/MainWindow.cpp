@@ -3,7 +3,7 @@
 #include "gui/AboutBox.h"
 #include "gui/Dialogs.h"
 #include "gui/Help.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/InstanceMarker.h"
 #include "gui/Resources.h"
 #include "gui/ConversionWindow.h"

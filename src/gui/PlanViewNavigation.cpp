@@ -5,7 +5,7 @@
 #include "gui/PlanView.h"
 
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/PaintBox.h"
 #include "gui/PlanPointerMode.h"

@@ -2,7 +2,6 @@
 
 #include "gui/PrintFrameHost.h"
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
 #include "core/printing/PageGeometry.h"

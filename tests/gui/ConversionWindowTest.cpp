@@ -4,7 +4,7 @@
 
 #include "gui/Dialogs.h"
 #include "cli/BatchConvert.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/Resources.h"
 #include "core/records/CadDrawing.h"
 #include "gui/CadExportDialog.h"

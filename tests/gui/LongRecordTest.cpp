@@ -1,7 +1,7 @@
 #include "../TestFiles.h"
 #include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/ConversionWindow.h"
 #include "core/records/RecordListModel.h"
 

@@ -5,7 +5,7 @@
 #include "PlanLayers.h"
 
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/settings/SettingsStore.h"
 #include "core/layers/LayerTable.h"
 #include "gui/LayersDialog.h"

@@ -2,7 +2,7 @@
 #include "PlanLayers.h"
 
 #include "core/printing/PrintSettings.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/Resources.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"

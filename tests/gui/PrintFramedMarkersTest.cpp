@@ -1,7 +1,8 @@
 #include "PrintPdf.h"
 
 #include "core/printing/PrintSettings.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
+#include "core/records/TextFields.h"
 #include "core/records/RecordFormats.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"

@@ -1,7 +1,7 @@
 #include "../TestFiles.h"
 #include "gui/Dialogs.h"
 #include "gui/Help.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/MainWindow.h"
 #include "gui/Startup.h"
 #include "gui/ConversionWindow.h"

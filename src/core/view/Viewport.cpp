@@ -1,6 +1,6 @@
 #include "core/view/Viewport.h"
 
-#include "core/app/SharedState.h"
+#include "core/records/TextFields.h"
 #include "core/KolmoError.h"
 #include "core/records/RecordFormats.h"
 #include "core/view/PlotRecords.h"

@@ -1,16 +1,9 @@
 #pragma once
 
-#include "core/app/OpenConversion.h"
-
 #include <QByteArray>
-#include <QPoint>
-#include <QString>
 
-#include <optional>
-
-// Text routines that more than one window uses. The program's state lives
-// in small types with one owner each (see ARCHITECTURE.md); NoFile comes
-// with OpenConversion.
+// The space-separated fields of a record line: cutting them off one by one
+// and right-aligning them in fixed columns.
 
 /// Cuts the first space-separated word off `text` (only code 32 separates;
 /// leading spaces are dropped first). An exhausted text yields "0".

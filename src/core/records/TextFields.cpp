@@ -1,4 +1,4 @@
-#include "core/app/SharedState.h"
+#include "core/records/TextFields.h"
 
 QByteArray NextToken(QByteArray &text)
 {
