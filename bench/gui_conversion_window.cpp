@@ -9,8 +9,9 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/CadExportDialog.h"
 #include "gui/ConversionWindow.h"
 #include "core/records/RecordListModel.h"
@@ -129,7 +130,9 @@ int main(int argc, char **argv)
         return int(mrOk);
     });
 
-    ConversionWindow window;
+    OpenConversion conversion;
+    PrintSettings printSettings;
+    ConversionWindow window(conversion, printSettings);
     window.setDxfOffered(true);
     QListView *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     if (!localeName.isEmpty())
@@ -138,9 +141,8 @@ int main(int argc, char **argv)
         window.findChild<QAction *>(QLatin1String(name))->trigger();
     };
 
-    CurrentFile = file("points.csv");
-    RawMode = true;
-    CoordMode = false;
+    conversion.file = file("points.csv");
+    conversion.direction = OpenConversion::Direction::RawToNcn;
     step("show raw (load, convert, list, paint)", [&] { window.show(); });
     std::printf("  %lld records, DXF buffer %lld lines\n", (long long)window.records().size(),
                 (long long)window.dxfBuffer().lineCount());
@@ -178,9 +180,8 @@ int main(int argc, char **argv)
                 QFileInfo(file("out.dxf")).size() / 1048576.0, QFileInfo(file("cad.dxf")).size() / 1048576.0);
     step("close", [&] { window.close(); });
 
-    CurrentFile = file("out.ncn");
-    RawMode = false;
-    CoordMode = true;
+    conversion.file = file("out.ncn");
+    conversion.direction = OpenConversion::Direction::NcnToCsv;
     step("show coordinates (load, convert, list, paint)", [&] { window.show(); });
     step("Sirala coordinates", [&] { trigger("sortAction"); });
     chosen << file("out.csv");

@@ -2,8 +2,9 @@
 // characters. Prints how long the window takes to show and paint, to scroll
 // to the record's end, and to put the Sil question, and how long converting
 // a one-megabyte word that is not a number takes to fail.
+#include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/KolmoError.h"
 #include "gui/ConversionWindow.h"
 #include "core/records/RecordFormats.h"
@@ -66,9 +67,11 @@ int main(int argc, char **argv)
         file.write("1,100.5,200.25,5,KOSE\r\n2,10,20,30," + QByteArray(5'000'000, 'K') + "\r\n");
     }
 
-    CurrentFile = raw;
-    RawMode = true;
-    ConversionWindow window;
+    OpenConversion conversion;
+    conversion.file = raw;
+    conversion.direction = OpenConversion::Direction::RawToNcn;
+    PrintSettings printSettings;
+    ConversionWindow window(conversion, printSettings);
     auto *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     const double shown = millisecondsOf([&] {
         window.show();

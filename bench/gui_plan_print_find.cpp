@@ -11,8 +11,9 @@
 //
 // Goals: the framed print under 2 s and a PDF under 1 MB; a find under 50 ms.
 
+#include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
 #include "gui/PrintJob.h"
@@ -91,13 +92,15 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     qputenv("KOLMO_SETTINGS", dir.filePath(QStringLiteral("Kolmo.reg")).toLocal8Bit());
     QApplication app(argc, argv);
-    resetSharedState();
-    SettingsKey = QStringLiteral("Tasko\\Kolmo");
+    OpenConversion conversion;
+    conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
+    LayerTable layerTable;
     for (int n = 1; n <= 3; ++n) {
-        Layers.Visible[n] = 1;
-        Layers.Colour[n] = qRgb(0, 0, 0);
+        layerTable.Visible[n] = 1;
+        layerTable.Colour[n] = qRgb(0, 0, 0);
     }
-    PrintScale = 1;
+    PrintSettings printSettings;
+    printSettings.scale = 1;
 
     const QByteArrayList lines = survey(points);
     const QString pdf = dir.filePath(QStringLiteral("Dravik.pdf"));
@@ -106,16 +109,16 @@ int main(int argc, char **argv)
     setMessagePresenter([](const MessageRequest &) { return int(mrOk); });
 
     std::printf("%d records\n", points);
-    const double culled = timed([&] { printFramedPlot(nullptr, lines, 501500.0, 4201000.0, 1); });
+    const double culled = timed([&] { printFramedPlot(nullptr, lines, 501500.0, 4201000.0, 1, printSettings, conversion, layerTable); });
     std::printf("%-46s %8.3f s wall %8.3f s cpu   PDF %9.1f kB\n", "framed print, what reaches the page", culled,
                 lastCpu, QFileInfo(pdf).size() / 1024.0);
     if (every) {
         QFile::remove(pdf);
         const double all = timed([&] {
-            runPrintJob(nullptr, QStringLiteral("Dravik"), [&](QPagedPaintDevice &device, QPainter &painter) {
+            runPrintJob(nullptr, QStringLiteral("Dravik"), false, pdfFolderOf(conversion), [&](QPagedPaintDevice &device, QPainter &painter) {
                 const FramePrintArea area =
                     framePrintArea(501500.0, 4201000.0, paperSize(false), 1, device.width());
-                drawFramedPlot(painter, area, lines, Layers, 1, QRect(0, 0, device.width(), device.height()),
+                drawFramedPlot(painter, area, lines, layerTable, 1, QRect(0, 0, device.width(), device.height()),
                                FramePlotRecords::Every);
                 return true;
             });
@@ -126,7 +129,7 @@ int main(int argc, char **argv)
 
     // Finding: the records are read once when the view opens; a find then
     // looks through them and zooms to the point.
-    PlanView view;
+    PlanView view(printSettings, conversion, layerTable);
     view.records = lines;
     const double shown = timed([&] {
         view.show();

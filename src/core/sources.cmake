@@ -4,7 +4,7 @@
 list(APPEND KOLMO_CORE_SOURCES
   src/core/KolmoError.h
   src/core/app/CommandLine.cpp src/core/app/CommandLine.h
-  src/core/app/SharedState.cpp src/core/app/SharedState.h
+  src/core/records/TextFields.cpp src/core/records/TextFields.h
   src/core/settings/SettingsFile.cpp src/core/settings/SettingsFile.h
   src/core/settings/SettingsStore.cpp src/core/settings/SettingsStore.h
   src/core/records/RecordFormats.cpp src/core/records/RecordFormats.h
@@ -17,6 +17,8 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/printing/PrintText.cpp src/core/printing/PrintText.h
   src/core/printing/SummaryPrint.cpp src/core/printing/SummaryPrint.h
   src/core/printing/FramePrint.cpp src/core/printing/FramePrint.h
+  src/core/printing/PrintSettings.h
+  src/core/app/OpenConversion.h
   src/core/view/Viewport.cpp src/core/view/Viewport.h
   src/core/view/PlotRecords.cpp src/core/view/PlotRecords.h
   src/core/view/ElevationEstimate.cpp src/core/view/ElevationEstimate.h

@@ -1,7 +1,7 @@
 #include "gui/ConversionWindow.h"
 
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/KolmoError.h"
 #include "gui/Resources.h"
 #include "core/settings/SettingsStore.h"
@@ -124,7 +124,8 @@ QAction *addItem(QMenu *menu, const char *name, const QString &caption, int icon
 
 } // namespace
 
-ConversionWindow::ConversionWindow(QWidget *parent) : QDialog(parent)
+ConversionWindow::ConversionWindow(OpenConversion &conversion, PrintSettings &printSettings, QWidget *parent)
+    : QDialog(parent), m_conversion(conversion), m_printSettings(printSettings)
 {
     setObjectName(QStringLiteral("conversionWindow"));
     setWindowTitle(QStringLiteral("Rasat Düzenlemesi"));
@@ -220,7 +221,7 @@ void ConversionWindow::loadCurrentFile()
     m_converted.clear();
     m_deleteAction->setVisible(false);
     // The summary prints NcnLines: offered in the raw direction only.
-    m_printAction->setVisible(RawMode);
+    m_printAction->setVisible(m_conversion.rawToNcn());
     m_dxf.reset();
     runStep([this] { loadAndConvert(); }, this);
 }
@@ -229,9 +230,9 @@ void ConversionWindow::loadAndConvert()
 {
     StepProgress progress(this, QStringLiteral("Dosya dönüştürülüyor…"));
     // "yok" names no file, even if the folder holds one of that name.
-    if (CurrentFile == NoFile)
-        throw KolmoError(cannotOpenMessage(CurrentFile, QStringLiteral("No such file or directory")));
-    LineReader reader(CurrentFile);
+    if (m_conversion.file == NoFile)
+        throw KolmoError(cannotOpenMessage(m_conversion.file, QStringLiteral("No such file or directory")));
+    LineReader reader(m_conversion.file);
 
     // The records are handed to the list once, when the conversion ends
     // well or not: a million single insertions would each reach the view.
@@ -244,21 +245,21 @@ void ConversionWindow::loadAndConvert()
     m_saveAction->setVisible(true);
     m_viewAction->setVisible(false);
 
-    const qint64 size = QFileInfo(CurrentFile).size();
+    const qint64 size = QFileInfo(m_conversion.file).size();
     qint64 read = 0;
     bool empty = true;
     std::string_view line;
     while (reader.next(line)) {
         empty = false;
-        if (RawMode)
+        if (m_conversion.rawToNcn())
             convertRawLine(line);
-        else if (CoordMode)
+        else if (m_conversion.ncnToCsv())
             m_converted.append(convertNcnLine(line));
         read += qint64(line.size()) + 1;
         if ((reader.lineNumber() & 0x3FFF) == 0)
             progress.report(read, size);
     }
-    if (RawMode && !empty)
+    if (m_conversion.rawToNcn() && !empty)
         m_viewAction->setVisible(true);
 }
 
@@ -303,7 +304,7 @@ void ConversionWindow::sortRecords()
 
 void ConversionWindow::recordListPressed()
 {
-    if (!RawMode)
+    if (!m_conversion.rawToNcn())
         return;
     m_deleteAction->setVisible(selectedRow() >= 0);
 }
@@ -346,7 +347,7 @@ QString ConversionWindow::chooseSaveFile(const QString &title, const QString &fi
     request.title = title;
     request.filter = filter;
     request.defaultSuffix = suffix;
-    request.directory = folderOf(CurrentFile);
+    request.directory = folderOf(m_conversion.file);
     request.fileName = m_saveFileName;
     const QString path = chooseFile(this, request);
     if (!path.isEmpty())
@@ -358,7 +359,7 @@ void ConversionWindow::saveRecords()
 {
     runStep([this] {
         m_saveFileName.clear();
-        const QString path = CoordMode
+        const QString path = m_conversion.ncnToCsv()
             ? chooseSaveFile(QStringLiteral("Kaydedilecek Koordinat Dosyası"),
                              QStringLiteral("Koordinat Dosyası|*.csv"), QStringLiteral("csv"))
             : chooseSaveFile(QStringLiteral("Kaydedilecek Koordinat Dosyası"),
@@ -391,8 +392,8 @@ void ConversionWindow::saveCadDrawing()
     runStep([this] {
         // Every converted point, deleted or not, in conversion order, as the DXF command.
         SettingsStore store;
-        const QFileInfo current(CurrentFile);
-        CadExportDialog dialog(readCadDrawingOptions(store, SettingsKey), folderOf(CurrentFile),
+        const QFileInfo current(m_conversion.file);
+        CadExportDialog dialog(readCadDrawingOptions(store, m_conversion.settingsSection), folderOf(m_conversion.file),
                                current.absolutePath() + QLatin1Char('/') + current.completeBaseName()
                                    + QStringLiteral("_cad.dxf"),
                                this);
@@ -400,7 +401,7 @@ void ConversionWindow::saveCadDrawing()
             return;
         const CadDrawingOptions options = dialog.options();
         const QString path = dialog.fileName();
-        writeCadDrawingOptions(store, SettingsKey, options);
+        writeCadDrawingOptions(store, m_conversion.settingsSection, options);
         if (!confirmOverwrite(path))
             return;
         StepProgress busy(this, QStringLiteral("CAD çizimi yazılıyor…"));
@@ -425,7 +426,7 @@ void ConversionWindow::printRecords()
 
 void ConversionWindow::printSummary()
 {
-    printCoordinateSummary(this, records());
+    printCoordinateSummary(this, records(), m_printSettings, m_conversion);
 }
 
-void ConversionWindow::forgetCurrentFile() { CurrentFile = NoFile; }
+void ConversionWindow::forgetCurrentFile() { m_conversion.file = NoFile; }

@@ -8,7 +8,9 @@
 
 #include <string_view>
 
+struct OpenConversion;
 class PlanView;
+struct PrintSettings;
 class QAction;
 class QListView;
 class QStatusBar;
@@ -22,7 +24,9 @@ class ConversionWindow : public QDialog
     Q_OBJECT
 
 public:
-    explicit ConversionWindow(QWidget *parent = nullptr);
+    /// `conversion` (not owned) is the file and direction the window converts;
+    /// `printSettings` (not owned) are the program's print settings "Yazdır" uses.
+    ConversionWindow(OpenConversion &conversion, PrintSettings &printSettings, QWidget *parent = nullptr);
     ~ConversionWindow() override;
 
     /// Offers or withdraws the DXF command; the main window decides before each show.
@@ -71,6 +75,8 @@ private:
     /// Asks before a file is overwritten; true when it may be written.
     bool confirmOverwrite(const QString &path) const;
 
+    OpenConversion &m_conversion;
+    PrintSettings &m_printSettings;
     QListView *m_recordList = nullptr;
     QStatusBar *m_statusBar = nullptr;
     QAction *m_viewAction = nullptr;

@@ -3,7 +3,7 @@
 
 #include "gui/Dialogs.h"
 #include "gui/Help.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/settings/SettingsStore.h"
 #include "core/layers/LayerTable.h"
 
@@ -266,7 +266,8 @@ QIcon swatch(QRgb rgb)
 
 } // namespace
 
-LayersDialog::LayersDialog(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::LayersDialog>())
+LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion, QWidget *parent)
+    : QDialog(parent), m_layers(layers), m_conversion(conversion), ui(std::make_unique<Ui::LayersDialog>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -351,7 +352,7 @@ void LayersDialog::reject()
 
 QString LayersDialog::configSection() const
 {
-    return SettingsKey + QStringLiteral("\\Config");
+    return m_conversion.settingsSection + QStringLiteral("\\Config");
 }
 
 int LayersDialog::readLayerValue(const QString &name) const
@@ -410,8 +411,8 @@ void LayersDialog::prepareShow()
         ui->layerTabs->setCurrentWidget(ui->layersPage);
         for (int r = 1; r <= 4; ++r)
             setCell(4, r, QString());
-        if (Layers.ActiveLayer >= 1 && Layers.ActiveLayer <= 4)
-            setCell(4, Layers.ActiveLayer, ActiveMark);
+        if (m_layers.ActiveLayer >= 1 && m_layers.ActiveLayer <= 4)
+            setCell(4, m_layers.ActiveLayer, ActiveMark);
         loadLayers();
     }, this);
 }
@@ -422,9 +423,9 @@ void LayersDialog::loadLayers()
                               QStringLiteral("Kot"), QStringLiteral("Hat")};
     for (int r = 1; r <= 4; ++r)
         setCell(0, r, names[r]);
-    loadLayerTable(Layers, *m_store, configSection(), [this](int n) {
+    loadLayerTable(m_layers, *m_store, configSection(), [this](int n) {
         selectColours();
-        const bool on = n == Layers.ActiveLayer || Layers.Visible[n] != 0;
+        const bool on = n == m_layers.ActiveLayer || m_layers.Visible[n] != 0;
         setCell(3, n, on ? OnAfterLoad : Off);
     });
 }
@@ -433,7 +434,7 @@ void LayersDialog::selectColours()
 {
     for (int n = 1; n <= 4; ++n) {
         QComboBox *box = m_colourBoxes[n];
-        box->setCurrentIndex(box->findData(QVariant::fromValue(uint(Layers.Colour[n] | 0xff000000u))));
+        box->setCurrentIndex(box->findData(QVariant::fromValue(uint(m_layers.Colour[n] | 0xff000000u))));
     }
 }
 
@@ -444,9 +445,9 @@ void LayersDialog::gridReleased(const QPoint &pos)
         return;
     const int c = cell.column();
     const int r = cell.row();
-    int *visible = Layers.EditVisible;
+    int *visible = m_layers.EditVisible;
     if (c == 4 && r >= 1) {
-        Layers.EditActiveLayer = r;
+        m_layers.EditActiveLayer = r;
         for (int row = 1; row <= 4; ++row)
             setCell(4, row, QString());
         setCell(4, r, ActiveMark);
@@ -454,7 +455,7 @@ void LayersDialog::gridReleased(const QPoint &pos)
         visible[r] = 1;
     } else if (c == 3 && r == 0) {
         for (int row = 1; row <= 4; ++row) {
-            if (row == Layers.EditActiveLayer)
+            if (row == m_layers.EditActiveLayer)
                 continue;
             if (visible[row] == 0) {
                 setCell(3, row, OnAfterLoad);
@@ -473,7 +474,7 @@ void LayersDialog::gridReleased(const QPoint &pos)
             visible[r] = 1;
         }
         // The active layer always stays on, even when its own cell was clicked.
-        const int active = Layers.EditActiveLayer;
+        const int active = m_layers.EditActiveLayer;
         if (active >= 1 && active <= 4) {
             setCell(3, active, On);
             visible[active] = 1;
@@ -486,7 +487,7 @@ void LayersDialog::colourPicked(int layer)
     const QComboBox *box = m_colourBoxes[layer];
     const QVariant picked = box->currentData();
     if (picked.isValid())
-        Layers.EditColour[layer] = QRgb(picked.toUInt());
+        m_layers.EditColour[layer] = QRgb(picked.toUInt());
 }
 
 void LayersDialog::colourBox1Changed() { colourPicked(1); }
@@ -496,7 +497,7 @@ void LayersDialog::colourBox4Changed() { colourPicked(4); }
 
 void LayersDialog::applyClicked()
 {
-    runStep([this] { applyLayerTable(Layers, *m_store, configSection()); }, this);
+    runStep([this] { applyLayerTable(m_layers, *m_store, configSection()); }, this);
     // The button's result is retry even when the store failed part-way: the
     // table may already have changed, so the plan view must redraw.
     done(mrRetry);

@@ -6,6 +6,8 @@
 
 class QComboBox;
 class SettingsStore;
+struct LayerTable;
+struct OpenConversion;
 
 namespace Ui {
 class LayersDialog;
@@ -13,20 +15,22 @@ class LayersDialog;
 
 /// The layers dialog: switches the four drawing layers on and off, picks
 /// their colours and the active layer. Edits go to the working copies of
-/// `Layers`; only "&Uygula" copies them into the table and the store.
+/// the layer table it is given; only "&Uygula" copies them into the table and the store.
 /// Results: mrRetry after an apply, mrCancel otherwise.
 class LayersDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit LayersDialog(QWidget *parent = nullptr);
+    /// `layers` (not owned) is the program's layer table the dialog edits; the
+    /// settings section of `conversion` (not owned) is where it stores them.
+    LayersDialog(LayerTable &layers, const OpenConversion &conversion, QWidget *parent = nullptr);
     ~LayersDialog() override;
 
     /// Closing by the close box or Esc gives the result cancel.
     void reject() override;
 
-    /// Layer value `name` of the section SettingsKey + "\Config"; 0 when missing or not a number.
+    /// Layer value `name` of the section settingsSection + "\Config"; 0 when missing or not a number.
     int readLayerValue(const QString &name) const;
     void writeLayerValue(const QString &name, int value);
 
@@ -54,6 +58,8 @@ private:
     void selectColours();
     void centreOnScreen();
 
+    LayerTable &m_layers;
+    const OpenConversion &m_conversion;
     std::unique_ptr<Ui::LayersDialog> ui;
     std::unique_ptr<SettingsStore> m_store;
     QComboBox *m_colourBoxes[5] = {};

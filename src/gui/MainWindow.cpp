@@ -3,7 +3,7 @@
 #include "gui/AboutBox.h"
 #include "gui/Dialogs.h"
 #include "gui/Help.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/InstanceMarker.h"
 #include "gui/Resources.h"
 #include "gui/ConversionWindow.h"
@@ -63,10 +63,11 @@ const QString FilenameValue = QStringLiteral("Filename");
 
 } // namespace
 
-MainWindow::MainWindow(const QString &commandLineFile, QWidget *parent)
+MainWindow::MainWindow(OpenConversion &conversion, const QString &commandLineFile, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                               | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                               | Qt::WindowCloseButtonHint),
+      m_conversion(conversion),
       m_marker(new InstanceMarker(InstanceMarker::defaultPath(), this)),
       m_messageHook(new MessageHook(this)), m_commandLineFile(commandLineFile)
 {
@@ -147,12 +148,12 @@ MainWindow::~MainWindow()
 
 void MainWindow::startSession()
 {
-    SettingsKey = QStringLiteral("Tasko\\Kolmo");
+    m_conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
     LoadCursors();
     m_statusText->setText(QStringLiteral("ZELMORİN TEKNİK CİHAZLAR LTD.ŞTİ."));
     qApp->installEventFilter(m_messageHook);
     setHelpFile(locateHelpFile());
-    m_settings.WriteText(SettingsKey, QStringLiteral("Copyright"), CopyrightNotice);
+    m_settings.WriteText(m_conversion.settingsSection, QStringLiteral("Copyright"), CopyrightNotice);
 }
 
 void MainWindow::filterApplicationEvent(QEvent *Msg, bool &Handled)
@@ -215,10 +216,9 @@ void MainWindow::showFirstTime()
 
 void MainWindow::convertCommandLineFile()
 {
-    CurrentFile = m_commandLineFile;
-    RawMode = true;
-    CoordMode = false;
-    m_settings.WriteText(SettingsKey, FilenameValue, CurrentFile);
+    m_conversion.file = m_commandLineFile;
+    m_conversion.direction = OpenConversion::Direction::RawToNcn;
+    m_settings.WriteText(m_conversion.settingsSection, FilenameValue, m_conversion.file);
     showConversionWindow();
 }
 
@@ -246,20 +246,19 @@ void MainWindow::convertNcnFile()
 
 void MainWindow::runConversionCommand(const FileRequest &dialog, bool raw)
 {
-    CurrentFile = NoFile;
+    m_conversion.file = NoFile;
     FileRequest request = dialog;
     request.kind = FileRequest::Open;
-    request.directory = folderOf(m_settings.ReadText(SettingsKey, FilenameValue, QString()));
+    request.directory = folderOf(m_settings.ReadText(m_conversion.settingsSection, FilenameValue, QString()));
     request.fileName = m_lastFileName;
     const QString chosen = chooseFile(this, request);
     if (chosen.isEmpty())
         return;
     m_lastFileName = chosen;
-    RawMode = raw;
-    CoordMode = !raw;
+    m_conversion.direction = raw ? OpenConversion::Direction::RawToNcn : OpenConversion::Direction::NcnToCsv;
     if (QFileInfo(chosen).isFile())
-        CurrentFile = chosen;
-    m_settings.WriteText(SettingsKey, FilenameValue, CurrentFile);
+        m_conversion.file = chosen;
+    m_settings.WriteText(m_conversion.settingsSection, FilenameValue, m_conversion.file);
     // The DXF export exists only for the raw-to-NCN direction.
     if (m_conversionWindow)
         m_conversionWindow->setDxfOffered(raw);

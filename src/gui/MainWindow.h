@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+struct OpenConversion;
 class AboutBox;
 class ConversionWindow;
 class InstanceMarker;
@@ -22,7 +23,9 @@ class MainWindow : public QMainWindow
 public:
     /// `commandLineFile` is the file named on the command line (already
     /// checked), converted when the window is first shown; empty for none.
-    explicit MainWindow(const QString &commandLineFile = QString(), QWidget *parent = nullptr);
+    /// The conversion commands set `conversion` (not owned).
+    explicit MainWindow(OpenConversion &conversion, const QString &commandLineFile = QString(),
+                        QWidget *parent = nullptr);
     ~MainWindow() override;
 
     /// Command value of the "&Hakkında" item of the window menu.
@@ -76,6 +79,7 @@ private:
     QMenu *m_windowMenu;
     AboutBox *m_aboutBox = nullptr;
     ConversionWindow *m_conversionWindow = nullptr;
+    OpenConversion &m_conversion;
     SettingsStore m_settings;
     InstanceMarker *m_marker;
     QObject *m_messageHook;

@@ -2,7 +2,7 @@
 
 #include "gui/Dialogs.h"
 #include "gui/Help.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/Resources.h"
 #include "core/settings/SettingsStore.h"
 #include "core/layers/LayerTable.h"
@@ -42,12 +42,14 @@ QRect bandRect(const ZoomPickState &pick)
 
 } // namespace
 
-PlanView::PlanView(QWidget *parent) : QDialog(parent)
+PlanView::PlanView(PrintSettings &printSettings, const OpenConversion &conversion, const LayerTable &layers,
+                   QWidget *parent)
+    : QDialog(parent), m_layers(layers), m_conversion(conversion)
 {
     buildWindow();
     resetView();
     // The print frame: a pointer mode of its own, entered from the popup menu.
-    m_printFrame = std::make_unique<PrintFrameMode>(*this);
+    m_printFrame = std::make_unique<PrintFrameMode>(*this, printSettings, conversion, layers);
     setFrameMode(m_printFrame.get());
     m_printFrame->addMenuItem(*m_popupMenu);
     addNavigationCommands();
@@ -97,8 +99,8 @@ void PlanView::done(int result)
 
 void PlanView::resetView()
 {
-    ViewExtent().makeCurrent();
-    ZoomFactor = 1;
+    m_viewport.extent = ViewExtent();
+    m_viewport.zoomFactor = 1;
     m_zoomPick.active = false;
     m_zoomPick.x1 = -1;
     m_zoomPick.x2 = -1;
@@ -114,23 +116,23 @@ void PlanView::prepareOverview()
     m_zoomPick.x2 = -1;
     showZoomChoice(true);
     m_store = std::make_unique<SettingsStore>();
-    ZoomFactor = 1;
+    m_viewport.zoomFactor = 1;
     m_plot.clear();
 
     // An unreadable record ends the pass; the edges gathered up to it stay.
     if (m_equalScale)
-        m_dataExtent.makeCurrent();  // not the widened extent of the last showing
-    ViewExtent extent = ViewExtent::current();
+        m_viewport.extent = m_dataExtent;  // not the widened extent of the last showing
+    ViewExtent extent = m_viewport.extent;
     runStep([&] {
         try {
             extent.gather(parsedRecords());
         } catch (...) {
-            extent.makeCurrent();
+            m_viewport.extent = extent;
             throw;
         }
-        extent.makeCurrent();
+        m_viewport.extent = extent;
     }, this);
-    m_dataExtent = ViewExtent::current();
+    m_dataExtent = m_viewport.extent;
     clearFoundMark();
     m_keepZoomOnActivation = false;
     loadEqualScale();
@@ -150,8 +152,8 @@ void PlanView::maximiseAndFit()
     }
     fitPaintBox();
     runStep([&] {
-        store().WriteNumber(SettingsKey, WidthValue, m_paintBox->width());
-        store().WriteNumber(SettingsKey, HeightValue, m_paintBox->height());
+        store().WriteNumber(m_conversion.settingsSection, WidthValue, m_paintBox->width());
+        store().WriteNumber(m_conversion.settingsSection, HeightValue, m_paintBox->height());
     }, this);
 }
 
@@ -177,8 +179,8 @@ void PlanView::keepProportion()
     if (m_activationPending && (windowState() & Qt::WindowMaximized)) {
         m_activationPending = false;
         runStep([&] {
-            store().WriteNumber(SettingsKey, WidthValue, m_paintBox->width());
-            store().WriteNumber(SettingsKey, HeightValue, m_paintBox->height());
+            store().WriteNumber(m_conversion.settingsSection, WidthValue, m_paintBox->width());
+            store().WriteNumber(m_conversion.settingsSection, HeightValue, m_paintBox->height());
         }, this);
     }
 }
@@ -246,17 +248,17 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
         painter.fillRect(exposed, background);
         return;
     }
-    MetresPerPixel = double(static_cast<long double>(EastRange) / w);
-    setPanel(3, scaleText(MetresPerPixel));
+    m_viewport.metresPerPixel = double(static_cast<long double>(m_viewport.extent.EastRange) / w);
+    setPanel(3, scaleText(m_viewport.metresPerPixel));
     m_northArrow->move(m_scrollArea->viewport()->mapFrom(this, QPoint(width() - 45, 0)).x(), 30);
-    MarkerHalf = markerHalfFor(ZoomFactor < 1 ? 1 : ZoomFactor);
+    m_viewport.markerHalf = markerHalfFor(m_viewport.zoomFactor < 1 ? 1 : m_viewport.zoomFactor);
 
     const PlotRecords &plotRecords = parsedRecords();
     PlotCache::Key key;
     key.records = m_records.generation();
-    key.extent = ViewExtent::current();
+    key.extent = m_viewport.extent;
     key.box = m_paintBox->size();
-    key.style = PlotStyle::forZoom(ZoomFactor, Layers);
+    key.style = PlotStyle::forZoom(m_viewport.zoomFactor, m_layers);
     key.background = background.rgb();
     key.dotsPerMeter = qMax(1, qRound(m_paintBox->logicalDpiX() / 0.0254));
     const QRect visible = m_paintBox->visibleRegion().boundingRect().united(exposed);
@@ -267,8 +269,8 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
     if (m_zoomPick.active && m_zoomPick.x1 != -1 && m_zoomPick.x2 != -1) {
         painter.save();
         painter.setCompositionMode(QPainter::RasterOp_NotDestination);
-        const int active = Layers.ActiveLayer;
-        const QRgb colour = active >= 1 && active <= 4 ? Layers.Colour[active] : qRgb(0, 0, 0);
+        const int active = m_layers.ActiveLayer;
+        const QRgb colour = active >= 1 && active <= 4 ? m_layers.Colour[active] : qRgb(0, 0, 0);
         painter.setPen(QPen(QColor::fromRgb(colour), penWidth()));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(bandRect(m_zoomPick));
@@ -286,7 +288,7 @@ void PlanView::updateOverlay(const QRegion &area)
 
 int PlanView::penWidth() const
 {
-    return ZoomFactor < 1 ? 1 : ZoomFactor;
+    return m_viewport.zoomFactor < 1 ? 1 : m_viewport.zoomFactor;
 }
 
 QRegion PlanView::bandOutline() const
@@ -321,7 +323,7 @@ void PlanView::paintBoxPressed(QMouseEvent *event)
         return;
     }
     QApplication::beep();
-    runStep([&] { setPanel(2, formatGeneral(estimateElevation(PointerNorth, PointerEast))); }, this);
+    runStep([&] { setPanel(2, formatGeneral(estimateElevation(m_viewport.pointerNorth, m_viewport.pointerEast))); }, this);
 }
 
 void PlanView::paintBoxMoved(QMouseEvent *event)
@@ -370,7 +372,7 @@ void PlanView::paintBoxReleased(QMouseEvent *event)
     m_zoomPick.y1 = step.y1;
     m_zoomPick.x2 = step.x2;
     m_zoomPick.y2 = step.y2;
-    ZoomFactor = step.factor;
+    m_viewport.zoomFactor = step.factor;
     m_paintBox->resize(step.boxSize);
     m_scrollArea->horizontalScrollBar()->setValue(step.scroll.x());
     m_scrollArea->verticalScrollBar()->setValue(step.scroll.y());
@@ -394,10 +396,10 @@ void PlanView::showOverview()
 {
     clearFoundMark();
     runStep([&] {
-        m_paintBox->resize(store().ReadNumber(SettingsKey, WidthValue, m_paintBox->width()), m_paintBox->height());
-        m_paintBox->resize(m_paintBox->width(), store().ReadNumber(SettingsKey, HeightValue, m_paintBox->height()));
+        m_paintBox->resize(store().ReadNumber(m_conversion.settingsSection, WidthValue, m_paintBox->width()), m_paintBox->height());
+        m_paintBox->resize(m_paintBox->width(), store().ReadNumber(m_conversion.settingsSection, HeightValue, m_paintBox->height()));
         showZoomChoice(true);
-        ZoomFactor = 1;
+        m_viewport.zoomFactor = 1;
         m_zoomPick.x1 = -1;
         m_scrollArea->verticalScrollBar()->setValue(0);
         m_scrollArea->horizontalScrollBar()->setValue(0);
@@ -450,14 +452,14 @@ void PlanView::showZoomChoice(bool zoomOffered)
 void PlanView::showPointerPosition(QPoint pos)
 {
     const int w = m_paintBox->width(), h = m_paintBox->height();
-    if (MinNorth >= 10000000) {
+    if (m_viewport.extent.MinNorth >= 10000000) {
         setPanel(0, QString::number(h - pos.y()));
         setPanel(1, QString::number(pos.x()));
     } else {
-        PointerNorth = ScreenToNorth(pos.y(), h);
-        PointerEast = ScreenToEast(pos.x(), w);
-        setPanel(0, formatGeneral(PointerNorth));
-        setPanel(1, formatGeneral(PointerEast));
+        m_viewport.pointerNorth = ScreenToNorth(m_viewport.extent, pos.y(), h);
+        m_viewport.pointerEast = ScreenToEast(m_viewport.extent, pos.x(), w);
+        setPanel(0, formatGeneral(m_viewport.pointerNorth));
+        setPanel(1, formatGeneral(m_viewport.pointerEast));
     }
 }
 

@@ -24,6 +24,9 @@ class QMouseEvent;
 class QScrollArea;
 class QStatusBar;
 class SettingsStore;
+struct OpenConversion;
+struct PrintSettings;
+struct LayerTable;
 
 /// The zoom rectangle being chosen in the plan view, paint-box pixels.
 struct ZoomPickState
@@ -43,7 +46,11 @@ class PlanView : public QDialog, public PrintFrameHost
     Q_OBJECT
 
 public:
-    explicit PlanView(QWidget *parent = nullptr);
+    /// `printSettings` and `conversion` (not owned) are the program's print
+    /// settings and open conversion the print frame uses (the latter for the PDF's folder);
+    /// `layers` (not owned) is the program's layer table the plot is drawn with.
+    PlanView(PrintSettings &printSettings, const OpenConversion &conversion, const LayerTable &layers,
+             QWidget *parent = nullptr);
     ~PlanView() override;
 
     /// The layers dialog "Ayarlar" opens (not owned; nullptr for none).
@@ -74,6 +81,9 @@ public:
     QWidget *frameWindow() override { return this; }
     const QByteArrayList &frameRecords() const override { return records; }
     QSize plotSize() const override;
+    /// The viewport this view owns (tests read it).
+    ViewportState &viewport() override { return m_viewport; }
+    const ViewportState &viewport() const { return m_viewport; }
     /// The plot surface.
     PaintBox *paintBox() const { return m_paintBox; }
     /// The paint box's popup menu ("Büyüt", "Genel Görünüm", "Ayarlar", "Çıkış").
@@ -151,6 +161,8 @@ private:
 
     std::unique_ptr<SettingsStore> m_store;
     LayersDialog *m_layersDialog = nullptr;
+    const LayerTable &m_layers;
+    const OpenConversion &m_conversion;
     ZoomPickState m_zoomPick;
     PlanPointerMode *m_frameMode = nullptr;
     bool m_cursorSet = false;
@@ -176,6 +188,7 @@ private:
     QAction *m_equalScaleAction = nullptr;
     QAction *m_findAction = nullptr;
     bool m_equalScale = false;
+    ViewportState m_viewport;  ///< the extent on screen, the magnification and the readouts
     ViewExtent m_dataExtent;  ///< the extent of the records, before an equal scale widens it
     std::optional<qsizetype> m_foundRecord;
     bool m_keepZoomOnActivation = false;  ///< the next activation leaves the paint box as it is

@@ -5,7 +5,7 @@
 #include "gui/PlanView.h"
 
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/PaintBox.h"
 #include "gui/PlanPointerMode.h"
@@ -85,7 +85,7 @@ void PlanView::addNavigationCommands()
 void PlanView::loadEqualScale()
 {
     bool on = false;
-    runStep([&] { on = store().ReadNumber(SettingsKey, EqualScaleValue, 0) == 1; }, this);
+    runStep([&] { on = store().ReadNumber(m_conversion.settingsSection, EqualScaleValue, 0) == 1; }, this);
     m_equalScale = on;
     m_equalScaleAction->setChecked(on);
     applyEqualScale();
@@ -96,11 +96,11 @@ void PlanView::setEqualScale(bool on)
     clearFoundMark();
     m_equalScale = on;
     m_equalScaleAction->setChecked(on);
-    runStep([&] { store().WriteNumber(SettingsKey, EqualScaleValue, on ? 1 : 0); }, this);
+    runStep([&] { store().WriteNumber(m_conversion.settingsSection, EqualScaleValue, on ? 1 : 0); }, this);
     if (on) {
         applyEqualScale();
     } else {
-        m_dataExtent.makeCurrent();
+        m_viewport.extent = m_dataExtent;
     }
     m_paintBox->update();
 }
@@ -109,7 +109,7 @@ void PlanView::applyEqualScale()
 {
     // Off, the view keeps the extent of the records as it is.
     if (m_equalScale)
-        m_dataExtent.withEqualScale(m_paintBox->size()).makeCurrent();
+        m_viewport.extent = m_dataExtent.withEqualScale(m_paintBox->size());
 }
 
 // ---- Find a point ----
@@ -140,7 +140,7 @@ bool PlanView::findPoint(const QString &number)
     const PlotRecords &plotRecords = parsedRecords();
     const std::optional<qsizetype> index = plotRecords.indexOfNumber(number);
     int x = 0, y = 0;
-    const int factor = qMax(ZoomFactor, FindZoomFactor);
+    const int factor = qMax(m_viewport.zoomFactor, FindZoomFactor);
     if (!index) {
         showMessage({QStringLiteral("Nokta \"%1\" bulunamadı.").arg(number), FindCaption,
                      MB_OK | MB_ICONINFORMATION, this});
@@ -148,7 +148,7 @@ bool PlanView::findPoint(const QString &number)
         return false;
     }
     zoomAround(factor, QPoint(0, 0));
-    const ViewExtent extent = ViewExtent::current();
+    const ViewExtent extent = m_viewport.extent;
     if (!extent.eastToScreenX(m_paintBox->width(), plotRecords.east(*index), x)
         || !extent.northToScreenY(m_paintBox->height(), plotRecords.north(*index), y))
         return false;
@@ -177,7 +177,7 @@ void PlanView::drawFoundMark(QPainter &painter)
     if (*m_foundRecord >= plotRecords.size())
         return;
     int x = 0, y = 0;
-    const ViewExtent extent = ViewExtent::current();
+    const ViewExtent extent = m_viewport.extent;
     if (!extent.eastToScreenX(m_paintBox->width(), plotRecords.east(*m_foundRecord), x)
         || !extent.northToScreenY(m_paintBox->height(), plotRecords.north(*m_foundRecord), y))
         return;
@@ -207,7 +207,7 @@ void PlanView::zoomAround(int factor, QPoint anchor)
     const double shareY = oldBox.height() > 0 ? double(anchor.y()) / oldBox.height() : 0.0;
 
     const QSize overview = m_scrollArea->maximumViewportSize();
-    ZoomFactor = factor;
+    m_viewport.zoomFactor = factor;
     m_paintBox->resize(overview * factor);
     showZoomChoice(factor == 1);
     const QPoint newAnchor(qRound(shareX * m_paintBox->width()), qRound(shareY * m_paintBox->height()));
@@ -236,8 +236,8 @@ bool PlanView::eventFilter(QObject *watched, QEvent *event)
         if (steps == 0)
             return true;
         m_wheelAngle -= steps * WheelNotch;
-        const int factor = qBound(1, ZoomFactor + steps, LargestZoomFactor);
-        if (factor != ZoomFactor)
+        const int factor = qBound(1, m_viewport.zoomFactor + steps, LargestZoomFactor);
+        if (factor != m_viewport.zoomFactor)
             zoomAround(factor, wheel->position().toPoint());
         return true;
     }

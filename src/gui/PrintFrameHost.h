@@ -5,10 +5,11 @@
 class QRegion;
 class QSize;
 class QWidget;
+struct ViewportState;
 
 /// What the print-frame mode needs of the view it runs on: the records, the
 /// size of the plot surface, the program cursor, the popup menu and repaints
-/// of the outline. The plan view implements it; the mode knows nothing else
+/// of the outline, and its viewport. The plan view implements it; the mode knows nothing else
 /// of the view, so neither includes the other.
 class PrintFrameHost
 {
@@ -27,4 +28,6 @@ public:
     virtual void setPopupAttached(bool attached) = 0;
     /// Repaints `area` of the plot surface from the cached plot, with the outlines over it.
     virtual void updateOverlay(const QRegion &area) = 0;
+    /// The view's viewport: its extent, metres per pixel and magnification.
+    virtual ViewportState &viewport() = 0;
 };

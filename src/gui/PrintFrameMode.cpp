@@ -2,10 +2,10 @@
 
 #include "gui/PrintFrameHost.h"
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
 #include "core/printing/PageGeometry.h"
+#include "core/printing/PrintSettings.h"
 #include "gui/Printouts.h"
 #include "core/view/Viewport.h"
 
@@ -28,24 +28,24 @@ namespace {
 /// The frame's half sizes on the view: its width at the view's metres per
 /// column, its height at the metres per row of the paint box (the two differ
 /// unless the view keeps an equal scale), so the frame covers what prints.
-std::optional<FrameHalfSize> viewFrameHalfSize(const PrintFrameHost &view, int scale)
+std::optional<FrameHalfSize> viewFrameHalfSize(PrintFrameHost &view, bool landscape, int scale)
 {
     const int rows = view.plotSize().height();
-    const double northMetresPerPixel = rows > 0 ? double(static_cast<long double>(NorthRange) / rows) : 0.0;
-    return frameHalfSize(MetresPerPixel, northMetresPerPixel, PrinterLandscape, scale);
+    const double northMetresPerPixel = rows > 0 ? double(static_cast<long double>(view.viewport().extent.NorthRange) / rows) : 0.0;
+    return frameHalfSize(view.viewport().metresPerPixel, northMetresPerPixel, landscape, scale);
 }
 
 } // namespace
 
 bool PrintFrameMode::startPrintFrame()
 {
-    const int scale = PrintScale == 0 ? 1 : PrintScale;
-    const auto half = viewFrameHalfSize(m_view, scale);
+    const int scale = m_settings.scale == 0 ? 1 : m_settings.scale;
+    const auto half = viewFrameHalfSize(m_view, m_settings.landscape, scale);
     if (!half)
         return false;
     m_view.setProgramCursor(FrameCursor);
     m_view.setPopupAttached(false);
-    PrintScale = scale;
+    m_settings.scale = scale;
     m_state.active = true;
     m_state.centre.reset();
     m_state.halfWidth = half->width;
@@ -55,13 +55,13 @@ bool PrintFrameMode::startPrintFrame()
 
 bool PrintFrameMode::canStart() const
 {
-    const int scale = PrintScale == 0 ? 1 : PrintScale;
-    return !m_view.frameRecords().isEmpty() && viewFrameHalfSize(m_view, scale).has_value();
+    const int scale = m_settings.scale == 0 ? 1 : m_settings.scale;
+    return !m_view.frameRecords().isEmpty() && viewFrameHalfSize(m_view, m_settings.landscape, scale).has_value();
 }
 
 QAction *PrintFrameMode::addMenuItem(QMenu &popup)
 {
-    const int scale = PrintScale == 0 ? 1 : PrintScale;
+    const int scale = m_settings.scale == 0 ? 1 : m_settings.scale;
     auto *item = new QAction(QStringLiteral("Çerçeveli Yazdır (1/%1)").arg(qint64(scale) * 1000), &popup);
     item->setObjectName(QStringLiteral("printFrameAction"));
     QAction *before = nullptr;
@@ -93,7 +93,7 @@ void PrintFrameMode::pointerReleased(Qt::MouseButton button, const QPoint &pos)
         confirmAndPrint(pos);
     } else if (button == Qt::RightButton) {
         removeFrame();
-        PrinterLandscape = !PrinterLandscape;
+        m_settings.landscape = !m_settings.landscape;
         if (!startPrintFrame())
             m_state.active = false;
     }
@@ -115,7 +115,7 @@ void PrintFrameMode::drawOverlay(QPainter &painter)
 {
     if (!m_state.active || !m_state.centre)
         return;
-    const QRgb colour = Layers.Colour[1];
+    const QRgb colour = m_layers.Colour[1];
     painter.save();
     painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -128,15 +128,15 @@ void PrintFrameMode::drawOverlay(QPainter &painter)
 
 void PrintFrameMode::confirmAndPrint(const QPoint &pos)
 {
-    const int scale = PrintScale == 0 ? 1 : PrintScale;
+    const int scale = m_settings.scale == 0 ? 1 : m_settings.scale;
     if (AskUser(frameQuestion(scale), FrameQuestionCaption, MB_OKCANCEL | MB_ICONQUESTION, m_view.frameWindow()) == mrOk) {
         const QSize box = m_view.plotSize();
-        const double east = ScreenToEast(pos.x(), box.width());
-        const double north = ScreenToNorth(pos.y(), box.height());
+        const double east = ScreenToEast(m_view.viewport().extent, pos.x(), box.width());
+        const double north = ScreenToNorth(m_view.viewport().extent, pos.y(), box.height());
         // The print draws its markers 2 pixels wide each way; the plan view
         // sets its own size again at its next drawing.
-        MarkerHalf = 2;
-        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, ZoomFactor); }, m_view.frameWindow());
+        m_view.viewport().markerHalf = 2;
+        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, m_view.viewport().zoomFactor, m_settings, m_conversion, m_layers); }, m_view.frameWindow());
         m_view.setProgramCursor(NormalCursor);
     }
     removeFrame();
@@ -166,5 +166,5 @@ QRegion PrintFrameMode::outlineRegion() const
 
 int PrintFrameMode::penWidth() const
 {
-    return ZoomFactor < 1 ? 1 : ZoomFactor;
+    return m_view.viewport().zoomFactor < 1 ? 1 : m_view.viewport().zoomFactor;
 }

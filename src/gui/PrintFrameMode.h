@@ -10,6 +10,9 @@
 class QAction;
 class QMenu;
 class PrintFrameHost;
+struct OpenConversion;
+struct PrintSettings;
+struct LayerTable;
 
 /// The print frame as last drawn.
 struct PrintFrameState
@@ -21,16 +24,20 @@ struct PrintFrameState
 };
 
 /// The print frame of the plan view: a rectangle the size of the paper at
-/// 1:(1000 × PrintScale) follows the pointer over the plot; a left click
+/// 1:(1000 × PrintSettings::scale) follows the pointer over the plot; a left click
 /// asks and prints the framed points, a right click turns the paper, Esc
-/// leaves. It owns the frame's state (PrintFrameState) and uses the shared
-/// print settings (PrintScale, PrinterLandscape). The
+/// leaves. It owns the frame's state (PrintFrameState) and uses the program's
+/// print settings it is given (scale and orientation). The
 /// frame is drawn NOT-XOR over the cached plot in layer 1's colour, with a
 /// pen as wide as the plot's; moving it repaints only the two outlines.
 class PrintFrameMode final : public PlanPointerMode
 {
 public:
-    explicit PrintFrameMode(PrintFrameHost &view) : m_view(view) {}
+    PrintFrameMode(PrintFrameHost &view, PrintSettings &settings, const OpenConversion &conversion,
+                   const LayerTable &layers)
+        : m_view(view), m_settings(settings), m_conversion(conversion), m_layers(layers)
+    {
+    }
 
     /// Set-up of the mode (startPrintFrame): cursor 115, popup detached, the frame's half
     /// sizes from the view's metres per pixel and the paper's orientation, no
@@ -69,5 +76,8 @@ private:
     int penWidth() const;
 
     PrintFrameHost &m_view;
+    PrintSettings &m_settings;
+    const OpenConversion &m_conversion;
+    const LayerTable &m_layers;
     PrintFrameState m_state;
 };

@@ -1,7 +1,7 @@
 #include "gui/PrintJob.h"
 
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/KolmoError.h"
 
 #include <QApplication>
@@ -31,10 +31,10 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-QPageLayout a4Layout()
+QPageLayout a4Layout(bool landscape)
 {
     return QPageLayout(QPageSize(QPageSize::A4),
-                       PrinterLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0));
 }
 
@@ -51,7 +51,7 @@ QString jobFailed()
                           "Yazıcıyı denetleyip yeniden deneyin.");
 }
 
-bool printOnPrinter(const QString &name, const QString &jobTitle, const PageRenderer &render)
+bool printOnPrinter(const QString &name, const QString &jobTitle, bool landscape, const PageRenderer &render)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
@@ -61,7 +61,7 @@ bool printOnPrinter(const QString &name, const QString &jobTitle, const PageRend
         throw KolmoError(printerRefused(name));
     printer.setDocName(jobTitle);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(a4Layout().orientation());
+    printer.setPageOrientation(a4Layout(landscape).orientation());
     // The whole sheet is the page, so that a millimetre on the page is a
     // millimetre of paper and the plot keeps its scale.
     printer.setFullPage(true);
@@ -81,14 +81,15 @@ bool printOnPrinter(const QString &name, const QString &jobTitle, const PageRend
     return true;
 }
 
-bool printToPdf(QWidget *parent, const QString &jobTitle, const PageRenderer &render)
+bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
+                const PageRenderer &render)
 {
     FileRequest request;
     request.kind = FileRequest::Save;
     request.title = QStringLiteral("Yazıcı bulunamadı: çıktının kaydedileceği PDF dosyası");
     request.filter = QStringLiteral("PDF Dosyası|*.pdf");
     request.defaultSuffix = QStringLiteral("pdf");
-    request.directory = CurrentFile == NoFile ? QString() : folderOf(CurrentFile);
+    request.directory = pdfFolder;
     request.fileName = jobTitle + QStringLiteral(".pdf");
     const QString path = chooseFile(parent, request);
     if (path.isEmpty())
@@ -113,7 +114,7 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, const PageRenderer &re
         writer.setTitle(jobTitle);
         writer.setCreator(AppTitle);
         writer.setResolution(PdfResolution);
-        writer.setPageLayout(a4Layout());
+        writer.setPageLayout(a4Layout(landscape));
         QPainter painter;
         if (painter.begin(&writer)) {
             complete = render(writer, painter);
@@ -131,12 +132,18 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, const PageRenderer &re
 
 } // namespace
 
-bool runPrintJob(QWidget *parent, const QString &jobTitle, const PageRenderer &render)
+QString pdfFolderOf(const OpenConversion &conversion)
+{
+    return conversion.file == NoFile ? QString() : folderOf(conversion.file);
+}
+
+bool runPrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
+                 const PageRenderer &render)
 {
     const QString printer = lookupHook() ? lookupHook()() : QPrinterInfo::defaultPrinterName();
     if (printer.isEmpty())
-        return printToPdf(parent, jobTitle, render);
-    return printOnPrinter(printer, jobTitle, render);
+        return printToPdf(parent, jobTitle, landscape, pdfFolder, render);
+    return printOnPrinter(printer, jobTitle, landscape, render);
 }
 
 void setPrinterLookup(std::function<QString()> lookup)

@@ -7,21 +7,29 @@
 class QPagedPaintDevice;
 class QPainter;
 class QWidget;
+struct OpenConversion;
 
 // The current printer: every print job of the program goes through here.
-// A job goes to the system's default printer, A4 in the program-wide
-// orientation (PrinterLandscape), with the whole sheet as the page. Without a
+// A job goes to the system's default printer, A4 in the orientation the
+// caller gives (PrintSettings::landscape), with the whole sheet as the page. Without a
 // printer it goes to a PDF file chosen in a save dialog.
+
 
 /// Draws the job's pages; returns false when the device refused a new page.
 using PageRenderer = std::function<bool(QPagedPaintDevice &device, QPainter &painter)>;
 
-/// Runs one print job titled `jobTitle`. Returns true once every page went
+/// Runs one print job titled `jobTitle` on A4, turned when `landscape`; the
+/// PDF save dialog, if any, opens in `pdfFolder` (empty: the dialog's own). Returns true once every page went
 /// out, false when the user cancelled the PDF file dialog or declined to
 /// overwrite the file (nothing printed). Throws KolmoError with a Turkish
 /// message when the printer refused the job, the job failed part way (it is
 /// then cancelled, never half-printed) or the PDF file could not be written.
-bool runPrintJob(QWidget *parent, const QString &jobTitle, const PageRenderer &render);
+bool runPrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
+                 const PageRenderer &render);
+
+/// Where a job's PDF is proposed: the folder of the conversion's file, or
+/// empty when there is none.
+QString pdfFolderOf(const OpenConversion &conversion);
 
 /// Replaces the look-up of the printer to use (tests); it returns the
 /// printer's name, or an empty text for "no printer". An empty function

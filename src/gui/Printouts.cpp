@@ -1,8 +1,8 @@
 #include "gui/Printouts.h"
 
-#include "core/app/SharedState.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
+#include "core/printing/PrintSettings.h"
 #include "gui/PrintJob.h"
 #include "core/printing/SummaryPrint.h"
 
@@ -13,25 +13,27 @@
 
 #include <memory>
 
-bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records)
+bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, PrintSettings &settings,
+                            const OpenConversion &conversion)
 {
     // The summary is always upright, and leaves the printer that way.
-    PrinterLandscape = false;
-    PaperHeightMM = A4LongMM;
-    PaperWidthMM = A4ShortMM;
-    return runPrintJob(parent, QStringLiteral("Kolmo"), [&](QPagedPaintDevice &device, QPainter &painter) {
+    settings.landscape = false;
+    settings.paperHeightMM = A4LongMM;
+    settings.paperWidthMM = A4ShortMM;
+    return runPrintJob(parent, QStringLiteral("Kolmo"), false, pdfFolderOf(conversion), [&](QPagedPaintDevice &device, QPainter &painter) {
         return drawCoordinateSummary(device, painter, records);
     });
 }
 
 bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
-                     int zoomFactor)
+                     int zoomFactor, PrintSettings &settings, const OpenConversion &conversion,
+                     const LayerTable &layers)
 {
-    const PaperSize paper = paperSize(PrinterLandscape);
-    PaperWidthMM = paper.widthMM;
-    PaperHeightMM = paper.heightMM;
-    const int scale = PrintScale > 0 ? PrintScale : 1;
-    return runPrintJob(parent, QStringLiteral("Dravik"), [&](QPagedPaintDevice &device, QPainter &painter) {
+    const PaperSize paper = paperSize(settings.landscape);
+    settings.paperWidthMM = paper.widthMM;
+    settings.paperHeightMM = paper.heightMM;
+    const int scale = settings.scale > 0 ? settings.scale : 1;
+    return runPrintJob(parent, QStringLiteral("Dravik"), settings.landscape, pdfFolderOf(conversion), [&](QPagedPaintDevice &device, QPainter &painter) {
         const FramePrintArea area = framePrintArea(centreEast, centreNorth, paper, scale, device.width());
         // A long list takes a while even when little of it reaches the page:
         // show how far it got once it has taken longer than a moment.
@@ -52,7 +54,7 @@ bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double cent
             }
             return true;
         };
-        drawFramedPlot(painter, area, records, Layers, zoomFactor, QRect(0, 0, device.width(), device.height()),
+        drawFramedPlot(painter, area, records, layers, zoomFactor, QRect(0, 0, device.width(), device.height()),
                        FramePlotRecords::ReachingThePage, progress);
         return true;
     });

@@ -3,18 +3,23 @@
 #include <QByteArrayList>
 
 class QWidget;
+struct OpenConversion;
+struct PrintSettings;
+struct LayerTable;
 
 // The program's two printouts as print jobs on the current printer. Both
 // return true when the job went out and false when the user cancelled the
-// PDF file dialog; a refused or failed job throws KolmoError (Turkish text).
+// PDF file dialog (opened beside the conversion's file); a refused or failed job throws KolmoError (Turkish text).
 
 /// The coordinate summary of `records` (NcnLines): job "Kolmo", A4 upright.
-/// Sets the printer to portrait and the paper to 210 × 297 mm for good.
-bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records);
+/// Sets the printer in `settings` to portrait and the paper to 210 × 297 mm for good.
+bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, PrintSettings &settings,
+                            const OpenConversion &conversion);
 
-/// The framed plot of `records` (NcnLines) at 1:(1000 × PrintScale), centred on
+/// The framed plot of `records` (NcnLines) at 1:(1000 × settings.scale), centred on
 /// the plan position (centreEast, centreNorth): job "Dravik", A4 in the
-/// printer's orientation, which also sets the paper size. `zoomFactor` is the
-/// plan view's magnification (the text offsets).
+/// printer's orientation, which also sets the paper size in `settings`. `zoomFactor` is the
+/// plan view's magnification (the text offsets); `layers` decide what is drawn in which colour.
 bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
-                     int zoomFactor);
+                     int zoomFactor, PrintSettings &settings, const OpenConversion &conversion,
+                     const LayerTable &layers);

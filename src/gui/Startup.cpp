@@ -53,11 +53,11 @@ std::unique_ptr<Window> createWindow(Args &&...args)
 } // namespace
 
 ProgramWindows::ProgramWindows(const QString &commandLineFile)
-    : m_mainWindow(createWindow<MainWindow>(commandLineFile)),
+    : m_mainWindow(createWindow<MainWindow>(m_openConversion, commandLineFile)),
       m_aboutBox(createWindow<AboutBox>()),
-      m_conversionWindow(createWindow<ConversionWindow>()),
-      m_layersDialog(createWindow<LayersDialog>()),
-      m_planView(createWindow<PlanView>())
+      m_conversionWindow(createWindow<ConversionWindow>(m_openConversion, m_printSettings)),
+      m_layersDialog(createWindow<LayersDialog>(m_layerTable, m_openConversion)),
+      m_planView(createWindow<PlanView>(m_printSettings, m_openConversion, m_layerTable))
 {
     if (m_mainWindow) {
         m_mainWindow->setAboutBox(m_aboutBox.get());

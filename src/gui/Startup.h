@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/app/OpenConversion.h"
+#include "core/layers/LayerTable.h"
+#include "core/printing/PrintSettings.h"
+
 #include <memory>
 
 class AboutBox;
@@ -43,8 +47,18 @@ public:
     ConversionWindow *conversionWindow() const { return m_conversionWindow.get(); }
     LayersDialog *layersDialog() const { return m_layersDialog.get(); }
     PlanView *planView() const { return m_planView.get(); }
+    /// The print settings every window prints with.
+    PrintSettings &printSettings() { return m_printSettings; }
+    /// The conversion the user chose last.
+    OpenConversion &openConversion() { return m_openConversion; }
+    /// The layer table the plan view draws with and the layers dialog edits.
+    LayerTable &layerTable() { return m_layerTable; }
 
 private:
+    // Declared first: the windows hold references to it.
+    PrintSettings m_printSettings;
+    OpenConversion m_openConversion;
+    LayerTable m_layerTable;
     std::unique_ptr<MainWindow> m_mainWindow;
     std::unique_ptr<AboutBox> m_aboutBox;
     std::unique_ptr<ConversionWindow> m_conversionWindow;

@@ -119,7 +119,7 @@ TEST_F(PlotPainterTest, MarkerNumberAndElevationAtZoom1And5)
         EXPECT_LE(number.top(), 50 + z + 2 * z + 2);
         EXPECT_LT(number.width(), 4 * z + 6);  // one glyph
 
-        // Elevation: rises to the right at 45° from (x + z, y − z − MarkerHalf).
+        // Elevation: rises to the right at 45° from (x + z, y − z − markerHalf).
         const QRect elevation = inkBox(image, Ink::Green);
         ASSERT_FALSE(elevation.isEmpty());
         const QPoint anchor(50 + z, 50 - z - mh);

@@ -1,6 +1,6 @@
 #include "core/view/Viewport.h"
 
-#include "core/app/SharedState.h"
+#include "core/records/TextFields.h"
 #include "core/KolmoError.h"
 #include "core/view/PlotRecords.h"
 
@@ -25,11 +25,9 @@ ViewExtent extentOf(const QByteArrayList &lines)
     return extent;
 }
 
+// The cases share no state; the fixture only groups them.
 class ViewportTest : public ::testing::Test
 {
-protected:
-    void SetUp() override { resetSharedState(); }
-    void TearDown() override { resetSharedState(); }
 };
 
 } // namespace
@@ -138,25 +136,25 @@ TEST_F(ViewportTest, UnreadableRecordEndsTheExtentPass)
     EXPECT_EQ(e.NorthRange, 88);
 }
 
-TEST_F(ViewportTest, TransformsOnTheSharedState)
+TEST_F(ViewportTest, TransformsOnAGivenExtent)
 {
-    ViewExtent{1995, 990, 2056, 1111, 61, 121}.makeCurrent();
+    ViewExtent view{1995, 990, 2056, 1111, 61, 121};
     const int w = 628, h = 411;
-    EXPECT_EQ(ScreenToEast(0, w), 990);
-    EXPECT_EQ(ScreenToNorth(0, h), 2056);
-    EXPECT_EQ(ScreenToEast(1, w), 990.19);  // 990 + 121 ÷ 628 = 990.1927
-    EXPECT_EQ(ScreenToNorth(1, h), 2055.85);
-    EXPECT_EQ(ScreenToNorth(h, h), 1995);
-    EXPECT_EQ(EastToScreenX(w, 990), 0);
-    EXPECT_EQ(EastToScreenX(w, 1111), 628);
-    EXPECT_EQ(NorthToScreenY(h, 2056), 0);
-    EXPECT_EQ(NorthToScreenY(h, 1995), 411);
+    EXPECT_EQ(ScreenToEast(view, 0, w), 990);
+    EXPECT_EQ(ScreenToNorth(view, 0, h), 2056);
+    EXPECT_EQ(ScreenToEast(view, 1, w), 990.19);  // 990 + 121 ÷ 628 = 990.1927
+    EXPECT_EQ(ScreenToNorth(view, 1, h), 2055.85);
+    EXPECT_EQ(ScreenToNorth(view, h, h), 1995);
+    EXPECT_EQ(EastToScreenX(view, w, 990), 0);
+    EXPECT_EQ(EastToScreenX(view, w, 1111), 628);
+    EXPECT_EQ(NorthToScreenY(view, h, 2056), 0);
+    EXPECT_EQ(NorthToScreenY(view, h, 1995), 411);
     // Forward then back agrees to the rounding.
-    const int x = EastToScreenX(w, 1050.0), y = NorthToScreenY(h, 2020.0);
+    const int x = EastToScreenX(view, w, 1050.0), y = NorthToScreenY(view, h, 2020.0);
     EXPECT_EQ(x, 311);  // 60 × 628 ÷ 121 = 311.40
     EXPECT_EQ(y, 243);  // 411 − 25 × 411 ÷ 61 = 242.56
-    EXPECT_NEAR(ScreenToEast(x, w), 1050.0, 121.0 / 628);
-    EXPECT_NEAR(ScreenToNorth(y, h), 2020.0, 61.0 / 411);
+    EXPECT_NEAR(ScreenToEast(view, x, w), 1050.0, 121.0 / 628);
+    EXPECT_NEAR(ScreenToNorth(view, y, h), 2020.0, 61.0 / 411);
 
     // Pixels round halves to even, on both sides of the edge.
     ViewExtent halves{0, 0, 4, 4, 4, 4};
@@ -179,22 +177,22 @@ TEST_F(ViewportTest, TransformsOnTheSharedState)
     EXPECT_EQ(far, 2147483647);
 
     // A zero range makes the forward pair fail as the platform would.
-    EastRange = 0;
+    view.EastRange = 0;
     try {
-        EastToScreenX(w, 1000);
+        EastToScreenX(view, w, 1000);
         FAIL();
     } catch (const KolmoError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Floating point division by zero"));
     }
     try {
-        EastToScreenX(w, 990);
+        EastToScreenX(view, w, 990);
         FAIL();
     } catch (const KolmoError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Invalid floating point operation"));
     }
     // A paint box without size reads the edge instead of dividing by it.
-    EXPECT_EQ(ScreenToEast(5, 0), 990);
-    EXPECT_EQ(ScreenToNorth(5, 0), 1995);
+    EXPECT_EQ(ScreenToEast(view, 5, 0), 990);
+    EXPECT_EQ(ScreenToNorth(view, 5, 0), 1995);
 }
 
 TEST(Zoom, WorkedExampleAndDragDirections)

@@ -1,8 +1,10 @@
+#include "core/layers/LayerTable.h"
+#include "core/printing/PrintSettings.h"
 #include "gui/ConversionWindow.h"
 
 #include "gui/Dialogs.h"
 #include "cli/BatchConvert.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/Resources.h"
 #include "core/records/CadDrawing.h"
 #include "gui/CadExportDialog.h"
@@ -58,6 +60,9 @@ class ConversionWindowTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
+    LayerTable layerTable;
+    OpenConversion conversion;
+    PrintSettings printSettings;
     std::unique_ptr<ConversionWindow> window;
     std::vector<Message> messages;
     QList<int> answers;                 // buttons the next message boxes return (OK when none)
@@ -66,7 +71,6 @@ protected:
 
     void SetUp() override
     {
-        resetSharedState();
         setMessagePresenter([this](const MessageRequest &request) {
             // Whether the window is on the screen, not merely being shown.
             const bool onScreen = window && window->windowHandle() && window->windowHandle()->isVisible();
@@ -77,14 +81,13 @@ protected:
             fileRequests.push_back(request);
             return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
         });
-        window = std::make_unique<ConversionWindow>();
+        window = std::make_unique<ConversionWindow>(conversion, printSettings);
     }
     void TearDown() override
     {
         window.reset();
         setMessagePresenter({});
         setFileChooser({});
-        resetSharedState();
     }
 
     QString path(const char *name) const { return dir.filePath(QLatin1String(name)); }
@@ -108,9 +111,8 @@ protected:
     {
         if (window->isVisible())
             window->close();
-        CurrentFile = file;
-        RawMode = raw;
-        CoordMode = !raw;
+        conversion.file = file;
+        conversion.direction = raw ? OpenConversion::Direction::RawToNcn : OpenConversion::Direction::NcnToCsv;
         window->show();
     }
     void openBytes(const QByteArray &bytes, bool raw = true) { open(write(raw ? "in.csv" : "in.ncn", bytes), raw); }
@@ -525,14 +527,14 @@ TEST_F(ConversionWindowTest, EmptyListSavesAnEmptyFile)
 TEST_F(ConversionWindowTest, ClosingForgetsTheFileAndReopeningStartsOver)
 {
     openBytes(ThreeRaw);
-    const QString file = CurrentFile;
+    const QString file = conversion.file;
     trigger("sortAction");
     pressRow(0);
     trigger("deleteAction");
     EXPECT_EQ(window->records().size(), 2);
     trigger("exitAction");
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(CurrentFile, NoFile);
+    EXPECT_EQ(conversion.file, NoFile);
 
     open(file);
     EXPECT_EQ(window->records(), (QByteArrayList{NcnTen, NcnNine, NcnHundred}));
@@ -544,12 +546,12 @@ TEST_F(ConversionWindowTest, ClosingForgetsTheFileAndReopeningStartsOver)
     QApplication::sendEvent(window.get(), &escape);
     EXPECT_TRUE(window->isVisible());
     window->close();
-    EXPECT_EQ(CurrentFile, NoFile);
+    EXPECT_EQ(conversion.file, NoFile);
 }
 
 TEST_F(ConversionWindowTest, GorunumHandsTheListedRecordsToThePlanView)
 {
-    auto planView = std::make_unique<PlanView>();
+    auto planView = std::make_unique<PlanView>(printSettings, conversion, layerTable);
     window->setPlanView(planView.get());
     bool shownModally = false;
     QByteArrayList handed;

@@ -2,7 +2,7 @@
 
 #include "gui/Dialogs.h"
 #include "gui/Help.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/settings/SettingsStore.h"
 #include "core/layers/LayerTable.h"
 #include "core/view/PlotPainter.h"
@@ -40,14 +40,15 @@ protected:
     QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
     QByteArray previousSettings;
     QStringList messages;
+    LayerTable layerTable;
+    OpenConversion conversion;
     std::unique_ptr<LayersDialog> dlg;
 
     void SetUp() override
     {
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
-        resetSharedState();
-        SettingsKey = QStringLiteral("Tasko\\Kolmo");
+        conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
         setMessagePresenter([this](const MessageRequest &request) {
             messages << request.text;
             return int(mrOk);
@@ -58,14 +59,13 @@ protected:
         dlg.reset();
         setMessagePresenter({});
         qputenv("KOLMO_SETTINGS", previousSettings);
-        resetSharedState();
     }
 
     // Creating the dialog loads the table, as at start-up; showing it loads again.
     void open()
     {
         if (!dlg)
-            dlg = std::make_unique<LayersDialog>();
+            dlg = std::make_unique<LayersDialog>(layerTable, conversion);
         dlg->show();
     }
 
@@ -103,7 +103,7 @@ protected:
     QStringList column4() const { return {cell(4, 1), cell(4, 2), cell(4, 3), cell(4, 4)}; }
     std::vector<int> editVisible() const
     {
-        return {Layers.EditVisible[1], Layers.EditVisible[2], Layers.EditVisible[3], Layers.EditVisible[4]};
+        return {layerTable.EditVisible[1], layerTable.EditVisible[2], layerTable.EditVisible[3], layerTable.EditVisible[4]};
     }
 
     /// The values of the Config section as the settings file holds them.
@@ -191,7 +191,7 @@ TEST_F(LayersDialogTest, ClickOnActiveLayerCellLeavesItOn)
     open();
     click(3, 1);
     EXPECT_EQ(cell(3, 1), On);
-    EXPECT_EQ(Layers.EditVisible[1], 1);
+    EXPECT_EQ(layerTable.EditVisible[1], 1);
 
     // Another layer toggles; the active one is rewritten as on each time.
     click(3, 2);
@@ -200,7 +200,7 @@ TEST_F(LayersDialogTest, ClickOnActiveLayerCellLeavesItOn)
     EXPECT_EQ(column3(), (QStringList{On, Off, Off, Off}));
     EXPECT_EQ(editVisible(), (std::vector<int>{1, 0, 0, 0}));
     // Nothing reached the table yet.
-    EXPECT_EQ(Layers.Visible[2], 0);
+    EXPECT_EQ(layerTable.Visible[2], 0);
 }
 
 TEST_F(LayersDialogTest, TitleClickedTwiceChangesNothing)
@@ -223,27 +223,27 @@ TEST_F(LayersDialogTest, TitleClickedTwiceChangesNothing)
         EXPECT_EQ(column3(), texts) << c << "," << r;
         EXPECT_EQ(column4(), (QStringList{"", "Aktif", "", ""}));
     }
-    EXPECT_EQ(Layers.EditActiveLayer, 2);
+    EXPECT_EQ(layerTable.EditActiveLayer, 2);
 }
 
 TEST_F(LayersDialogTest, MovingActiveMarkSwitchesLayerOn)
 {
     open();
     click(4, 3);
-    EXPECT_EQ(Layers.EditActiveLayer, 3);
+    EXPECT_EQ(layerTable.EditActiveLayer, 3);
     EXPECT_EQ(column4(), (QStringList{"", "", "Aktif", ""}));
     EXPECT_EQ(column3(), (QStringList{OnAfterLoad, Off, On, Off}));
     // The former active layer keeps its visibility and can now be switched off.
     click(3, 1);
     EXPECT_EQ(column3(), (QStringList{Off, Off, On, Off}));
     EXPECT_EQ(editVisible(), (std::vector<int>{0, 0, 1, 0}));
-    EXPECT_EQ(Layers.ActiveLayer, 1);
+    EXPECT_EQ(layerTable.ActiveLayer, 1);
 
     button("applyButton")->click();
     EXPECT_EQ(dlg->result(), mrRetry);
-    EXPECT_EQ(Layers.ActiveLayer, 3);
-    EXPECT_TRUE(Layers.drawn(3));
-    EXPECT_FALSE(Layers.drawn(1));
+    EXPECT_EQ(layerTable.ActiveLayer, 3);
+    EXPECT_TRUE(layerTable.drawn(3));
+    EXPECT_FALSE(layerTable.drawn(1));
     EXPECT_EQ(stored(QStringLiteral("alay")), QStringLiteral("3"));
     EXPECT_EQ(stored(QStringLiteral("acik1")), QStringLiteral("0"));
 
@@ -258,21 +258,21 @@ TEST_F(LayersDialogTest, StoredVisibilityTwo)
     put("acik2", 2);
     open();
     EXPECT_EQ(cell(3, 2), OnAfterLoad);
-    EXPECT_EQ(Layers.Visible[2], 2);
-    EXPECT_FALSE(Layers.drawn(2));
+    EXPECT_EQ(layerTable.Visible[2], 2);
+    EXPECT_FALSE(layerTable.drawn(2));
 
     // A click on its cell makes it 1...
     click(3, 2);
     EXPECT_EQ(cell(3, 2), On);
-    EXPECT_EQ(Layers.EditVisible[2], 1);
+    EXPECT_EQ(layerTable.EditVisible[2], 1);
 
     // ...a click on the title (after a fresh showing) makes it 0.
     dlg->hide();
     open();
-    EXPECT_EQ(Layers.EditVisible[2], 2);
+    EXPECT_EQ(layerTable.EditVisible[2], 2);
     click(3, 0);
     EXPECT_EQ(cell(3, 2), Off);
-    EXPECT_EQ(Layers.EditVisible[2], 0);
+    EXPECT_EQ(layerTable.EditVisible[2], 0);
 
     // Untouched, an apply stores the 2 again.
     dlg->hide();
@@ -292,13 +292,13 @@ TEST_F(LayersDialogTest, ColourPickedThenCancelledLeavesTableAndStore)
     }();
 
     pick(2, LayerPalette(10));
-    EXPECT_EQ(Layers.EditColour[2], LayerPalette(10));
-    EXPECT_EQ(Layers.Colour[2], LayerPalette(13));
+    EXPECT_EQ(layerTable.EditColour[2], LayerPalette(10));
+    EXPECT_EQ(layerTable.Colour[2], LayerPalette(13));
     button("cancelButton")->click();
     EXPECT_EQ(dlg->result(), mrCancel);
     EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(Layers.Colour[2], LayerPalette(13));
-    EXPECT_EQ(Layers.ColourIndex[2], 13);
+    EXPECT_EQ(layerTable.Colour[2], LayerPalette(13));
+    EXPECT_EQ(layerTable.ColourIndex[2], 13);
     QFile after(settingsPath);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
@@ -306,13 +306,13 @@ TEST_F(LayersDialogTest, ColourPickedThenCancelledLeavesTableAndStore)
     // The next showing shows the old colour again.
     open();
     EXPECT_EQ(box(2)->currentText(), QStringLiteral("mavi"));
-    EXPECT_EQ(Layers.EditColour[2], LayerPalette(13));
+    EXPECT_EQ(layerTable.EditColour[2], LayerPalette(13));
 
     // The close box cancels as well.
     pick(2, LayerPalette(3));
     dlg->close();
     EXPECT_EQ(dlg->result(), mrCancel);
-    EXPECT_EQ(Layers.Colour[2], LayerPalette(13));
+    EXPECT_EQ(layerTable.Colour[2], LayerPalette(13));
 }
 
 TEST_F(LayersDialogTest, ExtendedColourIsDrawnButNotStored)
@@ -323,22 +323,22 @@ TEST_F(LayersDialogTest, ExtendedColourIsDrawnButNotStored)
     const QRgb extended = qRgb(176, 196, 222); // lightsteelblue
     ASSERT_EQ(paletteIndexOf(extended), 0);
     pick(3, extended);
-    EXPECT_EQ(Layers.EditColour[3], extended);
+    EXPECT_EQ(layerTable.EditColour[3], extended);
 
     // The plan view runs the dialog modally and redraws on retry.
     QTimer::singleShot(0, [this] { button("applyButton")->click(); });
     EXPECT_EQ(dlg->exec(), mrRetry);
-    EXPECT_EQ(Layers.Colour[3], extended);
-    EXPECT_TRUE(Layers.drawn(3));
-    const PlotStyle style = PlotStyle::forZoom(1, Layers);
+    EXPECT_EQ(layerTable.Colour[3], extended);
+    EXPECT_TRUE(layerTable.drawn(3));
+    const PlotStyle style = PlotStyle::forZoom(1, layerTable);
     EXPECT_TRUE(style.visible[3]);
     EXPECT_EQ(style.colour[3] & RGB_MASK, extended & RGB_MASK);
-    EXPECT_EQ(Layers.ColourIndex[3], 10);
+    EXPECT_EQ(layerTable.ColourIndex[3], 10);
     EXPECT_EQ(stored(QStringLiteral("renk3")), QStringLiteral("10"));
 
     // The next showing returns to the palette colour of the stored index.
     open();
-    EXPECT_EQ(Layers.Colour[3], LayerPalette(10));
+    EXPECT_EQ(layerTable.Colour[3], LayerPalette(10));
     EXPECT_EQ(box(3)->currentText(), QStringLiteral("kırmızı"));
 }
 
@@ -359,8 +359,8 @@ TEST_F(LayersDialogTest, SettingsAfterApplyHoldExactlyTheLayerValues)
         {"renk1", "\"5\""}, {"renk2", "\"1\""}, {"renk3", "\"1\""}, {"renk4", "\"16\""},
     };
     EXPECT_EQ(configValues(), expected);
-    EXPECT_EQ(Layers.Colour[1], LayerPalette(5));
-    EXPECT_EQ(Layers.Colour[4], LayerPalette(16));
+    EXPECT_EQ(layerTable.Colour[1], LayerPalette(5));
+    EXPECT_EQ(layerTable.Colour[4], LayerPalette(16));
 }
 
 TEST_F(LayersDialogTest, UnreadableStoredValueIsReportedAndDialogStillOpens)
@@ -377,7 +377,7 @@ TEST_F(LayersDialogTest, UnreadableStoredValueIsReportedAndDialogStillOpens)
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(cell(3, 1), OnAfterLoad);
     EXPECT_EQ(cell(3, 2), Off);
-    EXPECT_EQ(Layers.ActiveLayer, 1);
+    EXPECT_EQ(layerTable.ActiveLayer, 1);
 }
 
 TEST_F(LayersDialogTest, F1OpensHelpTopicNine)

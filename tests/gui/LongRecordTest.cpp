@@ -1,6 +1,7 @@
 #include "../TestFiles.h"
+#include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/ConversionWindow.h"
 #include "core/records/RecordListModel.h"
 
@@ -35,10 +36,11 @@ TEST(LongRecordTest, ShownCutInListAndQuestionSavedWhole)
     const QString saved = dir.filePath(QStringLiteral("long.ncn"));
     setFileChooser([&](const FileRequest &) { return saved; });
 
-    resetSharedState();
-    CurrentFile = raw;
-    RawMode = true;
-    ConversionWindow window;
+    OpenConversion conversion;
+    conversion.file = raw;
+    conversion.direction = OpenConversion::Direction::RawToNcn;
+    PrintSettings printSettings;
+    ConversionWindow window(conversion, printSettings);
     window.show();
     auto *list = window.findChild<QListView *>(QStringLiteral("recordList"));
     ASSERT_EQ(list->model()->rowCount(), 2);
@@ -67,7 +69,6 @@ TEST(LongRecordTest, ShownCutInListAndQuestionSavedWhole)
     window.close();
     setMessagePresenter({});
     setFileChooser({});
-    resetSharedState();
 }
 
 TEST(LongRecordTest, MessageOfAMillionCharactersIsShownCut)

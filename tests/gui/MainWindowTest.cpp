@@ -1,7 +1,9 @@
+#include "core/layers/LayerTable.h"
+#include "core/printing/PrintSettings.h"
 #include "gui/AboutBox.h"
 #include "gui/Dialogs.h"
 #include "gui/Help.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/InstanceMarker.h"
 #include "gui/MainWindow.h"
 #include "gui/Resources.h"
@@ -66,7 +68,7 @@ public:
     std::vector<ModalSeen> seen;
     std::function<void(QDialog *)> action = [](QDialog *d) { d->done(mrCancel); };
 
-    ModalWatcher()
+    explicit ModalWatcher(const OpenConversion &conversion) : m_conversion(conversion)
     {
         connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
         m_timer.start(1);
@@ -83,11 +85,13 @@ private:
         for (QWidget *w : QApplication::topLevelWidgets())
             if (qobject_cast<MainWindow *>(w))
                 mainWindow = w;
-        seen.push_back({QString::fromLatin1(dialog->metaObject()->className()), CurrentFile, RawMode, CoordMode,
+        seen.push_back({QString::fromLatin1(dialog->metaObject()->className()), m_conversion.file, m_conversion.rawToNcn(),
+                        m_conversion.ncnToCsv(),
                         mainWindow && mainWindow->windowHandle() && mainWindow->windowHandle()->isVisible()});
         action(dialog);
         m_current = nullptr;
     }
+    const OpenConversion &m_conversion;
     QTimer m_timer;
     QDialog *m_current = nullptr;
 };
@@ -123,13 +127,15 @@ protected:
     std::vector<MessageRequest> messages;
     std::vector<FileRequest> fileRequests;
     QString nextFile;
+    LayerTable layerTable;
+    OpenConversion conversion;
+    PrintSettings printSettings;
     MainWindow *mainWindow = nullptr;
     AboutBox *aboutBox = nullptr;
     ConversionWindow *conversionWindow = nullptr;
 
     void SetUp() override
     {
-        resetSharedState();
         setMessagePresenter([this](const MessageRequest &m) {
             messages.push_back(m);
             return int(mrOk);
@@ -153,15 +159,14 @@ protected:
         mainWindow = nullptr;
         setMessagePresenter({});
         setFileChooser({});
-        resetSharedState();
     }
 
     /// The main window with the two windows it opens.
     void createWindows(const QString &commandLineFile = QString())
     {
-        mainWindow = new MainWindow(commandLineFile);
+        mainWindow = new MainWindow(conversion, commandLineFile);
         aboutBox = new AboutBox;
-        conversionWindow = new ConversionWindow;
+        conversionWindow = new ConversionWindow(conversion, printSettings);
         mainWindow->setAboutBox(aboutBox);
         mainWindow->setConversionWindow(conversionWindow);
         ASSERT_TRUE(dxfItem());
@@ -262,7 +267,7 @@ TEST_F(ShellTest, StaleMarkerNeverBlocksAStart)
 TEST_F(ShellTest, MarkerExistsExactlyWhileTheMainWindowExists)
 {
     EXPECT_FALSE(InstanceMarker::isRunning(markerPath));
-    mainWindow = new MainWindow;
+    mainWindow = new MainWindow(conversion);
     EXPECT_TRUE(InstanceMarker::isRunning(markerPath));
     delete mainWindow;
     mainWindow = nullptr;
@@ -290,7 +295,7 @@ TEST_F(ShellTest, NumberFormatIsForcedToPoint)
     EXPECT_STREQ(text, "2.500");
 
     {
-        PlanView view;
+        PlanView view(printSettings, conversion, layerTable);
         view.records = {"1 1000.4 2000.0 1.000", "2 1050.0 2020.0 2.000", "3 1100.6 2050.5 3.000"};
         view.show();
         QCoreApplication::processEvents();
@@ -320,11 +325,11 @@ TEST_F(ShellTest, CreationPreparesSharedStateCopyrightAndLayout)
 {
     SettingsStore(settingsPath).WriteText(Section, QStringLiteral("Copyright"), QStringLiteral("changed"));
     createWindows();
-    EXPECT_EQ(SettingsKey, QStringLiteral("Tasko\\Kolmo"));
+    EXPECT_EQ(conversion.settingsSection, QStringLiteral("Tasko\\Kolmo"));
     EXPECT_EQ(setting(QStringLiteral("Copyright")), CopyrightNotice) << "written again at every start";
     EXPECT_FALSE(CopyrightNotice.contains(QLatin1Char('\n')));
-    EXPECT_FALSE(RawMode);
-    EXPECT_FALSE(CoordMode);
+    EXPECT_FALSE(conversion.rawToNcn());
+    EXPECT_FALSE(conversion.ncnToCsv());
     EXPECT_TRUE(messages.empty());
 
     EXPECT_EQ(mainWindow->windowTitle(), QStringLiteral("TREVOS Tasko"));
@@ -407,7 +412,7 @@ TEST_F(ShellTest, ConversionCommandsSetDirectionFileAndDxfItem)
     createWindows();
     const QString raw = makeFile(QStringLiteral("olcu 1.csv"));
     const QString ncn = makeFile(QStringLiteral("koord.ncn"));
-    ModalWatcher watcher;
+    ModalWatcher watcher(conversion);
 
     nextFile = raw;
     action("convertRawAction")->trigger();
@@ -449,19 +454,19 @@ TEST_F(ShellTest, CancelledDialogChangesNothing)
 {
     createWindows();
     const QString ncn = makeFile(QStringLiteral("k.ncn"));
-    ModalWatcher watcher;
+    ModalWatcher watcher(conversion);
     nextFile = ncn;
     action("convertNcnAction")->trigger();
     ASSERT_EQ(watcher.seen.size(), 1u);
-    CurrentFile = QStringLiteral("something");
+    conversion.file = QStringLiteral("something");
 
     nextFile.clear();
     action("convertRawAction")->trigger();
     EXPECT_EQ(fileRequests.size(), 2u);
     EXPECT_EQ(watcher.seen.size(), 1u) << "the conversion window is not shown";
-    EXPECT_FALSE(RawMode);
-    EXPECT_TRUE(CoordMode);
-    EXPECT_EQ(CurrentFile, NoFile);
+    EXPECT_FALSE(conversion.rawToNcn());
+    EXPECT_TRUE(conversion.ncnToCsv());
+    EXPECT_EQ(conversion.file, NoFile);
     EXPECT_EQ(setting(QStringLiteral("Filename")), ncn);
     EXPECT_FALSE(dxfItem()->isVisible());
 }
@@ -469,7 +474,7 @@ TEST_F(ShellTest, CancelledDialogChangesNothing)
 TEST_F(ShellTest, MissingOrFolderChoiceStoresYok)
 {
     createWindows();
-    ModalWatcher watcher;
+    ModalWatcher watcher(conversion);
     struct Case
     {
         const char *name;
@@ -502,7 +507,7 @@ TEST_F(ShellTest, SettingsFailureEndsTheCommandInTheErrorBox)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]\n\"Filename\"=dword:00000001\n");
     file.close();
-    ModalWatcher watcher;
+    ModalWatcher watcher(conversion);
     nextFile = makeFile(QStringLiteral("a.csv"));
     action("convertRawAction")->trigger();
     ASSERT_EQ(messages.size(), 1u);
@@ -510,14 +515,14 @@ TEST_F(ShellTest, SettingsFailureEndsTheCommandInTheErrorBox)
     EXPECT_EQ(messages[0].caption, QStringLiteral("TREVOS Tasko"));
     EXPECT_TRUE(fileRequests.empty());
     EXPECT_TRUE(watcher.seen.empty());
-    EXPECT_EQ(CurrentFile, NoFile) << "what the step had already done stays done";
+    EXPECT_EQ(conversion.file, NoFile) << "what the step had already done stays done";
 }
 
 TEST_F(ShellTest, CommandLineFileOpensBeforeTheMainWindowAppears)
 {
     const QString argument = dir.filePath(QStringLiteral("saha 1.MES"));
     createWindows(argument);
-    ModalWatcher watcher;
+    ModalWatcher watcher(conversion);
     mainWindow->show();
     ASSERT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(watcher.seen[0].className, QStringLiteral("ConversionWindow"));
@@ -540,7 +545,7 @@ TEST_F(ShellTest, CommandLineFileOpensBeforeTheMainWindowAppears)
 TEST_F(ShellTest, WithoutArgumentShowingOpensNothing)
 {
     createWindows();
-    ModalWatcher watcher;
+    ModalWatcher watcher(conversion);
     mainWindow->show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(watcher.seen.empty());
@@ -550,7 +555,7 @@ TEST_F(ShellTest, WithoutArgumentShowingOpensNothing)
 TEST_F(ShellTest, AboutBoxFromMenuBarAndWindowMenu)
 {
     createWindows();
-    ModalWatcher watcher;
+    ModalWatcher watcher(conversion);
     action("aboutAction")->trigger();
     ASSERT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(watcher.seen[0].className, QStringLiteral("AboutBox"));
@@ -594,7 +599,7 @@ TEST_F(ShellTest, AboutBoxLayoutAndKeys)
     EXPECT_EQ(image->pixmap().size(), QSize(302, 49));
     EXPECT_EQ(aboutBox->toolTip(), QStringLiteral("Kolmo " KOLMO_VERSION));
 
-    ModalWatcher watcher;
+    ModalWatcher watcher(conversion);
     bool stayedOpenOnEscape = false;
     watcher.action = [&](QDialog *d) {
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -663,7 +668,7 @@ TEST_F(ShellTest, CreateWindowsInOrderAndDestroyThem)
                                               windows->layersDialog(), windows->planView()};
     for (const QPointer<QWidget> &window : created)
         EXPECT_TRUE(window);
-    EXPECT_EQ(SettingsKey, QStringLiteral("Tasko\\Kolmo"));
+    EXPECT_EQ(windows->openConversion().settingsSection, QStringLiteral("Tasko\\Kolmo"));
     EXPECT_EQ(setting(QStringLiteral("Copyright")), CopyrightNotice);
     windows.reset();
     for (const QPointer<QWidget> &window : created)

@@ -1,9 +1,10 @@
+#include "core/printing/PrintSettings.h"
 #include "gui/PlanView.h"
 #include "gui/PrintFrameMode.h"
 #include "PlanLayers.h"
 
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/settings/SettingsStore.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/PageGeometry.h"
@@ -51,21 +52,23 @@ protected:
     QByteArray previousSettings;
     QStringList messages;
     QStringList answers;  ///< point numbers the find question will be answered with
+    LayerTable layerTable;
+    OpenConversion conversion;
+    PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
 
     void SetUp() override
     {
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
-        resetSharedState();
-        SettingsKey = QStringLiteral("Tasko\\Kolmo");
-        showAllLayersInTestColours();
+        conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
+        showAllLayersInTestColours(layerTable);
         setMessagePresenter([this](const MessageRequest &request) {
             messages << request.caption + QStringLiteral(": ") + request.text;
             return int(mrOk);
         });
         setPointNumberAsker([this](QWidget *) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
-        form = std::make_unique<PlanView>();
+        form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
     }
     void TearDown() override
     {
@@ -73,7 +76,6 @@ protected:
         setMessagePresenter({});
         setPointNumberAsker({});
         qputenv("KOLMO_SETTINGS", previousSettings);
-        resetSharedState();
     }
 
     /// Shows the records on a paint box of `box` pixels and paints once, so
@@ -113,7 +115,7 @@ protected:
     /// Plan position (east, north) under paint-box pixel `pos`.
     QPointF planAt(QPoint pos) const
     {
-        return {ScreenToEast(pos.x(), paintBox()->width()), ScreenToNorth(pos.y(), paintBox()->height())};
+        return {ScreenToEast(form->viewport().extent, pos.x(), paintBox()->width()), ScreenToNorth(form->viewport().extent, pos.y(), paintBox()->height())};
     }
     void startFrame()
     {
@@ -134,16 +136,16 @@ TEST_F(PlanNavigation, FrameCoversTheGroundThePagePrints)
         bool landscape;
     } cases[] = {{"portrait", false}, {"landscape", true}};
     open(stretchedGrid());
-    ASSERT_EQ(MetresPerPixel, 2.0);
-    const double northPerRow = NorthRange / paintBox()->height();
+    ASSERT_EQ(form->viewport().metresPerPixel, 2.0);
+    const double northPerRow = form->viewport().extent.NorthRange / paintBox()->height();
     ASSERT_EQ(northPerRow, 1.0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        PrinterLandscape = c.landscape;
+        printSettings.landscape = c.landscape;
         startFrame();
         const PaperSize paper = paperSize(c.landscape);
         // Framed ground within a pixel of the printed paper, on both axes.
-        EXPECT_NEAR(2 * form->printFrame().state().halfWidth * MetresPerPixel, paper.widthMM, MetresPerPixel);
+        EXPECT_NEAR(2 * form->printFrame().state().halfWidth * form->viewport().metresPerPixel, paper.widthMM, form->viewport().metresPerPixel);
         EXPECT_NEAR(2 * form->printFrame().state().halfHeight * northPerRow, paper.heightMM, northPerRow);
 
         // And so it is drawn: its top and bottom edges 2 × form->printFrame().state().halfHeight rows apart.
@@ -178,52 +180,52 @@ TEST_F(PlanNavigation, RubberBandEndsAtThePointerAndTheReadoutFollows)
     EXPECT_EQ(panel(1), QStringLiteral("1700"));  // 900 + 400 × 2
     EXPECT_EQ(panel(0), QStringLiteral("5030"));  // 5330 − 300 × 1
     mouse(QEvent::MouseMove, {410, 310});
-    EXPECT_EQ(PointerEast, 1720.0);
-    EXPECT_EQ(PointerNorth, 5020.0);
+    EXPECT_EQ(form->viewport().pointerEast, 1720.0);
+    EXPECT_EQ(form->viewport().pointerNorth, 5020.0);
 }
 
 TEST_F(PlanNavigation, EqualScaleMakesShapesTrueAndIsRemembered)
 {
     open(stretchedGrid());
     EXPECT_FALSE(form->equalScale()) << "off until the user asks";
-    ASSERT_EQ(MetresPerPixel, 2.0);
+    ASSERT_EQ(form->viewport().metresPerPixel, 2.0);
     const QImage unequal = paintBox()->grab().toImage();
 
     action("equalScaleAction")->trigger();
     EXPECT_TRUE(form->equalScale());
     EXPECT_TRUE(action("equalScaleAction")->isChecked());
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, QStringLiteral("EqualScale"), -1), 1);
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, QStringLiteral("EqualScale"), -1), 1);
     paintBox()->grab();
     // One metres-per-pixel on both axes: the larger, 2 m; the north range widens about its centre.
-    EXPECT_EQ(MetresPerPixel, 2.0);
-    EXPECT_DOUBLE_EQ(NorthRange / paintBox()->height(), 2.0);
-    EXPECT_DOUBLE_EQ(MinNorth + NorthRange / 2, 5150.0);
-    EXPECT_EQ(EastRange, 1200.0);
+    EXPECT_EQ(form->viewport().metresPerPixel, 2.0);
+    EXPECT_DOUBLE_EQ(form->viewport().extent.NorthRange / paintBox()->height(), 2.0);
+    EXPECT_DOUBLE_EQ(form->viewport().extent.MinNorth + form->viewport().extent.NorthRange / 2, 5150.0);
+    EXPECT_EQ(form->viewport().extent.EastRange, 1200.0);
     EXPECT_EQ(planAt({300, 180}), QPointF(1500.0, 5150.0));
     EXPECT_NE(paintBox()->grab().toImage(), unequal);
 
     // The frame then equals the printed area.
     startFrame();
-    EXPECT_NEAR(2 * form->printFrame().state().halfWidth * MetresPerPixel, 210.0, MetresPerPixel);
-    EXPECT_NEAR(2 * form->printFrame().state().halfHeight * MetresPerPixel, 297.0, MetresPerPixel);
+    EXPECT_NEAR(2 * form->printFrame().state().halfWidth * form->viewport().metresPerPixel, 210.0, form->viewport().metresPerPixel);
+    EXPECT_NEAR(2 * form->printFrame().state().halfHeight * form->viewport().metresPerPixel, 297.0, form->viewport().metresPerPixel);
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(form.get(), &esc);
 
     // Kept across showings and window sizes.
     form->close();
-    form = std::make_unique<PlanView>();
+    form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
     open(stretchedGrid(), {400, 400});
     EXPECT_TRUE(form->equalScale());
-    EXPECT_DOUBLE_EQ(EastRange / 400, NorthRange / 400);
-    EXPECT_DOUBLE_EQ(MetresPerPixel, 3.0);  // 1200 m over 400 columns
+    EXPECT_DOUBLE_EQ(form->viewport().extent.EastRange / 400, form->viewport().extent.NorthRange / 400);
+    EXPECT_DOUBLE_EQ(form->viewport().metresPerPixel, 3.0);  // 1200 m over 400 columns
 
     // Off again: the records' own extent.
     action("equalScaleAction")->trigger();
     EXPECT_FALSE(form->equalScale());
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, QStringLiteral("EqualScale"), -1), 0);
-    EXPECT_EQ(MinNorth, 4970.0);
-    EXPECT_EQ(NorthRange, 360.0);
-    EXPECT_EQ(EastRange, 1200.0);
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, QStringLiteral("EqualScale"), -1), 0);
+    EXPECT_EQ(form->viewport().extent.MinNorth, 4970.0);
+    EXPECT_EQ(form->viewport().extent.NorthRange, 360.0);
+    EXPECT_EQ(form->viewport().extent.EastRange, 1200.0);
 }
 
 TEST_F(PlanNavigation, FindCentresThePointAndReportsAMissingOne)
@@ -238,15 +240,15 @@ TEST_F(PlanNavigation, FindCentresThePointAndReportsAMissingOne)
     answers << QStringLiteral("E1850N5250");
     find->trigger();
     ASSERT_TRUE(form->foundRecord().has_value());
-    EXPECT_GE(ZoomFactor, 5);
-    EXPECT_EQ(paintBox()->size(), scrBox()->maximumViewportSize() * ZoomFactor);
+    EXPECT_GE(form->viewport().zoomFactor, 5);
+    EXPECT_EQ(paintBox()->size(), scrBox()->maximumViewportSize() * form->viewport().zoomFactor);
     EXPECT_TRUE(action("overviewAction")->isVisible());
     // The point sits in the middle of the visible area.
     const QSize visible = scrBox()->viewport()->size();
     const QPoint middle = scroll() + QPoint(visible.width() / 2, visible.height() / 2);
     const QPointF there = planAt(middle);
-    EXPECT_NEAR(there.x(), 1850.0, EastRange / paintBox()->width());
-    EXPECT_NEAR(there.y(), 5250.0, NorthRange / paintBox()->height());
+    EXPECT_NEAR(there.x(), 1850.0, form->viewport().extent.EastRange / paintBox()->width());
+    EXPECT_NEAR(there.y(), 5250.0, form->viewport().extent.NorthRange / paintBox()->height());
     // Marked with a ring until the next action.
     const QImage marked = paintBox()->grab().toImage();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
@@ -257,7 +259,7 @@ TEST_F(PlanNavigation, FindCentresThePointAndReportsAMissingOne)
 
     // A number no record has: "bulunamadı", and the view stays where it was.
     const QPoint before = scroll();
-    const int factor = ZoomFactor;
+    const int factor = form->viewport().zoomFactor;
     answers << QStringLiteral("YOK1");
     find->trigger();
     ASSERT_EQ(messages.size(), 1);
@@ -265,7 +267,7 @@ TEST_F(PlanNavigation, FindCentresThePointAndReportsAMissingOne)
     EXPECT_TRUE(messages[0].contains(QStringLiteral("YOK1")));
     EXPECT_FALSE(form->foundRecord().has_value());
     EXPECT_EQ(scroll(), before);
-    EXPECT_EQ(ZoomFactor, factor);
+    EXPECT_EQ(form->viewport().zoomFactor, factor);
 
     // Cancelling the question does nothing.
     find->trigger();
@@ -289,9 +291,9 @@ TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.name);
         const QPointF under = planAt(scroll() + pointer);
-        const double column = EastRange / paintBox()->width(), row = NorthRange / paintBox()->height();
+        const double column = form->viewport().extent.EastRange / paintBox()->width(), row = form->viewport().extent.NorthRange / paintBox()->height();
         wheel(scroll() + pointer, s.notches);
-        EXPECT_EQ(ZoomFactor, s.factor);
+        EXPECT_EQ(form->viewport().zoomFactor, s.factor);
         EXPECT_EQ(paintBox()->size(), overview * s.factor);
         // The same plan position stays under the pointer, within a pixel of the view before the step.
         const QPointF now = planAt(scroll() + pointer);
@@ -313,19 +315,19 @@ TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
     mouse(QEvent::MouseButtonRelease, start + QPoint(260, 150), Qt::MiddleButton);
     mouse(QEvent::MouseMove, start + QPoint(100, 100));
     EXPECT_EQ(scroll(), start + QPoint(40, 50)) << "the drag ends with the release";
-    EXPECT_EQ(ZoomFactor, 4);
+    EXPECT_EQ(form->viewport().zoomFactor, 4);
 
     // No change of scale under a zoom rectangle being dragged or under the print frame.
     action("zoomAction")->trigger();
     mouse(QEvent::MouseButtonPress, scroll() + QPoint(50, 50), Qt::LeftButton);
     wheel(scroll() + pointer, 1);
-    EXPECT_EQ(ZoomFactor, 4);
+    EXPECT_EQ(form->viewport().zoomFactor, 4);
     mouse(QEvent::MouseButtonRelease, scroll() + QPoint(150, 120), Qt::LeftButton);
-    const int zoomed = ZoomFactor;
+    const int zoomed = form->viewport().zoomFactor;
     startFrame();
     wheel(scroll() + pointer, -1);
     answers << QStringLiteral("E1500N5150");
     action("findPointAction")->trigger();
-    EXPECT_EQ(ZoomFactor, zoomed);
+    EXPECT_EQ(form->viewport().zoomFactor, zoomed);
     EXPECT_FALSE(form->foundRecord().has_value());
 }

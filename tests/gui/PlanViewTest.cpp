@@ -1,10 +1,11 @@
+#include "core/printing/PrintSettings.h"
 #include "gui/PlanView.h"
 #include "gui/PrintFrameMode.h"
 #include "MenuItems.h"
 #include "PlanLayers.h"
 
 #include "gui/Dialogs.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "core/settings/SettingsStore.h"
 #include "core/layers/LayerTable.h"
 #include "gui/LayersDialog.h"
@@ -56,20 +57,22 @@ protected:
     QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
     QByteArray previousSettings;
     QStringList messages;
+    LayerTable layerTable;
+    OpenConversion conversion;
+    PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
 
     void SetUp() override
     {
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
-        resetSharedState();
-        SettingsKey = QStringLiteral("Tasko\\Kolmo");
-        showAllLayersInTestColours();
+        conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
+        showAllLayersInTestColours(layerTable);
         setMessagePresenter([this](const MessageRequest &request) {
             messages << request.caption + QStringLiteral(": ") + request.text;
             return int(mrOk);
         });
-        form = std::make_unique<PlanView>();
+        form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
     }
 
     void TearDown() override
@@ -77,7 +80,6 @@ protected:
         form.reset();
         setMessagePresenter({});
         qputenv("KOLMO_SETTINGS", previousSettings);
-        resetSharedState();
     }
 
     void open(const QByteArrayList &lines)
@@ -150,16 +152,16 @@ TEST_F(PlanViewTest, LayoutCaptionAndPopup)
 TEST_F(PlanViewTest, ShowGathersTheExtentAndReadoutsFollowThePointer)
 {
     open(WorkedExtent);
-    EXPECT_EQ(MinNorth, 1995);
-    EXPECT_EQ(MinEast, 990);
-    EXPECT_EQ(EastRange, 121);
-    EXPECT_EQ(NorthRange, 61);
-    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_EQ(form->viewport().extent.MinNorth, 1995);
+    EXPECT_EQ(form->viewport().extent.MinEast, 990);
+    EXPECT_EQ(form->viewport().extent.EastRange, 121);
+    EXPECT_EQ(form->viewport().extent.NorthRange, 61);
+    EXPECT_EQ(form->viewport().zoomFactor, 1);
 
     useBox({628, 411});
     paintBox()->grab();
     EXPECT_EQ(panel(3), QStringLiteral("1 pixel = 0.192675159235669metre"));
-    EXPECT_DOUBLE_EQ(MetresPerPixel, 121.0 / 628);
+    EXPECT_DOUBLE_EQ(form->viewport().metresPerPixel, 121.0 / 628);
 
     move({0, 0});
     EXPECT_EQ(panel(0), QStringLiteral("2056"));
@@ -167,19 +169,19 @@ TEST_F(PlanViewTest, ShowGathersTheExtentAndReadoutsFollowThePointer)
     move({1, 1});
     EXPECT_EQ(panel(0), QStringLiteral("2055.85"));
     EXPECT_EQ(panel(1), QStringLiteral("990.19"));
-    EXPECT_EQ(PointerNorth, 2055.85);
-    EXPECT_EQ(PointerEast, 990.19);
+    EXPECT_EQ(form->viewport().pointerNorth, 2055.85);
+    EXPECT_EQ(form->viewport().pointerEast, 990.19);
 }
 
 TEST_F(PlanViewTest, EmptyListShowsPixelsAndIgnoresPresses)
 {
     open({});
-    EXPECT_EQ(MinNorth, 11000000);
+    EXPECT_EQ(form->viewport().extent.MinNorth, 11000000);
     useBox({628, 411});
     move({12, 400});
     EXPECT_EQ(panel(1), QStringLiteral("12"));
     EXPECT_EQ(panel(0), QStringLiteral("11"));
-    EXPECT_EQ(PointerNorth, 0);
+    EXPECT_EQ(form->viewport().pointerNorth, 0);
     press({12, 400});
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(panel(2), QString());
@@ -192,8 +194,8 @@ TEST_F(PlanViewTest, UnreadableRecordReportsAndStillOpens)
     open({"1 1000 2000 1", "2 1100 2050 x", "3 5000 9000 1"});
     EXPECT_EQ(messages, QStringList{QStringLiteral("TREVOS Tasko: 'x' is not a valid floating point value")});
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(MinEast, 1000);
-    EXPECT_EQ(MaxNorth, 2000);
+    EXPECT_EQ(form->viewport().extent.MinEast, 1000);
+    EXPECT_EQ(form->viewport().extent.MaxNorth, 2000);
 }
 
 TEST_F(PlanViewTest, ZoomIntoDraggedRectangle)
@@ -224,7 +226,7 @@ TEST_F(PlanViewTest, ZoomIntoDraggedRectangle)
         move(c.second);
         EXPECT_EQ(form->zoomPick().x2, c.second.x());
         release(c.second);
-        EXPECT_EQ(ZoomFactor, 6);
+        EXPECT_EQ(form->viewport().zoomFactor, 6);
         EXPECT_EQ(paintBox()->size(), QSize(3768, 2466));
         EXPECT_EQ(scroll(), c.scroll);
         EXPECT_FALSE(form->zoomPick().active);
@@ -242,20 +244,20 @@ TEST_F(PlanViewTest, ZoomCornerCases)
     action("zoomAction")->trigger();
     press({100, 160});
     release({200, 100});
-    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_EQ(form->viewport().zoomFactor, 1);
     EXPECT_TRUE(form->zoomPick().active);
     EXPECT_EQ(form->zoomPick().x1, 100);
     EXPECT_EQ(form->zoomPick().y1, 160);
     release({110, 170});
-    EXPECT_EQ(ZoomFactor, 10);  // 10 × 10 pixels: raw factor 53, cut to 10
+    EXPECT_EQ(form->viewport().zoomFactor, 10);  // 10 × 10 pixels: raw factor 53, cut to 10
     EXPECT_EQ(paintBox()->size(), QSize(6280, 4110));
 
     // "Genel Görünüm" restores the stored overview size.
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Width"), 628);
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Height"), 411);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, QStringLiteral("Width"), 628);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, QStringLiteral("Height"), 411);
     action("overviewAction")->trigger();
     EXPECT_EQ(paintBox()->size(), QSize(628, 411));
-    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_EQ(form->viewport().zoomFactor, 1);
     EXPECT_EQ(scroll(), QPoint(0, 0));
     EXPECT_TRUE(action("zoomAction")->isVisible());
 
@@ -264,14 +266,14 @@ TEST_F(PlanViewTest, ZoomCornerCases)
     release({300, 300});
     EXPECT_TRUE(form->zoomPick().active);
     EXPECT_EQ(form->zoomPick().x1, -1);
-    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_EQ(form->viewport().zoomFactor, 1);
 }
 
 TEST_F(PlanViewTest, PressEstimatesTheElevation)
 {
     open(WorkedEstimate);
-    PointerNorth = 2000;
-    PointerEast = 1000;
+    form->viewport().pointerNorth = 2000;
+    form->viewport().pointerEast = 1000;
     press({5, 5});
     EXPECT_EQ(panel(2), QStringLiteral("12"));
     EXPECT_TRUE(messages.isEmpty());
@@ -319,11 +321,11 @@ TEST_F(PlanViewTest, PlotShowsLayersAndRubberBandInvertsWithoutRedrawing)
     EXPECT_GT(count(all, Red), 0);
     EXPECT_GT(count(all, Blue), 0);
 
-    Layers.Visible[2] = 0;
+    layerTable.Visible[2] = 0;
     const QImage noNumbers = paintBox()->grab().toImage();
     EXPECT_EQ(count(noNumbers, Blue), 0);
     EXPECT_GT(count(noNumbers, Red), 0);
-    Layers.Visible[2] = 1;
+    layerTable.Visible[2] = 1;
 
     const QImage plain = paintBox()->grab().toImage();
     const int drawsBefore = form->plotDraws();
@@ -369,8 +371,8 @@ TEST_F(PlanViewTest, FrameModeGetsEventsFirst)
     form->setFrameMode(&mode);
     move({10, 20});
     EXPECT_EQ(panel(0), QString());  // the move was the mode's alone
-    PointerNorth = 2000;
-    PointerEast = 1000;
+    form->viewport().pointerNorth = 2000;
+    form->viewport().pointerEast = 1000;
     press({10, 20});  // the press still estimates
     EXPECT_EQ(panel(2), QStringLiteral("12"));
     release({10, 20});
@@ -393,13 +395,13 @@ TEST_F(PlanViewTest, FrameModeGetsEventsFirst)
 
 TEST_F(PlanViewTest, AyarlarRetryReturnsToTheOverview)
 {
-    auto layersDialog = std::make_unique<LayersDialog>();
+    auto layersDialog = std::make_unique<LayersDialog>(layerTable, conversion);
     LayersDialog *const layers = layersDialog.get();
     form->setLayersDialog(layers);
     open(WorkedExtent);
     useBox({628, 411});
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Width"), 628);
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, QStringLiteral("Height"), 411);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, QStringLiteral("Width"), 628);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, QStringLiteral("Height"), 411);
     struct Case
     {
         const char *name;
@@ -412,11 +414,11 @@ TEST_F(PlanViewTest, AyarlarRetryReturnsToTheOverview)
         action("zoomAction")->trigger();
         press({100, 100});
         release({200, 160});
-        ASSERT_EQ(ZoomFactor, 6);
+        ASSERT_EQ(form->viewport().zoomFactor, 6);
         const int result = c.result;
         QTimer::singleShot(0, layers, [layers, result] { layers->done(result); });
         action("layersAction")->trigger();
-        EXPECT_EQ(ZoomFactor, c.zoomAfter);
+        EXPECT_EQ(form->viewport().zoomFactor, c.zoomAfter);
         EXPECT_EQ(action("overviewAction")->isVisible(), c.zoomAfter != 1);
     }
     form->setLayersDialog(nullptr);
@@ -434,21 +436,21 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     const QSize overview = paintBox()->size();
     ASSERT_GT(overview.width(), 100);
     ASSERT_GT(overview.height(), 100);
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, width, -1), overview.width());
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, height, -1), overview.height());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, width, -1), overview.width());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, height, -1), overview.height());
 
     action("zoomAction")->trigger();
     press({100, 100});
     release({200, 160});
-    ASSERT_GT(ZoomFactor, 1);
+    ASSERT_GT(form->viewport().zoomFactor, 1);
     ASSERT_NE(paintBox()->size(), overview);
     action("overviewAction")->trigger();
     EXPECT_EQ(paintBox()->size(), overview);
-    EXPECT_EQ(ZoomFactor, 1);
+    EXPECT_EQ(form->viewport().zoomFactor, 1);
 
     // Activated again while maximised (no resize follows): stored again.
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, width, 1);
-    SettingsStore(settingsPath).WriteNumber(SettingsKey, height, 1);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, width, 1);
+    SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, height, 1);
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
@@ -457,18 +459,18 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     QApplication::setActiveWindow(form.get());
     QApplication::processEvents();
     ASSERT_TRUE(form->isActiveWindow());
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, width, -1), overview.width());
-    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(SettingsKey, height, -1), overview.height());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, width, -1), overview.width());
+    EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, height, -1), overview.height());
 }
 
 // Markers take layer 1's colour from the table, also after Ayarlar changed it
 // (the plot's marker picture must not keep the old colour).
 TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
 {
-    auto layersDialog = std::make_unique<LayersDialog>();  // loads the stored layers: every colour black
+    auto layersDialog = std::make_unique<LayersDialog>(layerTable, conversion);  // loads the stored layers: every colour black
     LayersDialog *const layers = layersDialog.get();
     form->setLayersDialog(layers);
-    ASSERT_EQ(Layers.Colour[1] & 0xffffff, 0u);
+    ASSERT_EQ(layerTable.Colour[1] & 0xffffff, 0u);
     open(WorkedExtent);
     useBox({628, 411});
     const QPoint marker(311, 243);  // point 2 (1050, 2020) on the 628 × 411 box
@@ -484,7 +486,7 @@ TEST_F(PlanViewTest, MarkersFollowLayerOnesColourThroughAyarlar)
             layers->findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
         });
         action("layersAction")->trigger();
-        ASSERT_EQ(Layers.Colour[1] & 0xffffff, LayerPalette(index) & 0xffffff);
+        ASSERT_EQ(layerTable.Colour[1] & 0xffffff, LayerPalette(index) & 0xffffff);
         useBox({628, 411});
         EXPECT_EQ(paintBox()->grab().toImage().pixel(marker) & 0xffffff, LayerPalette(index) & 0xffffff);
     }

@@ -1,7 +1,8 @@
 #include "PrintPdf.h"
 #include "PlanLayers.h"
 
-#include "core/app/SharedState.h"
+#include "core/printing/PrintSettings.h"
+#include "core/app/OpenConversion.h"
 #include "gui/Resources.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
@@ -47,10 +48,9 @@ protected:
     {
         previousSettings = qgetenv("KOLMO_SETTINGS");
         qputenv("KOLMO_SETTINGS", out.dir.filePath(QStringLiteral("Kolmo.reg")).toLocal8Bit());
-        resetSharedState();
-        SettingsKey = QStringLiteral("Tasko\\Kolmo");
-        showAllLayersInTestColours();
-        form = std::make_unique<PlanView>();
+        conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
+        showAllLayersInTestColours(layerTable);
+        form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
         form->records = gridRecords();
         form->show();
         QApplication::processEvents();
@@ -62,7 +62,6 @@ protected:
     {
         form.reset();
         qputenv("KOLMO_SETTINGS", previousSettings);
-        resetSharedState();
     }
 
     PaintBox *paintBox() const { return form->paintBox(); }
@@ -103,6 +102,9 @@ protected:
 
     PdfPrinting out;
     QByteArray previousSettings;
+    LayerTable layerTable;
+    OpenConversion conversion;
+    PrintSettings printSettings;
     std::unique_ptr<PlanView> form;
     QImage plain;
 };
@@ -111,7 +113,7 @@ protected:
 
 TEST_F(PrintFrame, PopupItemSetsUpTheFrameFromTheViewScale)
 {
-    ASSERT_EQ(MetresPerPixel, 2.0);
+    ASSERT_EQ(form->viewport().metresPerPixel, 2.0);
     QAction *item = frameItem();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("Çerçeveli Yazdır (1/1000)"));
@@ -121,7 +123,7 @@ TEST_F(PrintFrame, PopupItemSetsUpTheFrameFromTheViewScale)
     item->trigger();
 
     EXPECT_TRUE(form->printFrame().state().active);
-    EXPECT_EQ(PrintScale, 1);
+    EXPECT_EQ(printSettings.scale, 1);
     EXPECT_FALSE(form->printFrame().state().centre.has_value());
     EXPECT_EQ(form->printFrame().state().halfWidth, 52);   // 105 m ÷ 2 m = 52.5, to even
     EXPECT_EQ(form->printFrame().state().halfHeight, 74);  // 148.5 m ÷ 2 m = 74.25
@@ -136,7 +138,7 @@ TEST_F(PrintFrame, PopupItemSetsUpTheFrameFromTheViewScale)
     for (const QByteArrayList &records : {QByteArrayList{"1 500123.456 4200456.789 1.0"}, QByteArrayList{}}) {
         form->close();
         form->records = records;
-        MetresPerPixel = 0;
+        form->viewport().metresPerPixel = 0;
         form->show();
         QApplication::processEvents();
         paintBox()->grab();
@@ -170,7 +172,7 @@ TEST_F(PrintFrame, FrameFollowsThePointerWithoutRedrawingThePlot)
     EXPECT_EQ(form->plotDraws(), draws);
 
     // While the frame is on, moves write no readout.
-    EXPECT_EQ(PointerEast, 0.0);
+    EXPECT_EQ(form->viewport().pointerEast, 0.0);
 
     // Esc takes the frame away and leaves the mode.
     escape();
@@ -193,7 +195,7 @@ TEST_F(PrintFrame, RightClickTurnsThePaperAndTwiceReturnsIt)
         SCOPED_TRACE(t.name);
         click({300, 192}, Qt::RightButton);
         EXPECT_TRUE(form->printFrame().state().active);
-        EXPECT_EQ(PrinterLandscape, t.landscape);
+        EXPECT_EQ(printSettings.landscape, t.landscape);
         EXPECT_FALSE(form->printFrame().state().centre.has_value());
         EXPECT_EQ(form->printFrame().state().halfWidth, t.halfWidth);
         EXPECT_EQ(form->printFrame().state().halfHeight, t.halfHeight);
@@ -220,7 +222,7 @@ TEST_F(PrintFrame, LeftClickAsksThenPrintsTheFramedPointsAt1To1000)
     EXPECT_EQ(question.style, unsigned(MB_OKCANCEL | MB_ICONQUESTION));
     EXPECT_FALSE(form->printFrame().state().active);
     EXPECT_FALSE(form->printFrame().state().centre.has_value());
-    EXPECT_EQ(MarkerHalf, 2);
+    EXPECT_EQ(form->viewport().markerHalf, 2);
 
     ASSERT_EQ(out.requests.size(), 1);
     EXPECT_EQ(out.requests[0].fileName, QStringLiteral("Dravik.pdf"));
@@ -229,8 +231,8 @@ TEST_F(PrintFrame, LeftClickAsksThenPrintsTheFramedPointsAt1To1000)
     // (290, 192) is easting 1480, northing 5276: the page holds 1375 … 1585
     // east and 5127.5 … 5424.5 north, 4 × 6 of the grid's points, none of
     // them so near an edge that its number would be cut.
-    EXPECT_EQ(ScreenToEast(290, 600), 1480.0);
-    EXPECT_EQ(ScreenToNorth(192, 360), 5276.0);
+    EXPECT_EQ(ScreenToEast(form->viewport().extent, 290, 600), 1480.0);
+    EXPECT_EQ(ScreenToNorth(form->viewport().extent, 192, 360), 5276.0);
     // 2480 px across 210 mm: a metre of ground is 11.81 px on the page.
     const double p = 2480.0 / 210.0;
     QSet<QString> expected;
@@ -245,8 +247,8 @@ TEST_F(PrintFrame, LeftClickAsksThenPrintsTheFramedPointsAt1To1000)
         const int east = w.text.mid(1, 4).toInt(), north = w.text.mid(6, 4).toInt();
         const int x = int(std::nearbyint((east - 1375.0) * p)), y = int(std::nearbyint((5424.5 - north) * p));
         SCOPED_TRACE(w.text.toStdString());
-        EXPECT_NEAR(w.xMin, pointsOf(x - ZoomFactor), 1.0);
-        EXPECT_NEAR(w.yMin, pointsOf(y + ZoomFactor), 1.5);
+        EXPECT_NEAR(w.xMin, pointsOf(x - form->viewport().zoomFactor), 1.0);
+        EXPECT_NEAR(w.yMin, pointsOf(y + form->viewport().zoomFactor), 1.5);
     }
     EXPECT_EQ(printed, expected);
     EXPECT_TRUE(smallText(pageWords(out.pdf, 1), 3.0).contains(QStringLiteral("250.25")));  // the elevation of N5250
@@ -265,7 +267,7 @@ TEST_F(PrintFrame, CancelPrintsNothingAndLayersDecideWhatIsPrinted)
 
     // Elevations hidden: the numbers are printed, the elevations are not.
     out.answer = mrOk;
-    Layers.Visible[3] = 0;
+    layerTable.Visible[3] = 0;
     startFrame();
     move({290, 192});
     click({290, 192});

@@ -1,6 +1,8 @@
 #include "PrintPdf.h"
 
-#include "core/app/SharedState.h"
+#include "core/printing/PrintSettings.h"
+#include "core/app/OpenConversion.h"
+#include "core/records/TextFields.h"
 #include "core/records/RecordFormats.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
@@ -54,17 +56,18 @@ class PrintFramedMarkers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetSharedState();
-        PrintScale = 1;
+        printSettings.scale = 1;
         // The layers of a first run: markers only, every layer black.
         for (int n = 1; n <= 4; ++n) {
-            Layers.Visible[n] = n == 1 ? 1 : 0;
-            Layers.Colour[n] = qRgb(0, 0, 0);
+            layerTable.Visible[n] = n == 1 ? 1 : 0;
+            layerTable.Colour[n] = qRgb(0, 0, 0);
         }
-        Layers.ActiveLayer = 1;
+        layerTable.ActiveLayer = 1;
     }
-    void TearDown() override { resetSharedState(); }
     PdfPrinting out;
+    LayerTable layerTable;
+    OpenConversion conversion;
+    PrintSettings printSettings;
 };
 
 } // namespace
@@ -83,9 +86,9 @@ TEST_F(PrintFramedMarkers, BlackMarkersPrintOneDevicePixelWide)
     } cases[] = {{"markers only, as on a first run", false}, {"numbers and elevations as well", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Layers.Visible[2] = Layers.Visible[3] = c.texts ? 1 : 0;
+        layerTable.Visible[2] = layerTable.Visible[3] = c.texts ? 1 : 0;
         QFile::remove(out.pdf);
-        ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1));
+        ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1, printSettings, conversion, layerTable));
         for (const QByteArray &record : records) {
             QByteArray rest = record;
             const QByteArray number = NextToken(rest);
@@ -115,8 +118,8 @@ TEST_F(PrintFramedMarkers, DrawingOnlyWhatReachesThePageChangesNothingOnIt)
     // Points all round the page's edges and far from it, with long numbers
     // that reach in from the left and elevations that rise in from below.
     for (int n = 1; n <= 3; ++n) {
-        Layers.Visible[n] = 1;
-        Layers.Colour[n] = n == 1 ? qRgb(0, 0, 0) : n == 2 ? qRgb(0, 0, 255) : qRgb(0, 128, 0);
+        layerTable.Visible[n] = 1;
+        layerTable.Colour[n] = n == 1 ? qRgb(0, 0, 0) : n == 2 ? qRgb(0, 0, 255) : qRgb(0, 128, 0);
     }
     const PaperSize paper = paperSize(false);
     QImage full(paper.widthMM * 4, paper.heightMM * 4, QImage::Format_RGB32);  // 4 px a millimetre
@@ -146,7 +149,7 @@ TEST_F(PrintFramedMarkers, DrawingOnlyWhatReachesThePageChangesNothingOnIt)
     for (QImage *image : {&full, &culled}) {
         image->fill(Qt::white);
         QPainter painter(image);
-        drawFramedPlot(painter, area, records, Layers, 3, image->rect(),
+        drawFramedPlot(painter, area, records, layerTable, 3, image->rect(),
                        image == &full ? FramePlotRecords::Every : FramePlotRecords::ReachingThePage);
     }
     keepImage(culled, QStringLiteral("culled-page"));

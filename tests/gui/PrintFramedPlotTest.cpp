@@ -1,6 +1,8 @@
 #include "PrintPdf.h"
 
-#include "core/app/SharedState.h"
+#include "core/printing/PrintSettings.h"
+#include "core/app/OpenConversion.h"
+#include "core/records/TextFields.h"
 #include "core/records/RecordFormats.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/PageGeometry.h"
@@ -75,15 +77,17 @@ class PrintFramedPlot : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetSharedState();
-        PrintScale = 1;
+        printSettings.scale = 1;
         for (int n = 1; n <= 4; ++n)
-            Layers.Visible[n] = 1;
-        Layers.Colour[1] = MarkerColour;
-        Layers.Colour[2] = NumberColour;
-        Layers.Colour[3] = ElevationColour;
+            layerTable.Visible[n] = 1;
+        layerTable.Colour[1] = MarkerColour;
+        layerTable.Colour[2] = NumberColour;
+        layerTable.Colour[3] = ElevationColour;
     }
     PdfPrinting out;
+    LayerTable layerTable;
+    OpenConversion conversion;
+    PrintSettings printSettings;
 };
 
 } // namespace
@@ -91,9 +95,9 @@ protected:
 TEST_F(PrintFramedPlot, OnlyTheFramedPointsAtTheirPlacesOnOnePage)
 {
     const int zoom = 3;
-    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, zoom));
-    EXPECT_EQ(PaperWidthMM, 210);
-    EXPECT_EQ(PaperHeightMM, 297);
+    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, zoom, printSettings, conversion, layerTable));
+    EXPECT_EQ(printSettings.paperWidthMM, 210);
+    EXPECT_EQ(printSettings.paperHeightMM, 297);
     ASSERT_EQ(pageCount(out.pdf), 1);
     ASSERT_EQ(out.requests.size(), 1);
     EXPECT_EQ(out.requests[0].fileName, QStringLiteral("Dravik.pdf"));
@@ -160,13 +164,13 @@ TEST_F(PrintFramedPlot, LayersDecideWhatIsPrinted)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         for (int n = 1; n <= 4; ++n)
-            Layers.Visible[n] = 1;
+            layerTable.Visible[n] = 1;
         if (c.hidden > 0)
-            Layers.Visible[c.hidden] = 0;
+            layerTable.Visible[c.hidden] = 0;
         if (c.hidden < 0)
-            Layers.Visible[-c.hidden] = 2;
+            layerTable.Visible[-c.hidden] = 2;
         QFile::remove(out.pdf);
-        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1));
+        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1, printSettings, conversion, layerTable));
         const QVector<Word> words = pageWords(out.pdf, 1);
         EXPECT_EQ(findWord(words, QStringLiteral("P2")) != nullptr, c.number);
         EXPECT_EQ(smallText(words, 3.0) == QStringLiteral("102.25"), c.elevation);
@@ -179,7 +183,7 @@ TEST_F(PrintFramedPlot, StopsSilentlyAtAnUnreadableRecordAndStillPrints)
 {
     const QByteArrayList records = {ncnLine("P1", 900.0, 2140.0, 1.0), "      BAD  95x.000 2000.000 1.000",
                                     ncnLine("P2", 1000.0, 2000.0, 2.0)};
-    ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1));
+    ASSERT_TRUE(printFramedPlot(nullptr, records, 1000.0, 2000.0, 1, printSettings, conversion, layerTable));
     ASSERT_EQ(pageCount(out.pdf), 1);
     const QVector<Word> words = pageWords(out.pdf, 1);
     EXPECT_NE(findWord(words, QStringLiteral("P1")), nullptr);
@@ -189,18 +193,18 @@ TEST_F(PrintFramedPlot, StopsSilentlyAtAnUnreadableRecordAndStillPrints)
 
     // An area without points gives a blank page.
     QFile::remove(out.pdf);
-    ASSERT_TRUE(printFramedPlot(nullptr, records, 5000.0, 5000.0, 1));
+    ASSERT_TRUE(printFramedPlot(nullptr, records, 5000.0, 5000.0, 1, printSettings, conversion, layerTable));
     EXPECT_EQ(pageCount(out.pdf), 1);
     EXPECT_TRUE(pageWords(out.pdf, 1).isEmpty());
 }
 
 TEST_F(PrintFramedPlot, LandscapeTurnsThePaperAndTheArea)
 {
-    PrinterLandscape = true;
+    printSettings.landscape = true;
     // Landscape: 297 m across and 210 m down, from easting 851.5 and northing 2105.
-    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, 1));
-    EXPECT_EQ(PaperWidthMM, 297);
-    EXPECT_EQ(PaperHeightMM, 210);
+    ASSERT_TRUE(printFramedPlot(nullptr, Records, 1000.0, 2000.0, 1, printSettings, conversion, layerTable));
+    EXPECT_EQ(printSettings.paperWidthMM, 297);
+    EXPECT_EQ(printSettings.paperHeightMM, 210);
     const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {out.pdf}));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts")))) << qPrintable(info);
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Dravik\\n"))));
@@ -241,14 +245,14 @@ TEST_F(PrintFramedPlot, LayerColoursComeFromTheTable)
             }
         return n;
     };
-    Layers.Visible[3] = 0;
+    layerTable.Visible[3] = 0;
     const int x = 1240, y = int(std::nearbyint(148.5 * 2480.0 / 210.0));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Layers.Colour[1] = c.marker;
-        Layers.Colour[2] = c.number;
+        layerTable.Colour[1] = c.marker;
+        layerTable.Colour[2] = c.number;
         QFile::remove(out.pdf);
-        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1));
+        ASSERT_TRUE(printFramedPlot(nullptr, {ncnLine("P2", 1000.0, 2000.0, 102.25)}, 1000.0, 2000.0, 1, printSettings, conversion, layerTable));
         const QImage marker = pageCrop(out.pdf, 1, QRect(x - 4, y - 4, 9, 9), 1200, out.dir.path());
         EXPECT_GT(inked(marker, c.marker), 20);
         EXPECT_EQ(inked(marker, c.number), 0);

@@ -1,6 +1,8 @@
 #include "PrintPdf.h"
 
-#include "core/app/SharedState.h"
+#include "core/printing/PrintSettings.h"
+#include "core/app/OpenConversion.h"
+#include "core/records/TextFields.h"
 #include "core/KolmoError.h"
 #include "gui/ConversionWindow.h"
 #include "core/records/RecordFormats.h"
@@ -53,21 +55,22 @@ class PrintSummary : public ::testing::Test
 protected:
     void SetUp() override
     {
-        resetSharedState();
-        CurrentFile = out.dir.filePath(QStringLiteral("olcum.MES"));
+        conversion.file = out.dir.filePath(QStringLiteral("olcum.MES"));
     }
     PdfPrinting out;
+    OpenConversion conversion;
+    PrintSettings printSettings;
 };
 
 } // namespace
 
 TEST_F(PrintSummary, EmptyListPrintsOnePageWithHeaderHeadingAndRuledGrid)
 {
-    PrinterLandscape = true;  // the summary turns the printer upright for good
-    ASSERT_TRUE(printCoordinateSummary(nullptr, {}));
-    EXPECT_FALSE(PrinterLandscape);
-    EXPECT_EQ(PaperWidthMM, 210);
-    EXPECT_EQ(PaperHeightMM, 297);
+    printSettings.landscape = true;  // the summary turns the printer upright for good
+    ASSERT_TRUE(printCoordinateSummary(nullptr, {}, printSettings, conversion));
+    EXPECT_FALSE(printSettings.landscape);
+    EXPECT_EQ(printSettings.paperWidthMM, 210);
+    EXPECT_EQ(printSettings.paperHeightMM, 297);
 
     ASSERT_EQ(pageCount(out.pdf), 1);
     const QString text = pageText(out.pdf, 1);
@@ -130,7 +133,7 @@ TEST_F(PrintSummary, PagesBreakAfterEvery36thRecord)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(out.pdf);
-        ASSERT_TRUE(printCoordinateSummary(nullptr, numberedRecords(c.records)));
+        ASSERT_TRUE(printCoordinateSummary(nullptr, numberedRecords(c.records), printSettings, conversion));
         ASSERT_EQ(pageCount(out.pdf), c.pages);
         for (int page = 1; page <= c.pages; ++page) {
             const QString text = pageText(out.pdf, page);
@@ -157,7 +160,7 @@ TEST_F(PrintSummary, RowsStandInTheirBandsAtTheFixedColumns)
     // Record bytes are Windows-1254: "KÖŞE" and "İĞ".
     records[1] = ncnLine("K\xD6\xDE" "E", 1.5, 2.5, -3.25);
     records[2] = ncnLine("\xDD\xD0", 10, 20, 30);
-    ASSERT_TRUE(printCoordinateSummary(nullptr, records));
+    ASSERT_TRUE(printCoordinateSummary(nullptr, records, printSettings, conversion));
     ASSERT_EQ(pageCount(out.pdf), 2);
 
     const SummaryGeometry g = summaryGeometry(2480);
@@ -204,7 +207,7 @@ TEST_F(PrintSummary, RowsStandInTheirBandsAtTheFixedColumns)
 TEST_F(PrintSummary, WithoutAPrinterTheJobGoesToThePdfFileChosen)
 {
     // The save dialog proposes the job title in the folder of the current file.
-    ASSERT_TRUE(printCoordinateSummary(nullptr, numberedRecords(2)));
+    ASSERT_TRUE(printCoordinateSummary(nullptr, numberedRecords(2), printSettings, conversion));
     ASSERT_EQ(out.requests.size(), 1);
     EXPECT_EQ(out.requests[0].kind, FileRequest::Save);
     EXPECT_EQ(out.requests[0].fileName, QStringLiteral("Kolmo.pdf"));
@@ -215,20 +218,20 @@ TEST_F(PrintSummary, WithoutAPrinterTheJobGoesToThePdfFileChosen)
     // An existing file is overwritten only after the question; Cancel keeps it.
     const qint64 size = QFileInfo(out.pdf).size();
     out.answer = mrCancel;
-    EXPECT_FALSE(printCoordinateSummary(nullptr, numberedRecords(40)));
+    EXPECT_FALSE(printCoordinateSummary(nullptr, numberedRecords(40), printSettings, conversion));
     ASSERT_EQ(out.messages.size(), 1);
     EXPECT_EQ(out.messages[0].text, out.pdf + QStringLiteral(" Dosyasının üzerine yazılacak. Onaylıyormusunuz."));
     EXPECT_EQ(out.messages[0].caption, QStringLiteral("Uyarı"));
     EXPECT_EQ(QFileInfo(out.pdf).size(), size);
     EXPECT_EQ(pageCount(out.pdf), 1);
     out.answer = mrOk;
-    EXPECT_TRUE(printCoordinateSummary(nullptr, numberedRecords(40)));
+    EXPECT_TRUE(printCoordinateSummary(nullptr, numberedRecords(40), printSettings, conversion));
     EXPECT_EQ(pageCount(out.pdf), 2);
 
     // Cancelling the dialog prints nothing.
     setFileChooser([](const FileRequest &) { return QString(); });
     QFile::remove(out.pdf);
-    EXPECT_FALSE(printCoordinateSummary(nullptr, numberedRecords(2)));
+    EXPECT_FALSE(printCoordinateSummary(nullptr, numberedRecords(2), printSettings, conversion));
     EXPECT_FALSE(QFileInfo::exists(out.pdf));
 }
 
@@ -238,7 +241,7 @@ TEST_F(PrintSummary, RefusedOrFailedJobsReportAndLeaveNoFile)
     const QString unwritable = out.dir.filePath(QStringLiteral("yok/klasor/Kolmo.pdf"));
     setFileChooser([&](const FileRequest &) { return unwritable; });
     try {
-        printCoordinateSummary(nullptr, numberedRecords(2));
+        printCoordinateSummary(nullptr, numberedRecords(2), printSettings, conversion);
         ADD_FAILURE() << "no error";
     } catch (const KolmoError &e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("\"%1\" dosyası oluşturulamadı.").arg(unwritable)))
@@ -249,7 +252,7 @@ TEST_F(PrintSummary, RefusedOrFailedJobsReportAndLeaveNoFile)
     // A printer that is not there refuses the job.
     setPrinterLookup([] { return QStringLiteral("Kolmo-Yok-Yazici"); });
     try {
-        printCoordinateSummary(nullptr, numberedRecords(2));
+        printCoordinateSummary(nullptr, numberedRecords(2), printSettings, conversion);
         ADD_FAILURE() << "no error";
     } catch (const KolmoError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("\"Kolmo-Yok-Yazici\" yazıcısı yazdırma işini kabul etmedi. "
@@ -267,13 +270,13 @@ TEST_F(PrintSummary, TheConversionWindowPrintsItsRecordsInTheRawDirection)
         file.write("A1\t101,456789.1234,4512345.6789,1023.45,KOSE\r\n9,100.5,200.25,5\r\n"
                    "K\xD6\xDE" "E 1 2 3\r\n");
     }
-    ConversionWindow window;
+    ConversionWindow window(conversion, printSettings);
     auto *yazdir = window.findChild<QAction *>(QStringLiteral("printAction"));
     ASSERT_NE(yazdir, nullptr);
     EXPECT_EQ(yazdir->text(), QStringLiteral("Yazdır"));
 
-    CurrentFile = raw;
-    RawMode = true;
+    conversion.file = raw;
+    conversion.direction = OpenConversion::Direction::RawToNcn;
     window.show();
     ASSERT_TRUE(yazdir->isVisible());
     yazdir->trigger();
@@ -296,7 +299,7 @@ TEST_F(PrintSummary, TheConversionWindowPrintsItsRecordsInTheRawDirection)
     // A printer that refuses the job: the error box, in Turkish, and no file.
     QFile::remove(out.pdf);
     setPrinterLookup([] { return QStringLiteral("Kolmo-Yok-Yazici"); });
-    CurrentFile = raw;  // closing the window left "yok"
+    conversion.file = raw;  // closing the window left "yok"
     window.show();
     yazdir->trigger();
     ASSERT_EQ(out.messages.size(), 1);
@@ -306,9 +309,8 @@ TEST_F(PrintSummary, TheConversionWindowPrintsItsRecordsInTheRawDirection)
     window.close();
 
     // In the coordinate direction the list holds CSV records: no printout.
-    RawMode = false;
-    CoordMode = true;
-    CurrentFile = raw;
+    conversion.direction = OpenConversion::Direction::NcnToCsv;
+    conversion.file = raw;
     window.show();
     EXPECT_FALSE(yazdir->isVisible());
     window.close();

@@ -1,7 +1,7 @@
 #include "../TestFiles.h"
 #include "gui/Dialogs.h"
 #include "gui/Help.h"
-#include "core/app/SharedState.h"
+#include "core/app/OpenConversion.h"
 #include "gui/MainWindow.h"
 #include "gui/Startup.h"
 #include "gui/ConversionWindow.h"
@@ -74,7 +74,6 @@ protected:
     void SetUp() override
     {
         qputenv("KOLMO_INSTANCE_MARKER", dir.filePath(QStringLiteral("marker")).toLocal8Bit());
-        resetSharedState();
         setMessagePresenter([this](const MessageRequest &request) {
             messages.push_back(request);
             return int(mrOk);
@@ -101,7 +100,6 @@ protected:
         setMessagePresenter({});
         setFileChooser({});
         setPrinterLookup({});
-        resetSharedState();
         qputenv("KOLMO_INSTANCE_MARKER", savedMarker);
     }
 
@@ -114,9 +112,9 @@ protected:
     /// Shows the conversion window on a raw file, as the main window does.
     void openConversion(const QString &file)
     {
-        CurrentFile = file;
-        RawMode = true;
-        CoordMode = false;
+        OpenConversion &conversion = windows->openConversion();
+        conversion.file = file;
+        conversion.direction = OpenConversion::Direction::RawToNcn;
         conversionWindow->setDxfOffered(true);
         conversionWindow->show();
     }
@@ -207,7 +205,7 @@ TEST_F(WindowStackingTest, EveryBoxBelongsToTheWindowThatAsks)
              planView->show();
              setPrinterLookup([] { return QString(); });
              chosenFiles << write("print.pdf", "old");
-             runPrintJob(planView, QStringLiteral("print"), [](QPagedPaintDevice &, QPainter &) { return true; });
+             runPrintJob(planView, QStringLiteral("print"), false, pdfFolderOf(windows->openConversion()), [](QPagedPaintDevice &, QPainter &) { return true; });
              return planView;
          },
          "üzerine yazılacak"},

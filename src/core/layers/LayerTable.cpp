@@ -2,7 +2,6 @@
 
 #include "core/settings/SettingsStore.h"
 
-LayerTable Layers;
 
 namespace {
 

@@ -25,15 +25,12 @@ struct LayerTable
     bool drawn(int n) const { return n >= 1 && n <= 4 && Visible[n] == 1; }
 };
 
-/// The program's one layer table (shared state).
-extern LayerTable Layers;
-
 /// Colour of palette index 1..16 (the 16 basic colours); black outside.
 QRgb LayerPalette(int index);
 /// Palette index 1..16 of an exact colour match, or 0 when it is not a palette colour.
 int paletteIndexOf(QRgb colour);
 
-/// Loads the table from the store section `section` ("<SettingsKey>\Config"),
+/// Loads the table from the store section `section` ("<settings section>\Config"),
 /// writing the defaults back (the dialog's load without its grid side).
 void loadLayerTable(LayerTable &table, SettingsStore &store, const QString &section);
 /// The same load; `layerLoaded(n)` runs as soon as layer n (1..4) is loaded,

@@ -1,6 +1,5 @@
 #include "core/printing/FramePrint.h"
 
-#include "core/app/SharedState.h"
 #include "core/records/RecordFormats.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/PrintText.h"

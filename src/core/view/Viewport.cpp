@@ -1,6 +1,6 @@
 #include "core/view/Viewport.h"
 
-#include "core/app/SharedState.h"
+#include "core/records/TextFields.h"
 #include "core/KolmoError.h"
 #include "core/records/RecordFormats.h"
 #include "core/view/PlotRecords.h"
@@ -61,21 +61,6 @@ double PlanDistance(double east1, double north1, double east2, double north2)
     const long double de = static_cast<long double>(east1) - east2;
     const long double dn = static_cast<long double>(north1) - north2;
     return RoundTo(2, std::sqrt(de * de + dn * dn));
-}
-
-ViewExtent ViewExtent::current()
-{
-    return ViewExtent{::MinNorth, ::MinEast, ::MaxNorth, ::MaxEast, ::NorthRange, ::EastRange};
-}
-
-void ViewExtent::makeCurrent() const
-{
-    ::MinNorth = MinNorth;
-    ::MinEast = MinEast;
-    ::MaxNorth = MaxNorth;
-    ::MaxEast = MaxEast;
-    ::NorthRange = NorthRange;
-    ::EastRange = EastRange;
 }
 
 double ViewExtent::screenToNorth(int y, int h) const
@@ -159,34 +144,34 @@ ViewExtent ViewExtent::withEqualScale(QSize box) const
     return equal;
 }
 
-double ScreenToNorth(int y, int h)
+double ScreenToNorth(const ViewExtent &extent, int y, int h)
 {
-    return ViewExtent::current().screenToNorth(y, h);
+    return extent.screenToNorth(y, h);
 }
 
-double ScreenToEast(int x, int w)
+double ScreenToEast(const ViewExtent &extent, int x, int w)
 {
-    return ViewExtent::current().screenToEast(x, w);
+    return extent.screenToEast(x, w);
 }
 
-int EastToScreenX(int w, double e)
+int EastToScreenX(const ViewExtent &extent, int w, double e)
 {
     int x = 0;
-    if (!ViewExtent::current().eastToScreenX(w, e, x)) {
-        const long double numerator = (static_cast<long double>(e) - ::MinEast) * w;
-        if (EastRange == 0)
+    if (!extent.eastToScreenX(w, e, x)) {
+        const long double numerator = (static_cast<long double>(e) - extent.MinEast) * w;
+        if (extent.EastRange == 0)
             throwDivision(numerator);
         throw KolmoError(std::string("Floating point overflow"));
     }
     return x;
 }
 
-int NorthToScreenY(int h, double n)
+int NorthToScreenY(const ViewExtent &extent, int h, double n)
 {
     int y = 0;
-    if (!ViewExtent::current().northToScreenY(h, n, y)) {
-        const long double numerator = (static_cast<long double>(n) - ::MinNorth) * h;
-        if (NorthRange == 0)
+    if (!extent.northToScreenY(h, n, y)) {
+        const long double numerator = (static_cast<long double>(n) - extent.MinNorth) * h;
+        if (extent.NorthRange == 0)
             throwDivision(numerator);
         throw KolmoError(std::string("Floating point overflow"));
     }

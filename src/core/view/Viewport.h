@@ -39,11 +39,6 @@ struct ViewExtent
     double NorthRange = 0;
     double EastRange = 0;
 
-    /// The extent held in the shared state.
-    static ViewExtent current();
-    /// Writes this extent into the shared state.
-    void makeCurrent() const;
-
     /// Northing of pixel row y of a box h pixels high, rounded to the
     /// centimetre. Row 0 reads MaxNorth (MinNorth + NorthRange); with h ≤ 0
     /// there are no rows and it reads MinNorth.
@@ -74,14 +69,33 @@ struct ViewExtent
     ViewExtent withEqualScale(QSize box) const;
 };
 
-// The same routines on the shared viewport state (SharedState.h). The forward pair
+/// The plan view's viewport: the extent on screen, the magnification and
+/// what the last drawing and pointer move worked out. The plan view owns it.
+struct ViewportState
+{
+    /// Extent of the plan mapped onto the paint box, metres. 10,000,000 in
+    /// extent.MinNorth stands for "no extent" (the pointer readout then shows pixels).
+    ViewExtent extent;
+    /// Magnification of the paint box (1 at the overview, at most 10 after a zoom);
+    /// also the font size, pen width and text offset of the plot.
+    int zoomFactor = 1;
+    /// extent.EastRange divided by the paint box's width, recomputed at every paint.
+    double metresPerPixel = 0;
+    /// Plan position under the pointer at its last move, metres.
+    double pointerNorth = 0;
+    double pointerEast = 0;
+    /// Half size of a point marker in pixels (0..2).
+    int markerHalf = 0;
+};
+
+// The same routines as ViewExtent's, on `extent`. The forward pair
 // throws KolmoError where the transform divides by a zero range
 // ("Floating point division by zero", or "Invalid floating point operation"
 // for 0 ÷ 0) or gives a pixel outside the 32-bit range.
-double ScreenToNorth(int y, int h);
-double ScreenToEast(int x, int w);
-int EastToScreenX(int w, double e);
-int NorthToScreenY(int h, double n);
+double ScreenToNorth(const ViewExtent &extent, int y, int h);
+double ScreenToEast(const ViewExtent &extent, int x, int w);
+int EastToScreenX(const ViewExtent &extent, int w, double e);
+int NorthToScreenY(const ViewExtent &extent, int h, double n);
 
 /// Drawing sizes that follow the magnification: font size (3..14 points),
 /// pen width and text offset (the factor), marker half size (Round(z ÷ 3), at most 2).

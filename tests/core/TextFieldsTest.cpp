@@ -1,4 +1,4 @@
-#include "core/app/SharedState.h"
+#include "core/records/TextFields.h"
 
 #include <gtest/gtest.h>
 
