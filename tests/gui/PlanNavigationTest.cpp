@@ -1,7 +1,7 @@
 #include "core/printing/PrintSettings.h"
 #include "gui/PlanView.h"
 #include "gui/PrintFrameMode.h"
-#include "PlanLayers.h"
+#include "PlanViewFixture.h"
 
 #include "gui/Dialogs.h"
 #include "core/app/OpenConversion.h"
@@ -44,38 +44,20 @@ QByteArrayList stretchedGrid()
     return lines;
 }
 
-class PlanNavigation : public ::testing::Test
+class PlanNavigation : public PlanViewFixture
 {
 protected:
-    QTemporaryDir dir;
-    QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
-    QByteArray previousSettings;
-    QStringList messages;
     QStringList answers;  ///< point numbers the find question will be answered with
-    LayerTable layerTable;
-    OpenConversion conversion;
-    PrintSettings printSettings;
-    std::unique_ptr<PlanView> form;
 
     void SetUp() override
     {
-        previousSettings = qgetenv("KOLMO_SETTINGS");
-        qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
-        conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
-        showAllLayersInTestColours(layerTable);
-        setMessagePresenter([this](const MessageRequest &request) {
-            messages << request.caption + QStringLiteral(": ") + request.text;
-            return int(mrOk);
-        });
         setPointNumberAsker([this](QWidget *) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
-        form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
+        PlanViewFixture::SetUp();
     }
     void TearDown() override
     {
-        form.reset();
-        setMessagePresenter({});
+        PlanViewFixture::TearDown();
         setPointNumberAsker({});
-        qputenv("KOLMO_SETTINGS", previousSettings);
     }
 
     /// Shows the records on a paint box of `box` pixels and paints once, so

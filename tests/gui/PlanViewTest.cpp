@@ -2,7 +2,7 @@
 #include "gui/PlanView.h"
 #include "gui/PrintFrameMode.h"
 #include "MenuItems.h"
-#include "PlanLayers.h"
+#include "PlanViewFixture.h"
 
 #include "gui/Dialogs.h"
 #include "core/app/OpenConversion.h"
@@ -50,38 +50,9 @@ public:
     void drawOverlay(QPainter &) override {}
 };
 
-class PlanViewTest : public ::testing::Test
+class PlanViewTest : public PlanViewFixture
 {
 protected:
-    QTemporaryDir dir;
-    QString settingsPath = dir.filePath(QStringLiteral("Kolmo.reg"));
-    QByteArray previousSettings;
-    QStringList messages;
-    LayerTable layerTable;
-    OpenConversion conversion;
-    PrintSettings printSettings;
-    std::unique_ptr<PlanView> form;
-
-    void SetUp() override
-    {
-        previousSettings = qgetenv("KOLMO_SETTINGS");
-        qputenv("KOLMO_SETTINGS", settingsPath.toLocal8Bit());
-        conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
-        showAllLayersInTestColours(layerTable);
-        setMessagePresenter([this](const MessageRequest &request) {
-            messages << request.caption + QStringLiteral(": ") + request.text;
-            return int(mrOk);
-        });
-        form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
-    }
-
-    void TearDown() override
-    {
-        form.reset();
-        setMessagePresenter({});
-        qputenv("KOLMO_SETTINGS", previousSettings);
-    }
-
     void open(const QByteArrayList &lines)
     {
         form->records = lines;
