@@ -804,7 +804,7 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
 
 // Every length of the dialog reads a decimal comma or point and refuses an
 // ambiguous text by name, keeping the dialog open with the focus on it.
-TEST_F(ConversionWindowTest, CadDialogLengthsTakeADecimalCommaAndRefuseAmbiguousText)
+TEST_F(ConversionWindowTest, CadDialogReadsLengthsWithACommaAndNamesBesideTheData)
 {
     struct Entry
     {
@@ -849,6 +849,23 @@ TEST_F(ConversionWindowTest, CadDialogLengthsTakeADecimalCommaAndRefuseAmbiguous
             }
         }
     }
+    // A name without a folder lies in the converted file's folder (the home
+    // folder without one); ".dxf" is added to a name without a suffix.
+    const struct
+    {
+        QString folder, typed, resolved;
+    } names[] = {
+        {dir.path(), QStringLiteral("cizim"), path("cizim.dxf")},
+        {dir.path() + QLatin1Char('/'), QStringLiteral("alt/cizim.dxf"), path("alt/cizim.dxf")},
+        {dir.path(), QStringLiteral("/tmp/x.dxf"), QStringLiteral("/tmp/x.dxf")},
+        {QString(), QStringLiteral("cizim"), QDir::home().filePath(QStringLiteral("cizim.dxf"))},
+    };
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.typed.toStdString());
+        CadExportDialog named(CadDrawingOptions(), n.folder, n.typed);
+        EXPECT_EQ(named.fileName(), n.resolved);
+    }
+
     // One word for cancel, as in every other window.
     CadExportDialog dialog(CadDrawingOptions(), dir.path(), path("x.dxf"));
     auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("cancel"));
