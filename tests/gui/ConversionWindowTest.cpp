@@ -803,7 +803,8 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
 }
 
 // Every length of the dialog reads a decimal comma or point and refuses an
-// ambiguous text by name, keeping the dialog open with the focus on it.
+// ambiguous text by name, keeping the dialog open with the focus on it; a
+// file name without a folder lies beside the data.
 TEST_F(ConversionWindowTest, CadDialogReadsLengthsWithACommaAndNamesBesideTheData)
 {
     struct Entry
