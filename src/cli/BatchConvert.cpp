@@ -4,6 +4,7 @@
 #include "core/app/Version.h"
 #include "core/records/CadDrawing.h"
 #include "core/records/DxfStream.h"
+#include "core/records/NumberEntry.h"
 #include "core/records/RecordFormats.h"
 #include "core/records/TextFile.h"
 
@@ -176,11 +177,21 @@ QString parseArguments(const QStringList &args, Options &options)
         if (values.size() > 1)
             return QStringLiteral("option '%1' given twice").arg(spelling(option));
         bool ok = false;
+        // Lengths read as the window's entries do: "1,5" and "1.5" alike.
+        const auto length = [&ok](const QString &text) {
+            try {
+                const double value = readTypedNumber(QString(), text);
+                ok = true;
+                return value;
+            } catch (const KolmoError &) {
+                return 0.0;
+            }
+        };
         switch (which) {
-        case CadNumber::TextHeight: options.cad.textHeight = values.constFirst().toDouble(&ok); break;
+        case CadNumber::TextHeight: options.cad.textHeight = length(values.constFirst()); break;
         case CadNumber::Decimals: options.cad.elevationDecimals = values.constFirst().toInt(&ok); break;
-        case CadNumber::LabelOffset: options.cad.labelOffset = values.constFirst().toDouble(&ok); break;
-        case CadNumber::LineGap: options.cad.lineGap = values.constFirst().toDouble(&ok); break;
+        case CadNumber::LabelOffset: options.cad.labelOffset = length(values.constFirst()); break;
+        case CadNumber::LineGap: options.cad.lineGap = length(values.constFirst()); break;
         }
         if (!ok)
             return QStringLiteral("option '%1' needs a number").arg(spelling(option));

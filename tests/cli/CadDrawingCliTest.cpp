@@ -80,6 +80,21 @@ TEST_F(CadDrawingCli, WritesTheDrawingBesideUnchangedNcnAndDxf)
     EXPECT_EQ(files(), QStringList({QStringLiteral("cad.dxf"), QStringLiteral("out.dxf"), QStringLiteral("out.ncn")}));
 }
 
+// Lengths take a decimal comma as the window's entries do; a thousands mark is refused.
+TEST_F(CadDrawingCli, LengthsTakeADecimalComma)
+{
+    const QStringList args{QStringLiteral("ncn"), fixture("sample.MES"), QStringLiteral("-o"), path("out.ncn"),
+                           QStringLiteral("--cad-dxf"), path("cad.dxf"), QStringLiteral("--cad-line-gap")};
+    const Outcome r = convert(args + QStringList{QStringLiteral("1,5")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    CadDrawingOptions options;
+    options.lineGap = 1.5;
+    EXPECT_EQ(readAll(path("cad.dxf")), drawingOf(fixture("sample.MES"), options));
+    const Outcome refused = convert(args + QStringList{QStringLiteral("1.000,5"), QStringLiteral("--force")});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("option '--cad-line-gap' needs a number"))) << refused.err.toStdString();
+}
+
 TEST_F(CadDrawingCli, AllOrNothing)
 {
     // An existing drawing without --force: nothing is written.
