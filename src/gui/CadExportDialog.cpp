@@ -55,6 +55,9 @@ CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString
     m_layerPerCode = new QCheckBox(QStringLiteral("Her kod kendi katmanlarında"), this);
     m_layerPerCode->setObjectName(QStringLiteral("layerPerCode"));
     m_layerPerCode->setChecked(options.layerPerCode);
+    m_pointBlocks = new QCheckBox(QStringLiteral("Noktalar öznitelikli blok olarak (no, kot, kod)"), this);
+    m_pointBlocks->setObjectName(QStringLiteral("pointBlocks"));
+    m_pointBlocks->setChecked(options.pointBlocks);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Dosya:"), fileRow);
@@ -63,6 +66,7 @@ CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString
     form->addRow(QStringLiteral("Yazıların noktaya uzaklığı:"), m_offset);
     form->addRow(QStringLiteral("Yazı satırları arası:"), m_gap);
     form->addRow(QString(), m_layerPerCode);
+    form->addRow(QString(), m_pointBlocks);
 
     auto *buttons = new QDialogButtonBox(this);
     m_save = buttons->addButton(QStringLiteral("Kaydet"), QDialogButtonBox::AcceptRole);
@@ -89,6 +93,7 @@ CadDrawingOptions CadExportDialog::options() const
     options.labelOffset = m_offset->value();
     options.lineGap = m_gap->value();
     options.layerPerCode = m_layerPerCode->isChecked();
+    options.pointBlocks = m_pointBlocks->isChecked();
     return options;
 }
 

@@ -34,5 +34,6 @@ private:
     QDoubleSpinBox *m_offset = nullptr;
     QDoubleSpinBox *m_gap = nullptr;
     QCheckBox *m_layerPerCode = nullptr;
+    QCheckBox *m_pointBlocks = nullptr;
     QPushButton *m_save = nullptr;
 };

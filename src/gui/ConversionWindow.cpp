@@ -390,7 +390,7 @@ void ConversionWindow::saveDxf()
 void ConversionWindow::saveCadDrawing()
 {
     runStep([this] {
-        // Every converted point, deleted or not, in conversion order, as the DXF command.
+        // The points whose records are listed (deleted ones out), in conversion order.
         SettingsStore store;
         const QFileInfo current(m_conversion.file);
         CadExportDialog dialog(readCadDrawingOptions(store, m_conversion.settingsSection), folderOf(m_conversion.file),
@@ -405,7 +405,8 @@ void ConversionWindow::saveCadDrawing()
         if (!confirmOverwrite(path))
             return;
         StepProgress busy(this, QStringLiteral("CAD çizimi yazılıyor…"));
-        saveAtomically(path, [&](QIODevice &out) { writeCadDrawing(out, cadPointsOf(m_dxf), options); });
+        const std::vector<bool> listed = m_model->listedOrigins();
+        saveAtomically(path, [&](QIODevice &out) { writeCadDrawing(out, cadPointsOf(m_dxf, listed), options); });
     }, this);
 }
 

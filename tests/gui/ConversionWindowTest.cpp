@@ -695,7 +695,7 @@ TEST_F(ConversionWindowTest, SavesTheBytesOfTheBatchConverter)
     EXPECT_NE(read(path("batch.csv")), QByteArray("<missing>"));
 }
 
-TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoint)
+TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsTheListedRecords)
 {
     for (const bool raw : {false, true}) {
         window->setDxfOffered(raw);
@@ -703,7 +703,7 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
     }
     openBytes(ThreeRaw);
     pressRow(0);
-    trigger("deleteAction");   // deleted from the list, still in the drawing
+    trigger("deleteAction");   // point 10 leaves the list, and so the drawing
     trigger("sortAction");
     ASSERT_EQ(window->records().size(), 2);
 
@@ -713,6 +713,7 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
         QString fileName;
         double textHeight = 0;
         bool layerPerCode = false;
+        bool pointBlocks = false;
     };
     const auto answer = [&](Seen &seen, const QString &file, bool accept) {
         QTimer::singleShot(0, window.get(), [&, file, accept] {
@@ -721,10 +722,12 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileName"));
             auto *height = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("textHeight"));
             auto *perCode = dialog->findChild<QCheckBox *>(QStringLiteral("layerPerCode"));
-            seen = {name->text(), height->value(), perCode->isChecked()};
+            auto *blocks = dialog->findChild<QCheckBox *>(QStringLiteral("pointBlocks"));
+            seen = {name->text(), height->value(), perCode->isChecked(), blocks->isChecked()};
             name->setText(file);
             height->setValue(2.5);
             perCode->setChecked(true);
+            blocks->setChecked(!blocks->isChecked());
             accept ? dialog->accept() : dialog->reject();
         });
         trigger("cadDrawingAction");
@@ -734,27 +737,27 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
     EXPECT_EQ(first.fileName, path("in_cad.dxf"));
     EXPECT_DOUBLE_EQ(first.textHeight, 1.0);
     EXPECT_FALSE(first.layerPerCode);
+    EXPECT_FALSE(first.pointBlocks) << "plain texts by default";
 
-    // The same bytes as the drawing of the three raw points, in conversion order.
-    CadDrawingOptions options;
-    options.textHeight = 2.5;
-    options.layerPerCode = true;
-    QBuffer expected;
-    expected.open(QIODevice::WriteOnly);
-    writeCadDrawing(expected, [](const std::function<void(const CadPoint &)> &visit) {
-        for (const QByteArray &line : {RawTen, RawNine, RawHundred}) {
-            const std::optional<RawPoint> p = readRawPoint(viewOf(line));
-            visit(CadPoint{p->words.number, p->words.code, p->east, p->north, p->elev});
-        }
-    }, options);
+    // Points 9 and 100 as blocks in conversion order, their codes on their layers; point 10 is out.
     const QByteArray written = read(path("drawing.dxf"));
-    EXPECT_EQ(written, expected.data());
-    EXPECT_TRUE(written.contains("\r\n  1\r\nK\xDE\xF0\xFD\r\n")) << "code bytes stay Windows-1254";
+    QByteArrayList inserts, numbers;
+    const QByteArrayList lines = written.split('\n');
+    for (qsizetype i = 0; i + 3 < lines.size(); i += 2) {
+        if (lines[i].trimmed() == "0" && lines[i + 1].trimmed() == "INSERT")
+            inserts << lines[i + 3].trimmed();
+        if (lines[i].trimmed() == "1" && lines[i + 1].trimmed() != "AC1009" && !lines[i + 1].trimmed().isEmpty())
+            numbers << lines[i + 1].trimmed();
+    }
+    EXPECT_EQ(inserts, (QByteArrayList{"NOKTA", "KSGI"}));   // the layer of KŞğı
+    EXPECT_EQ(numbers, (QByteArrayList{"9", "5.00", "100", "3.00", "K\xDE\xF0\xFD"}));
+    EXPECT_EQ(window->dxfBuffer().pointCount(), 3) << "the plain DXF keeps the deleted point";
 
     // Options are remembered; cancelling the dialog writes nothing.
     answer(second, path("other.dxf"), false);
     EXPECT_DOUBLE_EQ(second.textHeight, 2.5);
     EXPECT_TRUE(second.layerPerCode);
+    EXPECT_TRUE(second.pointBlocks);
     EXPECT_FALSE(QFile::exists(path("other.dxf")));
 
     // An existing file is replaced only when the user agrees.
