@@ -257,3 +257,32 @@ TEST(CadDrawing, OptionsAreCheckedAndRemembered)
     EXPECT_EQ(back.labelOffset, defaults.labelOffset);
     EXPECT_EQ(back.lineGap, defaults.lineGap);
 }
+
+TEST(CadDrawing, AnotherUnitAppendsEntitiesOnLayersItDeclares)
+{
+    // A line far from the points, on a layer of its own.
+    struct Line : CadEntitySource
+    {
+        void survey(CadDrawing &drawing) const override
+        {
+            drawing.useLayer("EGRI", 3);
+            drawing.includeInExtents(-500, -600, 7);
+        }
+        void append(QByteArray &out, const std::function<void()> &flushIfFull) const override
+        {
+            appendCadGroup(out, 0, "LINE");
+            appendCadGroup(out, 8, "EGRI");
+            appendCadPoint3(out, 10, -500, -600, 7);
+            appendCadPoint3(out, 11, 1, 2, 3);
+            flushIfFull();
+        }
+    } line;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    writeCadDrawing(out, [](const std::function<void(const CadPoint &)> &visit) { visit(at("1", "")); },
+                    CadDrawingOptions(), &line);
+    const QByteArray dxf = out.data();
+    EXPECT_TRUE(dxf.contains("  0\r\nLAYER\r\n  2\r\nEGRI\r\n 70\r\n0\r\n 62\r\n3\r\n"));
+    EXPECT_TRUE(dxf.contains("  9\r\n$EXTMIN\r\n 10\r\n-500\r\n 20\r\n-600\r\n"));
+    EXPECT_TRUE(dxf.endsWith(" 31\r\n3\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n"));
+}

@@ -431,20 +431,28 @@ void CadDrawing::appendTail(QByteArray &out) const
     appendCadGroup(out, 0, "EOF");
 }
 
-void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDrawingOptions &options)
+void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDrawingOptions &options,
+                     const CadEntitySource *extra)
 {
     CadDrawing drawing(options);
     points([&drawing](const CadPoint &point) { drawing.survey(point); });
+    if (extra)
+        extra->survey(drawing);
     QByteArray chunk;
     chunk.reserve(FlushSize + 4096);
-    drawing.appendHead(chunk);
-    points([&](const CadPoint &point) {
-        drawing.appendPoint(chunk, point);
+    const auto flushIfFull = [&] {
         if (chunk.size() >= FlushSize) {
             writeBytes(out, chunk);
             chunk.resize(0);
         }
+    };
+    drawing.appendHead(chunk);
+    points([&](const CadPoint &point) {
+        drawing.appendPoint(chunk, point);
+        flushIfFull();
     });
+    if (extra)
+        extra->append(chunk, flushIfFull);
     drawing.appendTail(chunk);
     writeBytes(out, chunk);
 }

@@ -169,9 +169,24 @@ private:
 /// Calls `visit` for every point the source holds, in order; the writer calls it twice.
 using CadPointSource = std::function<void(const std::function<void(const CadPoint &)> &visit)>;
 
-/// Writes the whole drawing of `points` to `out` in blocks. Throws
-/// "Stream write error" when the device refuses the bytes.
-void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDrawingOptions &options);
+/// Entities another unit adds to the drawing after the points (contours,
+/// triangles …).
+class CadEntitySource
+{
+public:
+    virtual ~CadEntitySource() = default;
+    /// Declares the layers used and takes the positions into the extents
+    /// (CadDrawing::useLayer, includeInExtents); called before the head.
+    virtual void survey(CadDrawing &drawing) const = 0;
+    /// Appends the entities through appendCad* (CadGroups.h), calling
+    /// `flushIfFull` now and then so that the bytes go out in blocks.
+    virtual void append(QByteArray &out, const std::function<void()> &flushIfFull) const = 0;
+};
+
+/// Writes the whole drawing of `points` (and of `extra`, if given) to `out`
+/// in blocks. Throws "Stream write error" when the device refuses the bytes.
+void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDrawingOptions &options,
+                     const CadEntitySource *extra = nullptr);
 
 /// The points of a conversion's DXF buffer (every converted point, in
 /// conversion order) as a source for writeCadDrawing.
