@@ -51,6 +51,20 @@ QByteArray elevationText(double elev, int decimals)
     return QByteArray(shortest, qsizetype(result.ptr - shortest));
 }
 
+void appendTableHead(QByteArray &out, std::string_view table, int entries)
+{
+    appendCadGroup(out, 0, "TABLE");
+    appendCadGroup(out, 2, table);
+    appendCadInt(out, 70, entries);
+}
+
+void appendTableEntry(QByteArray &out, std::string_view table, std::string_view name)
+{
+    appendCadGroup(out, 0, table);
+    appendCadGroup(out, 2, name);
+    appendCadInt(out, 70, 0);
+}
+
 } // namespace
 
 void CadDrawingOptions::check() const
@@ -250,12 +264,8 @@ void CadDrawing::appendHead(QByteArray &out) const
     const long double aspect = 1.5;
     const long double width = (long double)hi[0] - lo[0], height = (long double)hi[1] - lo[1];
     const double viewHeight = bounded(std::max({height * 1.1L, width * 1.1L / aspect, 10.0L * h}));
-    appendCadGroup(out, 0, "TABLE");
-    appendCadGroup(out, 2, "VPORT");
-    appendCadInt(out, 70, 1);
-    appendCadGroup(out, 0, "VPORT");
-    appendCadGroup(out, 2, "*ACTIVE");
-    appendCadInt(out, 70, 0);
+    appendTableHead(out, "VPORT", 1);
+    appendTableEntry(out, "VPORT", "*ACTIVE");
     appendCadReal(out, 10, 0);
     appendCadReal(out, 20, 0);
     appendCadReal(out, 11, 1);
@@ -268,12 +278,8 @@ void CadDrawing::appendHead(QByteArray &out) const
     appendCadReal(out, 41, double(aspect));
     appendCadGroup(out, 0, "ENDTAB");
 
-    appendCadGroup(out, 0, "TABLE");
-    appendCadGroup(out, 2, "LTYPE");
-    appendCadInt(out, 70, 1);
-    appendCadGroup(out, 0, "LTYPE");
-    appendCadGroup(out, 2, "CONTINUOUS");
-    appendCadInt(out, 70, 0);
+    appendTableHead(out, "LTYPE", 1);
+    appendTableEntry(out, "LTYPE", "CONTINUOUS");
     appendCadGroup(out, 3, "Solid line");
     appendCadInt(out, 72, 65);
     appendCadInt(out, 73, 0);
@@ -281,24 +287,16 @@ void CadDrawing::appendHead(QByteArray &out) const
     appendCadGroup(out, 0, "ENDTAB");
 
     const auto &all = layers();
-    appendCadGroup(out, 0, "TABLE");
-    appendCadGroup(out, 2, "LAYER");
-    appendCadInt(out, 70, int(std::min<size_t>(all.size(), 32767)));
+    appendTableHead(out, "LAYER", int(std::min<size_t>(all.size(), 32767)));
     for (const CadLayerTable::Layer &layer : all) {
-        appendCadGroup(out, 0, "LAYER");
-        appendCadGroup(out, 2, viewOf(layer.name));
-        appendCadInt(out, 70, 0);
+        appendTableEntry(out, "LAYER", viewOf(layer.name));
         appendCadInt(out, 62, layer.colour);
         appendCadGroup(out, 6, "CONTINUOUS");
     }
     appendCadGroup(out, 0, "ENDTAB");
 
-    appendCadGroup(out, 0, "TABLE");
-    appendCadGroup(out, 2, "STYLE");
-    appendCadInt(out, 70, 1);
-    appendCadGroup(out, 0, "STYLE");
-    appendCadGroup(out, 2, "STANDARD");
-    appendCadInt(out, 70, 0);
+    appendTableHead(out, "STYLE", 1);
+    appendTableEntry(out, "STYLE", "STANDARD");
     appendCadReal(out, 40, 0);
     appendCadReal(out, 41, 1);
     appendCadReal(out, 50, 0);
