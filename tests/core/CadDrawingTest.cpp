@@ -279,10 +279,22 @@ TEST(CadDrawing, AnotherUnitAppendsEntitiesOnLayersItDeclares)
     } line;
     QBuffer out;
     out.open(QIODevice::WriteOnly);
-    writeCadDrawing(out, [](const std::function<void(const CadPoint &)> &visit) { visit(at("1", "")); },
-                    CadDrawingOptions(), &line);
+    CadDrawingOptions options;
+    options.layerPerCode = true;
+    writeCadDrawing(out, [](const std::function<void(const CadPoint &)> &visit) { visit(at("1", "egri")); },
+                    options, &line);
     const QByteArray dxf = out.data();
     EXPECT_TRUE(dxf.contains("  0\r\nLAYER\r\n  2\r\nEGRI\r\n 70\r\n0\r\n 62\r\n3\r\n"));
+    EXPECT_TRUE(dxf.contains("  0\r\nPOINT\r\n  8\r\nEGRI-2\r\n")) << "the code keeps off the layer";
     EXPECT_TRUE(dxf.contains("  9\r\n$EXTMIN\r\n 10\r\n-500\r\n 20\r\n-600\r\n"));
     EXPECT_TRUE(dxf.endsWith(" 31\r\n3\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n"));
+}
+
+TEST(CadDrawing, ALayerOfAnotherUnitIsNeverACodesLayer)
+{
+    CadDrawingOptions options;
+    options.layerPerCode = true;
+    CadDrawing drawing(options);
+    drawing.survey(at("1", "egri"));
+    EXPECT_THROW(drawing.useLayer("EGRI", 3), KolmoError);
 }

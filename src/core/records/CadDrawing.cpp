@@ -115,8 +115,7 @@ CadDrawing::CadDrawing(const CadDrawingOptions &options) : m_options(options)
     m_options.check();
     m_layers.use("0", 7);
     // A code never takes the name of a plain layer, used or not.
-    for (const std::string_view name : {std::string_view("0"), CadPointLayer, CadNumberLayer, CadElevationLayer,
-                                        CadCodeLayer})
+    for (const std::string_view name : {CadPointLayer, CadNumberLayer, CadElevationLayer, CadCodeLayer})
         m_names.insert(bytes(name));
 }
 
@@ -147,6 +146,13 @@ void CadDrawing::grow(double x, double y, double z)
         m_max[i] = m_empty ? xyz[i] : std::max(m_max[i], xyz[i]);
     }
     m_empty = false;
+}
+
+void CadDrawing::useLayer(const QByteArray &name, int colour)
+{
+    if (m_codeLayerNames.contains(name))
+        throw KolmoError(QStringLiteral("layer %1 is a code's layer already").arg(QString::fromLatin1(name)));
+    m_layers.use(name, colour);
 }
 
 void CadDrawing::includeInExtents(double x, double y, double z)
@@ -208,6 +214,7 @@ void CadDrawing::survey(const CadPoint &point)
         } while (m_names.contains(name) || m_layers.contains(name));
     }
     m_names.insert(name);
+    m_codeLayerNames.insert(name);
     m_layers.use(name, CodeColours[m_codeLayers.size() % std::size(CodeColours)]);
     m_codeLayers.insert(code, name);
 }
@@ -433,9 +440,10 @@ void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDraw
                      const CadEntitySource *extra)
 {
     CadDrawing drawing(options);
-    points([&drawing](const CadPoint &point) { drawing.survey(point); });
+    // The other unit's layers first: no code takes their names.
     if (extra)
         extra->survey(drawing);
+    points([&drawing](const CadPoint &point) { drawing.survey(point); });
     QByteArray chunk;
     chunk.reserve(FlushSize + 4096);
     const auto flushIfFull = [&] {

@@ -22,9 +22,9 @@ class SettingsStore;
 // stay Windows-1254 bytes (see CadGroups.h for how they are written).
 //
 // Other units append entities of their own between the points and the tail
-// (appendCadGroup & co.); they declare their layers with useLayer() and take
-// their positions into the extents with includeInExtents(), both before
-// appendHead().
+// (appendCadGroup & co.); they declare their layers with useLayer() before
+// the points are surveyed and take their positions into the extents with
+// includeInExtents() before appendHead().
 
 /// What the user sets for the drawing. Lengths are drawing units (metres).
 struct CadDrawingOptions
@@ -121,8 +121,10 @@ public:
     void survey(const CadPoint &point);
     qint64 pointCount() const { return m_points; }
 
-    /// Declares a layer for entities another unit appends (before appendHead).
-    void useLayer(const QByteArray &name, int colour) { m_layers.use(name, colour); }
+    /// Declares a layer for entities another unit appends, before the points
+    /// are surveyed (so that no code takes its name). Throws KolmoError for
+    /// the name of a code's layer.
+    void useLayer(const QByteArray &name, int colour);
     /// Takes a position of another unit's entity into the extents (before appendHead).
     void includeInExtents(double x, double y, double z);
 
@@ -163,6 +165,7 @@ private:
     CadLayerTable m_layers;
     QHash<QByteArray, QByteArray> m_codeLayers;   // by the code's bytes, its layer
     QSet<QByteArray> m_names;                    // every layer name a code may not take
+    QSet<QByteArray> m_codeLayerNames;           // the names codes took
     QHash<QByteArray, int> m_nextSuffix;         // by base name, the next number to try on a collision
 };
 
@@ -176,7 +179,7 @@ class CadEntitySource
 public:
     virtual ~CadEntitySource() = default;
     /// Declares the layers used and takes the positions into the extents
-    /// (CadDrawing::useLayer, includeInExtents); called before the head.
+    /// (CadDrawing::useLayer, includeInExtents); called before the points are surveyed.
     virtual void survey(CadDrawing &drawing) const = 0;
     /// Appends the entities through appendCad* (CadGroups.h), calling
     /// `flushIfFull` now and then so that the bytes go out in blocks.
