@@ -8,7 +8,6 @@
 #include "core/records/CadDrawing.h"
 #include "core/records/RecordFormats.h"
 
-#include <QBuffer>
 #include <QSet>
 
 #include <cmath>
@@ -78,12 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } catch (const ConversionError &) {
         }
     }
-    QBuffer out;
-    out.open(QIODevice::WriteOnly);
-    writeCadDrawing(out, [&points](const std::function<void(const CadPoint &)> &visit) {
-        for (const RawPoint &p : points)
-            visit(CadPoint{p.words.number, p.words.code, p.east, p.north, p.elev});
-    }, options);
-    checkDrawing(out.data());
+    // The writer's own passes, without its megabyte of buffer per run.
+    CadDrawing drawing(options);
+    for (const RawPoint &p : points)
+        drawing.survey(CadPoint{p.words.number, p.words.code, p.east, p.north, p.elev});
+    QByteArray out;
+    drawing.appendHead(out);
+    for (const RawPoint &p : points)
+        drawing.appendPoint(out, CadPoint{p.words.number, p.words.code, p.east, p.north, p.elev});
+    drawing.appendTail(out);
+    checkDrawing(out);
     return 0;
 }
