@@ -48,7 +48,9 @@ const char Usage[] =
     "  --cad-decimals N          decimals of the elevation text (default 2; 0 to 3)\n"
     "  --cad-label-offset M      from the point to its texts (default 0.5 m)\n"
     "  --cad-line-gap M          between the stacked texts (default 0.25 m)\n"
-    "  --cad-layer-per-code      each point on layers named after its code\n"
+    "  --cad-layer-per-code      each point on a layer named after its code\n"
+    "  --cad-blocks              each point an INSERT of one block whose attributes\n"
+    "                            hold its number, elevation and code\n"
     "  --force      replace existing output files\n"
     "  -h, --help   show this help\n"
     "  --version    show the version\n"
@@ -124,6 +126,7 @@ QString parseArguments(const QStringList &args, Options &options)
         {QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}), &options.help},
         {QCommandLineOption(QStringLiteral("version")), &options.version},
         {QCommandLineOption(QStringLiteral("cad-layer-per-code")), &options.cad.layerPerCode},
+        {QCommandLineOption(QStringLiteral("cad-blocks")), &options.cad.pointBlocks},
     };
 
     QCommandLineParser parser;
@@ -170,6 +173,8 @@ QString parseArguments(const QStringList &args, Options &options)
     }
     if (options.cad.layerPerCode)
         options.cadOption = QStringLiteral("--cad-layer-per-code");
+    if (options.cad.pointBlocks)
+        options.cadOption = QStringLiteral("--cad-blocks");
     for (const auto &[option, which] : cadNumbers) {
         const QStringList values = parser.values(option);
         if (values.isEmpty())

@@ -11,6 +11,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/records/NumberEntry.cpp src/core/records/NumberEntry.h
   src/core/records/TextFile.cpp src/core/records/TextFile.h
   src/core/records/DxfStream.cpp src/core/records/DxfStream.h
+  src/core/records/CadGroups.cpp src/core/records/CadGroups.h
   src/core/records/CadDrawing.cpp src/core/records/CadDrawing.h
   src/core/records/RecordListModel.cpp src/core/records/RecordListModel.h
   src/core/layers/LayerTable.cpp src/core/layers/LayerTable.h

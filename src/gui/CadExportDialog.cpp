@@ -64,6 +64,9 @@ CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString
     m_layerPerCode = new QCheckBox(QStringLiteral("Her kod kendi katmanlarında"), this);
     m_layerPerCode->setObjectName(QStringLiteral("layerPerCode"));
     m_layerPerCode->setChecked(options.layerPerCode);
+    m_pointBlocks = new QCheckBox(QStringLiteral("Noktalar öznitelikli blok olarak (no, kot, kod)"), this);
+    m_pointBlocks->setObjectName(QStringLiteral("pointBlocks"));
+    m_pointBlocks->setChecked(options.pointBlocks);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Dosya:"), fileRow);
@@ -72,6 +75,7 @@ CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString
     form->addRow(m_offset->accessibleName() + QLatin1Char(':'), withUnit(m_offset));
     form->addRow(m_gap->accessibleName() + QLatin1Char(':'), withUnit(m_gap));
     form->addRow(QString(), m_layerPerCode);
+    form->addRow(QString(), m_pointBlocks);
 
     auto *buttons = new QDialogButtonBox(this);
     m_save = buttons->addButton(QStringLiteral("Kaydet"), QDialogButtonBox::AcceptRole);
@@ -98,6 +102,7 @@ CadDrawingOptions CadExportDialog::options() const
     options.labelOffset = length(m_offset);
     options.lineGap = length(m_gap);
     options.layerPerCode = m_layerPerCode->isChecked();
+    options.pointBlocks = m_pointBlocks->isChecked();
     return options;
 }
 

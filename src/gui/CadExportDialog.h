@@ -50,5 +50,6 @@ private:
     QLineEdit *m_offset = nullptr;
     QLineEdit *m_gap = nullptr;
     QCheckBox *m_layerPerCode = nullptr;
+    QCheckBox *m_pointBlocks = nullptr;
     QPushButton *m_save = nullptr;
 };

@@ -398,7 +398,7 @@ void ConversionWindow::saveDxf()
 void ConversionWindow::saveCadDrawing()
 {
     runStep([this] {
-        // Every converted point, deleted or not, in conversion order, as the DXF command.
+        // The points whose records are listed (deleted ones out), in conversion order.
         SettingsStore store;
         CadExportDialog dialog(readCadDrawingOptions(store, m_conversion.settingsSection), folderOf(m_conversion.file),
                                proposedSaveFile(m_conversion.file, SavedKind::CadDrawing), this);
@@ -410,7 +410,8 @@ void ConversionWindow::saveCadDrawing()
         const QString path = dialog.fileName();
         writeCadDrawingOptions(store, m_conversion.settingsSection, options);
         StepProgress busy(this, QStringLiteral("CAD çizimi yazılıyor…"));
-        saveAtomically(path, [&](QIODevice &out) { writeCadDrawing(out, cadPointsOf(m_dxf), options); });
+        const std::vector<bool> listed = m_model->listedOrigins();
+        saveAtomically(path, [&](QIODevice &out) { writeCadDrawing(out, cadPointsOf(m_dxf, listed), options); });
     }, this);
 }
 

@@ -66,7 +66,8 @@ TEST_F(CadDrawingCli, WritesTheDrawingBesideUnchangedNcnAndDxf)
                            QStringLiteral("--dxf"), path("out.dxf"), QStringLiteral("--cad-dxf"), path("cad.dxf"),
                            QStringLiteral("--cad-text-height"), QStringLiteral("0.5"), QStringLiteral("--cad-decimals"),
                            QStringLiteral("3"), QStringLiteral("--cad-label-offset"), QStringLiteral("0"),
-                           QStringLiteral("--cad-line-gap"), QStringLiteral("1"), QStringLiteral("--cad-layer-per-code")});
+                           QStringLiteral("--cad-line-gap"), QStringLiteral("1"), QStringLiteral("--cad-layer-per-code"),
+                           QStringLiteral("--cad-blocks")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(path("out.ncn")), readAll(fixture("sample.ncn")));
     EXPECT_EQ(readAll(path("out.dxf")), readAll(fixture("sample.dxf")));
@@ -76,6 +77,8 @@ TEST_F(CadDrawingCli, WritesTheDrawingBesideUnchangedNcnAndDxf)
     options.labelOffset = 0;
     options.lineGap = 1;
     options.layerPerCode = true;
+    options.pointBlocks = true;
+    // The options reach the writer (what it writes is read back by independent readers in cad_readback).
     EXPECT_EQ(readAll(path("cad.dxf")), drawingOf(fixture("sample.MES"), options));
     EXPECT_EQ(files(), QStringList({QStringLiteral("cad.dxf"), QStringLiteral("out.dxf"), QStringLiteral("out.ncn")}));
 }
@@ -137,6 +140,8 @@ TEST_F(CadDrawingCli, UsageErrors)
          "--cad-dxf goes only with the ncn command"},
         {"option without --cad-dxf", base + QStringList{QStringLiteral("--cad-layer-per-code")},
          "option '--cad-layer-per-code' goes only with --cad-dxf"},
+        {"blocks without --cad-dxf", base + QStringList{QStringLiteral("--cad-blocks")},
+         "option '--cad-blocks' goes only with --cad-dxf"},
         {"not a number", base + cad + QStringList{QStringLiteral("--cad-text-height"), QStringLiteral("big")},
          "option '--cad-text-height' needs a number"},
         {"number missing", base + cad + QStringList{QStringLiteral("--cad-line-gap")},

@@ -703,7 +703,7 @@ TEST_F(ConversionWindowTest, SavesTheBytesOfTheBatchConverter)
     EXPECT_NE(read(path("batch.csv")), QByteArray("<missing>"));
 }
 
-TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoint)
+TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsTheListedRecords)
 {
     for (const bool raw : {false, true}) {
         window->setDxfOffered(raw);
@@ -711,7 +711,7 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
     }
     openBytes(ThreeRaw);
     pressRow(0);
-    trigger("deleteAction");   // deleted from the list, still in the drawing
+    trigger("deleteAction");   // point 10 leaves the list, and so the drawing
     trigger("sortAction");
     ASSERT_EQ(window->records().size(), 2);
 
@@ -725,6 +725,7 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
         QString keptName;          // what the entries held then
         QString keptHeight;
         const QWidget *dialog = nullptr;
+        bool pointBlocks = false;
     };
     // Fills in the dialog (the text height with a decimal comma) and presses
     // Kaydet, once more when it stayed open, or İptal.
@@ -735,10 +736,12 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileName"));
             auto *height = dialog->findChild<QLineEdit *>(QStringLiteral("textHeight"));
             auto *perCode = dialog->findChild<QCheckBox *>(QStringLiteral("layerPerCode"));
-            seen = {name->text(), height->text(), perCode->isChecked(), false, {}, {}, dialog};
+            auto *blocks = dialog->findChild<QCheckBox *>(QStringLiteral("pointBlocks"));
+            seen = {name->text(), height->text(), perCode->isChecked(), false, {}, {}, dialog, blocks->isChecked()};
             name->setText(file);
             height->setText(QStringLiteral("2,5"));
             perCode->setChecked(true);
+            blocks->setChecked(true);
             if (!accept) {
                 dialog->reject();
                 return;
@@ -762,27 +765,27 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
     EXPECT_FALSE(first.layerPerCode);
     EXPECT_FALSE(first.stayedOpen);
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("drawing.dxf"))));
+    EXPECT_FALSE(first.pointBlocks) << "plain texts by default";
 
-    // The same bytes as the drawing of the three raw points, in conversion order.
-    CadDrawingOptions options;
-    options.textHeight = 2.5;
-    options.layerPerCode = true;
-    QBuffer expected;
-    expected.open(QIODevice::WriteOnly);
-    writeCadDrawing(expected, [](const std::function<void(const CadPoint &)> &visit) {
-        for (const QByteArray &line : {RawTen, RawNine, RawHundred}) {
-            const std::optional<RawPoint> p = readRawPoint(viewOf(line));
-            visit(CadPoint{p->words.number, p->words.code, p->east, p->north, p->elev});
-        }
-    }, options);
+    // Points 9 and 100 as blocks in conversion order, their codes on their layers; point 10 is out.
     const QByteArray written = read(path("drawing.dxf"));
-    EXPECT_EQ(written, expected.data());
-    EXPECT_TRUE(written.contains("\r\n  1\r\nK\xDE\xF0\xFD\r\n")) << "code bytes stay Windows-1254";
+    QByteArrayList inserts, numbers;
+    const QByteArrayList lines = written.split('\n');
+    for (qsizetype i = 0; i + 3 < lines.size(); i += 2) {
+        if (lines[i].trimmed() == "0" && lines[i + 1].trimmed() == "INSERT")
+            inserts << lines[i + 3].trimmed();
+        if (lines[i].trimmed() == "1" && lines[i + 1].trimmed() != "AC1009" && !lines[i + 1].trimmed().isEmpty())
+            numbers << lines[i + 1].trimmed();
+    }
+    EXPECT_EQ(inserts, (QByteArrayList{"NOKTA", "KSGI"}));   // the layer of KŞğı
+    EXPECT_EQ(numbers, (QByteArrayList{"9", "5.00", "100", "3.00", "K\xDE\xF0\xFD"}));
+    EXPECT_EQ(window->dxfBuffer().pointCount(), 3) << "the plain DXF keeps the deleted point";
 
     // Options are remembered; cancelling the dialog writes nothing.
     answer(second, path("other.dxf"), false);
     EXPECT_EQ(second.textHeight, QStringLiteral("2.5"));
     EXPECT_TRUE(second.layerPerCode);
+    EXPECT_TRUE(second.pointBlocks);
     EXPECT_FALSE(QFile::exists(path("other.dxf")));
 
     // An existing file: the question comes above the open dialog; İptal keeps
