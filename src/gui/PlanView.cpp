@@ -323,7 +323,10 @@ void PlanView::paintBoxPressed(QMouseEvent *event)
         return;
     }
     QApplication::beep();
-    runStep([&] { setPanel(2, formatGeneral(estimateElevation(m_viewport.pointerNorth, m_viewport.pointerEast))); }, this);
+    runStep([&] {
+        if (const std::optional<double> elevation = estimateElevation(m_viewport.pointerNorth, m_viewport.pointerEast))
+            setPanel(2, formatGeneral(*elevation));
+    }, this);
 }
 
 void PlanView::paintBoxMoved(QMouseEvent *event)
@@ -423,7 +426,7 @@ void PlanView::closeWindow()
 
 // ---- Helpers ----
 
-double PlanView::estimateElevation(double north, double east)
+std::optional<double> PlanView::estimateElevation(double north, double east)
 {
     return ::estimateElevation(parsedRecords(), north, east);
 }

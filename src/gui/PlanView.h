@@ -60,8 +60,8 @@ public:
     /// conversion window replaces it before showing the view; closing empties it.
     QByteArrayList records;
 
-    /// Elevation estimate at a plan position (metres), from `records`.
-    double estimateElevation(double north, double east);
+    /// Elevation estimate at a plan position (metres), from `records`; none without records.
+    std::optional<double> estimateElevation(double north, double east);
 
     /// `records` as read for drawing; read again only when the list has changed.
     const PlotRecords &parsedRecords();
