@@ -134,27 +134,23 @@ void PlanView::prepareOverview()
     }, this);
     m_dataExtent = m_viewport.extent;
     clearFoundMark();
-    m_keepZoomOnActivation = false;
     loadEqualScale();
     m_paintBox->update();
 }
 
 void PlanView::maximiseAndFit()
 {
-    if (m_keepZoomOnActivation) {  // back from the find's question: keep what it showed
-        m_keepZoomOnActivation = false;
-        return;
-    }
     if (!(windowState() & Qt::WindowMaximized)) {
         // The window system may maximise later; the resize that follows then fits and stores again.
         m_activationPending = true;
         setWindowState(windowState() | Qt::WindowMaximized);
     }
+    // The view comes back active from every dialog, question and print: a
+    // zoomed view stays as the user left it. Only the overview follows the window.
+    if (m_viewport.zoomFactor > 1)
+        return;
     fitPaintBox();
-    runStep([&] {
-        store().WriteNumber(m_conversion.settingsSection, WidthValue, m_paintBox->width());
-        store().WriteNumber(m_conversion.settingsSection, HeightValue, m_paintBox->height());
-    }, this);
+    storeOverviewSize();
 }
 
 void PlanView::keepProportion()
@@ -175,14 +171,31 @@ void PlanView::keepProportion()
             m_inResize = false;
         }
     }
-    fitPaintBox();
+    if (m_viewport.zoomFactor > 1) {
+        // Zoomed: the same magnification of the new overview, around the middle of what was visible.
+        const QSize overview = m_scrollArea->maximumViewportSize();
+        if (m_paintBox->size() != overview * m_viewport.zoomFactor) {
+            const QSize visible = m_scrollArea->viewport()->size();
+            zoomAround(m_viewport.zoomFactor, QPoint(m_scrollArea->horizontalScrollBar()->value() + visible.width() / 2,
+                                                     m_scrollArea->verticalScrollBar()->value() + visible.height() / 2));
+        }
+    } else {
+        fitPaintBox();
+    }
     if (m_activationPending && (windowState() & Qt::WindowMaximized)) {
         m_activationPending = false;
-        runStep([&] {
-            store().WriteNumber(m_conversion.settingsSection, WidthValue, m_paintBox->width());
-            store().WriteNumber(m_conversion.settingsSection, HeightValue, m_paintBox->height());
-        }, this);
+        storeOverviewSize();
     }
+}
+
+void PlanView::storeOverviewSize()
+{
+    // What the paint box fits to at the overview, also while the view is zoomed.
+    const QSize overview = m_scrollArea->maximumViewportSize();
+    runStep([&] {
+        store().WriteNumber(m_conversion.settingsSection, WidthValue, overview.width());
+        store().WriteNumber(m_conversion.settingsSection, HeightValue, overview.height());
+    }, this);
 }
 
 void PlanView::handleKey(QKeyEvent *event)

@@ -51,7 +51,7 @@ protected:
 
     void SetUp() override
     {
-        setPointNumberAsker([this](QWidget *) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
+        setPointNumberAsker([this](QWidget *, const QString &) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
         PlanViewFixture::SetUp();
     }
     void TearDown() override
