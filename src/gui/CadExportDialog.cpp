@@ -1,6 +1,7 @@
 #include "gui/CadExportDialog.h"
 
 #include "gui/Dialogs.h"
+#include "gui/Help.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -35,6 +36,7 @@ CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString
 {
     setObjectName(QStringLiteral("CadExportDialog"));
     setWindowTitle(QStringLiteral("CAD Çizimi (DXF)"));
+    addHelpKey(this, HelpCadDrawing);
 
     m_file = new QLineEdit(fileName, this);
     m_file->setObjectName(QStringLiteral("fileName"));

@@ -1,6 +1,7 @@
 #include "gui/ConversionWindow.h"
 
 #include "gui/Dialogs.h"
+#include "gui/Help.h"
 #include "core/app/OpenConversion.h"
 #include "core/KolmoError.h"
 #include "gui/Resources.h"
@@ -183,6 +184,7 @@ ConversionWindow::ConversionWindow(OpenConversion &conversion, PrintSettings &pr
     connect(m_cadDrawingAction, &QAction::triggered, this, &ConversionWindow::saveCadDrawing);
     connect(m_exitAction, &QAction::triggered, this, &ConversionWindow::closeWindow);
     connect(m_printAction, &QAction::triggered, this, &ConversionWindow::printRecords);
+    addHelpKey(this, HelpConversionWindow);
 }
 
 ConversionWindow::~ConversionWindow() = default;

@@ -53,6 +53,7 @@ PlanView::PlanView(PrintSettings &printSettings, const OpenConversion &conversio
     setFrameMode(m_printFrame.get());
     m_printFrame->addMenuItem(*m_popupMenu);
     addNavigationCommands();
+    addHelpKey(this, HelpContents);
 }
 
 PlanView::~PlanView()
@@ -205,9 +206,6 @@ void PlanView::handleKey(QKeyEvent *event)
     QScrollBar *horizontal = m_scrollArea->horizontalScrollBar();
     const QRect outer = frameGeometry();
     switch (event->key()) {
-    case Qt::Key_F1:
-        showHelp(0, this);
-        break;
     case Qt::Key_Up:
         vertical->setValue(vertical->value() - rounded(outer.height() / 4.0L));
         break;
