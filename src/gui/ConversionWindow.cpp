@@ -89,6 +89,7 @@ public:
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_dialog.emplace(label, QString(), 0, Steps, parent);
         m_dialog->setWindowTitle(parent->windowTitle());
+        fitTitle(&*m_dialog);
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setMinimumDuration(1000);
         m_dialog->setAutoClose(false);

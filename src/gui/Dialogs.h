@@ -76,6 +76,10 @@ struct FileRequest
     QString fileName;      ///< proposed file name (may be empty)
 };
 
+/// Makes `window` at least wide enough for the window manager to show its
+/// whole title beside its buttons (a small progress dialog cut it short).
+void fitTitle(QWidget *window);
+
 /// Shows a file dialog; returns the chosen path, or an empty text on cancel.
 /// The save dialog never asks about overwriting (the windows ask themselves).
 QString chooseFile(QWidget *parent, const FileRequest &request);
