@@ -27,16 +27,6 @@
 
 namespace {
 
-/// Points every 50 m over 1000 … 2000 east and 5000 … 5300 north, named by position.
-QByteArrayList gridRecords()
-{
-    QByteArrayList lines;
-    for (int north = 5000; north <= 5300; north += 50)
-        for (int east = 1000; east <= 2000; east += 50)
-            lines << QStringLiteral("E%1N%2 %1.000 %2.000 %3.25").arg(east).arg(north).arg(north - 5000).toLatin1();
-    return lines;
-}
-
 /// What the user sees of the view.
 struct ViewState
 {
@@ -119,19 +109,6 @@ protected:
         key(form.get(), Qt::Key_Right);
         key(form.get(), Qt::Key_Down);
     }
-    /// Another window becomes active and then the view again, as when a dialog
-    /// or question shown from the view closes.
-    void leaveAndReturn()
-    {
-        QWidget other;
-        other.show();
-        QApplication::setActiveWindow(&other);
-        QApplication::processEvents();
-        ASSERT_FALSE(form->isActiveWindow());
-        QApplication::setActiveWindow(form.get());
-        QApplication::processEvents();
-        ASSERT_TRUE(form->isActiveWindow());
-    }
     ViewState state()
     {
         paintBox()->repaint();  // paints what is visible; sets the scale and the marker size  // a paint sets the scale and the marker size
@@ -165,7 +142,7 @@ protected:
 
 TEST_F(PlanViewState, ZoomAndScrollOutliveDialogsQuestionsAndPrints)
 {
-    open(gridRecords());
+    open(stretchedGrid());
     const ViewState overview = state();
     zoomAndScroll();
     const ViewState zoomed = state();
@@ -221,7 +198,7 @@ TEST_F(PlanViewState, ZoomAndScrollOutliveDialogsQuestionsAndPrints)
 
     // A new set of records is fitted anew: the overview.
     form->close();
-    QByteArrayList fewer = gridRecords();
+    QByteArrayList fewer = stretchedGrid();
     fewer.removeLast();
     open(fewer);
     leaveAndReturn();
@@ -239,7 +216,7 @@ TEST_F(PlanViewState, FindProposesTheNumberAskedForLast)
         proposals << proposed;
         return answers.isEmpty() ? QString() : answers.takeFirst();
     });
-    open(gridRecords());
+    open(stretchedGrid());
     answers << QStringLiteral("E1500N5150") << QStringLiteral(" YOK ");
     for (int i = 0; i < 4; ++i)
         action("findPointAction")->trigger();

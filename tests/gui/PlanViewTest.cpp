@@ -425,14 +425,7 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     // Activated again while maximised (no resize follows): stored again.
     SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, width, 1);
     SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, height, 1);
-    QWidget other;
-    other.show();
-    QApplication::setActiveWindow(&other);
-    QApplication::processEvents();
-    ASSERT_FALSE(form->isActiveWindow());
-    QApplication::setActiveWindow(form.get());
-    QApplication::processEvents();
-    ASSERT_TRUE(form->isActiveWindow());
+    leaveAndReturn();
     EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, width, -1), overview.width());
     EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, height, -1), overview.height());
 }
