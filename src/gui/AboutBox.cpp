@@ -1,5 +1,6 @@
 #include "gui/AboutBox.h"
 
+#include "gui/Help.h"
 #include "gui/Resources.h"
 #include "core/app/Version.h"
 
@@ -15,6 +16,7 @@ AboutBox::AboutBox(QWidget *parent)
 {
     registerResources();
     setObjectName(QStringLiteral("aboutBox"));
+    addHelpKey(this, HelpContents);
     setFixedSize(303, 85);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);

@@ -2,6 +2,7 @@
 
 #include "core/records/NumberEntry.h"
 #include "gui/Dialogs.h"
+#include "gui/Help.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -44,6 +45,7 @@ CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString
 {
     setObjectName(QStringLiteral("CadExportDialog"));
     setWindowTitle(QStringLiteral("CAD Çizimi (DXF)"));
+    addHelpKey(this, HelpCadDrawing);
 
     m_file = new QLineEdit(fileName, this);
     m_file->setObjectName(QStringLiteral("fileName"));

@@ -1,6 +1,7 @@
 #include "gui/ConversionWindow.h"
 
 #include "gui/Dialogs.h"
+#include "gui/Help.h"
 #include "core/app/OpenConversion.h"
 #include "core/KolmoError.h"
 #include "gui/Resources.h"
@@ -88,6 +89,7 @@ public:
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_dialog.emplace(label, QString(), 0, Steps, parent);
         m_dialog->setWindowTitle(parent->windowTitle());
+        fitTitle(&*m_dialog);
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setMinimumDuration(1000);
         m_dialog->setAutoClose(false);
@@ -183,6 +185,7 @@ ConversionWindow::ConversionWindow(OpenConversion &conversion, PrintSettings &pr
     connect(m_cadDrawingAction, &QAction::triggered, this, &ConversionWindow::saveCadDrawing);
     connect(m_exitAction, &QAction::triggered, this, &ConversionWindow::closeWindow);
     connect(m_printAction, &QAction::triggered, this, &ConversionWindow::printRecords);
+    addHelpKey(this, HelpConversionWindow);
 }
 
 ConversionWindow::~ConversionWindow() = default;

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWindow>
@@ -123,6 +126,40 @@ int execAbove(QDialog *dialog, QWidget *owner)
     return dialog->exec();
 }
 
+void fitTitle(QWidget *window)
+{
+    // The title bar's font is the window manager's: a bold one of the
+    // application's size is close. Its icon and buttons take about as much as
+    // eight lines of text are high.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int needed = metrics.horizontalAdvance(window->windowTitle()) + 8 * metrics.height();
+    window->setMinimumWidth(std::max(window->minimumWidth(), needed));
+}
+
+namespace {
+
+/// The file dialog at a size where the columns of its detailed list (name,
+/// size, type, date) are whole, within the screen.
+void fitFileDialog(QFileDialog &dialog, QWidget *parent)
+{
+    const QFontMetrics metrics(dialog.font());
+    QSize size(metrics.averageCharWidth() * 110, metrics.height() * 30);
+    if (const QScreen *screen = parent ? parent->screen() : dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    dialog.resize(size.expandedTo(dialog.sizeHint()));
+    // The name takes what the other columns leave.
+    if (auto *list = dialog.findChild<QTreeView *>()) {
+        list->header()->setStretchLastSection(false);
+        list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < list->header()->count(); ++column)
+            list->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
+} // namespace
+
 bool isFileOfFilter(const QString &fileName, const QString &filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -155,6 +192,7 @@ QString chooseFile(QWidget *parent, const FileRequest &given)
     }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
+    fitFileDialog(dialog, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -80,6 +80,10 @@ struct FileRequest
 /// in any letter case: a file of the kinds the dialog offers.
 bool isFileOfFilter(const QString &fileName, const QString &filter);
 
+/// Makes `window` at least wide enough for the window manager to show its
+/// whole title beside its buttons (a small progress dialog cut it short).
+void fitTitle(QWidget *window);
+
 /// Shows a file dialog; returns the chosen path, or an empty text on cancel.
 /// A proposed file name that is not of the filter's kinds is not proposed
 /// (the chooser, real or replaced, sees it empty), so a dialog never leads

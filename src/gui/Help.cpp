@@ -2,14 +2,19 @@
 
 #include "gui/Dialogs.h"
 #include "core/app/Version.h"
+#include "core/app/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QUrl>
+
+#include <optional>
 
 namespace {
 
@@ -22,11 +27,110 @@ QString &helpFilePath()
 constexpr Qt::WindowFlags HelpWindowFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
-QPointer<QTextBrowser> &helpWindow()
+/// Size of the help window until the user gives it another.
+constexpr QSize HelpSize(640, 560);
+/// A window manager may shift a window a little from where it was asked to
+/// open; a move further than this was the user's.
+constexpr int UserMoveDistance = 24;
+
+/// Where the user left the help window, for its next opening in this run.
+struct HelpPlace
 {
-    static QPointer<QTextBrowser> window;
+    QSize size = HelpSize;
+    std::optional<QPoint> movedTo;  ///< frame position, when the user moved it
+};
+
+HelpPlace &lastPlace()
+{
+    static HelpPlace place;
+    return place;
+}
+
+/// The help page: Esc closes it, and closing remembers its size and, when the
+/// user moved it, its position.
+class HelpWindow : public QTextBrowser
+{
+public:
+    explicit HelpWindow(QWidget *parent) : QTextBrowser(parent) {}
+
+    /// Opens beside `served` (a shown window), or where the user moved it last.
+    void placeFor(const QWidget *served)
+    {
+        HelpPlace &place = lastPlace();
+        resize(place.size);
+        const QScreen *screen = served ? served->screen() : this->screen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        m_placedSize = place.size;
+        if (place.movedTo && area.intersects(QRect(*place.movedTo, place.size))) {
+            m_placedAt = *place.movedTo;
+        } else if (served && served->isVisible()) {
+            // Decorations as thick as the served window's: the same window manager draws both.
+            const QRect frame = served->frameGeometry();
+            const QSize decoration = frame.size() - served->geometry().size();
+            const QRect beside = placeBeside(frame, place.size + decoration, area);
+            resize(beside.size() - decoration);
+            m_placedAt = beside.topLeft();
+            m_placedSize = size();
+        } else {
+            return;
+        }
+        move(*m_placedAt);  // a window's position is its frame's
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            close();
+            return;
+        }
+        QTextBrowser::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        HelpPlace &place = lastPlace();
+        if (size() != m_placedSize)  // resized by the user, not shrunk to fit beside a window
+            place.size = size();
+        if (m_placedAt && (pos() - *m_placedAt).manhattanLength() > UserMoveDistance)
+            place.movedTo = pos();
+        QTextBrowser::closeEvent(event);
+    }
+
+private:
+    std::optional<QPoint> m_placedAt;
+    QSize m_placedSize;
+};
+
+QPointer<HelpWindow> &helpWindow()
+{
+    static QPointer<HelpWindow> window;
     return window;
 }
+
+/// F1 on a window, or on any of its controls that leaves the key alone.
+class HelpKey : public QObject
+{
+public:
+    HelpKey(QWidget *window, int topic) : QObject(window), m_topic(topic) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_F1 && key->modifiers() == Qt::NoModifier) {
+                showHelp(m_topic, static_cast<QWidget *>(watched));
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_topic;
+};
 
 } // namespace
 
@@ -67,9 +171,10 @@ void showHelp(int topic, QWidget *asking)
     // above it (also when that window stays on top of others), it takes input
     // beside a modal dialog, and it goes with the main window.
     QWidget *owner = askingWindow(asking);
-    QPointer<QTextBrowser> &window = helpWindow();
+    QPointer<HelpWindow> &window = helpWindow();
+    const bool wasVisible = window && window->isVisible();
     if (!window) {
-        window = new QTextBrowser(owner);
+        window = new HelpWindow(owner);
         window->setObjectName(QStringLiteral("HelpWindow"));
         // A dialog-type window: the window manager keeps it above the window
         // it belongs to (a plain window is not marked as belonging to one).
@@ -77,13 +182,15 @@ void showHelp(int topic, QWidget *asking)
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setOpenExternalLinks(true);
         window->setWindowTitle(QStringLiteral("Kolmo Yardım"));
-        window->resize(640, 560);
     } else if (window->parentWidget() != owner) {
-        const bool wasVisible = window->isVisible();
-        window->setParent(owner, HelpWindowFlags);
+        const QPoint at = window->pos();
+        window->setParent(owner, HelpWindowFlags);  // hides it
         if (wasVisible)
-            window->show();
+            window->move(at);  // stays where the user sees it
     }
+    if (!wasVisible)
+        window->placeFor(owner);
+    window->setFocus();  // Esc and the arrows work at once
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     if (topic != 0)
         url.setFragment(QStringLiteral("konu%1").arg(topic));
@@ -93,4 +200,9 @@ void showHelp(int topic, QWidget *asking)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void addHelpKey(QWidget *window, int topic)
+{
+    new HelpKey(window, topic);
 }

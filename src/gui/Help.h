@@ -13,9 +13,22 @@ void setHelpFile(const QString &path);
 /// neither exists, the one in the program's folder.
 QString locateHelpFile();
 
-/// Opens the help window at `topic`: 0 is the contents page, any other number
-/// the anchor "konu<topic>" (the layers dialog uses 9). The window is not
-/// modal and stays usable while a modal dialog is open. A missing help file
-/// is reported in a message box naming it. The window belongs to the window of
-/// `asking` (see askingWindow) and is kept above it.
-void showHelp(int topic = 0, QWidget *asking = nullptr);
+/// Topics of the help page: 0 the contents, any other number n the anchor "konu<n>".
+enum HelpTopic : int {
+    HelpContents = 0,
+    HelpConversionWindow = 4,
+    HelpLayersDialog = 9,
+    HelpCadDrawing = 12,
+};
+
+/// Opens the help window at `topic`. The window is not modal and stays
+/// usable while a modal dialog is open; Esc closes it. A missing help file is
+/// reported in a message box naming it. The window belongs to the window of
+/// `asking` (see askingWindow) and is kept above it. Opened anew, it comes up
+/// beside that window (placeBeside), or where the user last moved it in this
+/// run, in the size the user last gave it; already open, it stays where it is.
+void showHelp(int topic = HelpContents, QWidget *asking = nullptr);
+
+/// F1 in `window`, or in any of its controls that leaves the key alone,
+/// opens the help at `topic`.
+void addHelpKey(QWidget *window, int topic);

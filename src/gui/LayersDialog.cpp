@@ -27,9 +27,11 @@
 
 namespace {
 
+// The designed sizes, the least each gets: a wider font or another scale
+// widens them so that no title or name is cut.
 const int ColumnWidths[5] = {45, 87, 143, 43, 45};
 const int RowHeight = 15;
-const int HelpTopic = 9;
+const QSize DesignedSize(378, 141);
 
 // Texts of the "Açık" column. The load writes the variant with two trailing
 // blanks; a click in the grid writes the plain one.
@@ -272,7 +274,6 @@ LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion,
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(378, 141);
     QFont dialogFont(QStringLiteral("MS Sans Serif"), 8);
     dialogFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
     setFont(dialogFont);
@@ -302,6 +303,9 @@ LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion,
         }
     }
     grid->viewport()->installEventFilter(this);
+    // One Tab stop: Tab goes on to the buttons, the arrows move inside the grid.
+    grid->installEventFilter(this);
+    ui->layerTabs->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     // The colour boxes sit in the "Renk" cells of the layer rows.
     // Created after the grid, so it outlives the boxes when the dialog goes.
@@ -312,6 +316,9 @@ LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion,
     int widest = 0;
     for (const NamedColour &c : choices)
         widest = std::max(widest, metrics.horizontalAdvance(c.name));
+    int longestPaletteName = 0;
+    for (size_t i = 0; i < 16 && i < choices.size(); ++i)
+        longestPaletteName = std::max(longestPaletteName, int(choices[i].name.size()));
     void (LayersDialog::*const handlers[5])() = {nullptr, &LayersDialog::colourBox1Changed, &LayersDialog::colourBox2Changed,
                                               &LayersDialog::colourBox3Changed, &LayersDialog::colourBox4Changed};
     for (int n = 1; n <= 4; ++n) {
@@ -322,6 +329,11 @@ LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion,
         // The list was set up for the menu-like popup, which has no scroll bar.
         box->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         box->setMaxVisibleItems(16);
+        // Reached from the grid (Space on its "Renk" cell), not by Tab.
+        box->setFocusPolicy(Qt::NoFocus);
+        // Closed, it shows the longest palette name whole.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(longestPaletteName);
         for (const NamedColour &c : choices) {
             box->addItem(swatch(c.rgb), c.name, QVariant::fromValue(uint(c.rgb)));
             box->setItemData(box->count() - 1, QSize(widest + 32, 16), Qt::SizeHintRole);
@@ -340,7 +352,9 @@ LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion,
     connect(ui->applyButton, &QPushButton::clicked, this, &LayersDialog::applyClicked);
     connect(ui->cancelButton, &QPushButton::clicked, this, &LayersDialog::cancelClicked);
 
+    addHelpKey(this, HelpLayersDialog);
     buildGrid();
+    fitToContent();
 }
 
 LayersDialog::~LayersDialog() = default;
@@ -374,9 +388,62 @@ void LayersDialog::showEvent(QShowEvent *event)
 
 bool LayersDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->layerGrid->viewport() && event->type() == QEvent::MouseButtonRelease)
-        gridReleased(static_cast<QMouseEvent *>(event)->position().toPoint());
+    QTableWidget *grid = ui->layerGrid;
+    if (watched == grid->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const QModelIndex cell = grid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (cell.isValid())
+            cellChosen(cell.column(), cell.row());
+    } else if (watched == grid && event->type() == QEvent::KeyPress) {
+        // Space does on the current cell what a click does; on a colour it opens the list.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+            const int column = grid->currentColumn(), row = grid->currentRow();
+            if (column == 1 && row >= 1 && row <= 4)
+                m_colourBoxes[row]->showPopup();
+            else if (column >= 0 && row >= 0)
+                cellChosen(column, row);
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
+}
+
+void LayersDialog::fitToContent()
+{
+    QTableWidget *grid = ui->layerGrid;
+    const QFontMetrics metrics(grid->font());
+    // An item view leaves this much room on each side of a cell's text, and the grid line takes one pixel.
+    const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int gridLine = grid->showGrid() ? 1 : 0;
+    int width = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        QStringList texts;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            texts << grid->item(r, c)->text();
+        if (c == 3)
+            texts << On << OnAfterLoad << Off;
+        if (c == 4)
+            texts << ActiveMark;
+        int w = ColumnWidths[c];
+        for (const QString &text : texts)
+            w = std::max(w, metrics.horizontalAdvance(text) + 2 * textMargin + gridLine);
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (const QWidget *box = grid->cellWidget(r, c))
+                w = std::max(w, box->sizeHint().width() + gridLine);
+        grid->setColumnWidth(c, w);
+        width += w;
+    }
+    int height = std::max(RowHeight, metrics.height() + 2 + gridLine);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (const QWidget *box = grid->cellWidget(r, c))
+                height = std::max(height, box->minimumSizeHint().height() + gridLine);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        grid->setRowHeight(r, height);
+    const int frame = 2 * grid->frameWidth();
+    grid->setMinimumSize(width + frame, height * grid->rowCount() + frame);
+    grid->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    setFixedSize(layout()->totalSizeHint().expandedTo(DesignedSize));
 }
 
 void LayersDialog::centreOnScreen()
@@ -415,6 +482,9 @@ void LayersDialog::prepareShow()
             setCell(4, m_layers.ActiveLayer, ActiveMark);
         loadLayers();
     }, this);
+    // The keyboard starts on the first layer's "Açık": Space switches it.
+    ui->layerGrid->setCurrentCell(1, 3);
+    ui->layerGrid->setFocus();
 }
 
 void LayersDialog::loadLayers()
@@ -438,13 +508,8 @@ void LayersDialog::selectColours()
     }
 }
 
-void LayersDialog::gridReleased(const QPoint &pos)
+void LayersDialog::cellChosen(int c, int r)
 {
-    const QModelIndex cell = ui->layerGrid->indexAt(pos);
-    if (!cell.isValid())
-        return;
-    const int c = cell.column();
-    const int r = cell.row();
     int *visible = m_layers.EditVisible;
     if (c == 4 && r >= 1) {
         m_layers.EditActiveLayer = r;
@@ -506,14 +571,4 @@ void LayersDialog::applyClicked()
 void LayersDialog::cancelClicked()
 {
     done(mrCancel);
-}
-
-void LayersDialog::keyPressEvent(QKeyEvent *event)
-{
-    // F1 anywhere in the dialog: no control uses it, so it arrives here.
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
-        showHelp(HelpTopic, this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

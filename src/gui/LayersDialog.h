@@ -37,14 +37,14 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildGrid();
     void prepareShow();
     void loadLayers();
-    /// A mouse release at `pos` (grid viewport coordinates).
-    void gridReleased(const QPoint &pos);
+    /// A click (mouse release) or Space on grid cell (`column`, `row`).
+    void cellChosen(int column, int row);
+    void fitToContent();
     void colourBox1Changed();
     void colourBox2Changed();
     void colourBox3Changed();

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -118,6 +117,7 @@ MainWindow::MainWindow(OpenConversion &conversion, const QString &commandLineFil
     connect(m_convertNcnAction, &QAction::triggered, this, &MainWindow::convertNcnFile);
     connect(m_exitAction, &QAction::triggered, this, &MainWindow::exitProgram);
     connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAboutBox);
+    addHelpKey(this, HelpContents);
 
     // Linux gives programs no window menu of their own: the context menu of
     // the photograph and the status line carries its "&Hakkında" item.
@@ -282,17 +282,4 @@ void MainWindow::showAboutBox()
 {
     if (m_aboutBox)
         execAbove(m_aboutBox, this);
-}
-
-void MainWindow::keyPressEvent(QKeyEvent *event)
-{
-    handleKey(event->key(), event->modifiers());
-    QMainWindow::keyPressEvent(event);
-}
-
-void MainWindow::handleKey(int Key, Qt::KeyboardModifiers Shift)
-{
-    Q_UNUSED(Shift);
-    if (Key == Qt::Key_F1)
-        showHelp(0, this);
 }

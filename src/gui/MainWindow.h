@@ -51,7 +51,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void startSession();
@@ -61,7 +60,6 @@ private:
     void convertNcnFile();
     void exitProgram();
     void showAboutBox();
-    void handleKey(int Key, Qt::KeyboardModifiers Shift);
 
     void runConversionCommand(const FileRequest &dialog, bool raw);
     void showConversionWindow();

@@ -53,6 +53,7 @@ PlanView::PlanView(PrintSettings &printSettings, const OpenConversion &conversio
     setFrameMode(m_printFrame.get());
     m_printFrame->addMenuItem(*m_popupMenu);
     addNavigationCommands();
+    addHelpKey(this, HelpContents);
 }
 
 PlanView::~PlanView()
@@ -134,27 +135,23 @@ void PlanView::prepareOverview()
     }, this);
     m_dataExtent = m_viewport.extent;
     clearFoundMark();
-    m_keepZoomOnActivation = false;
     loadEqualScale();
     m_paintBox->update();
 }
 
 void PlanView::maximiseAndFit()
 {
-    if (m_keepZoomOnActivation) {  // back from the find's question: keep what it showed
-        m_keepZoomOnActivation = false;
-        return;
-    }
     if (!(windowState() & Qt::WindowMaximized)) {
         // The window system may maximise later; the resize that follows then fits and stores again.
         m_activationPending = true;
         setWindowState(windowState() | Qt::WindowMaximized);
     }
+    // The view comes back active from every dialog, question and print: a
+    // zoomed view stays as the user left it. Only the overview follows the window.
+    if (m_viewport.zoomFactor > 1)
+        return;
     fitPaintBox();
-    runStep([&] {
-        store().WriteNumber(m_conversion.settingsSection, WidthValue, m_paintBox->width());
-        store().WriteNumber(m_conversion.settingsSection, HeightValue, m_paintBox->height());
-    }, this);
+    storeOverviewSize();
 }
 
 void PlanView::keepProportion()
@@ -175,14 +172,31 @@ void PlanView::keepProportion()
             m_inResize = false;
         }
     }
-    fitPaintBox();
+    if (m_viewport.zoomFactor > 1) {
+        // Zoomed: the same magnification of the new overview, around the middle of what was visible.
+        const QSize overview = m_scrollArea->maximumViewportSize();
+        if (m_paintBox->size() != overview * m_viewport.zoomFactor) {
+            const QSize visible = m_scrollArea->viewport()->size();
+            zoomAround(m_viewport.zoomFactor, QPoint(m_scrollArea->horizontalScrollBar()->value() + visible.width() / 2,
+                                                     m_scrollArea->verticalScrollBar()->value() + visible.height() / 2));
+        }
+    } else {
+        fitPaintBox();
+    }
     if (m_activationPending && (windowState() & Qt::WindowMaximized)) {
         m_activationPending = false;
-        runStep([&] {
-            store().WriteNumber(m_conversion.settingsSection, WidthValue, m_paintBox->width());
-            store().WriteNumber(m_conversion.settingsSection, HeightValue, m_paintBox->height());
-        }, this);
+        storeOverviewSize();
     }
+}
+
+void PlanView::storeOverviewSize()
+{
+    // What the paint box fits to at the overview, also while the view is zoomed.
+    const QSize overview = m_scrollArea->maximumViewportSize();
+    runStep([&] {
+        store().WriteNumber(m_conversion.settingsSection, WidthValue, overview.width());
+        store().WriteNumber(m_conversion.settingsSection, HeightValue, overview.height());
+    }, this);
 }
 
 void PlanView::handleKey(QKeyEvent *event)
@@ -192,9 +206,6 @@ void PlanView::handleKey(QKeyEvent *event)
     QScrollBar *horizontal = m_scrollArea->horizontalScrollBar();
     const QRect outer = frameGeometry();
     switch (event->key()) {
-    case Qt::Key_F1:
-        showHelp(0, this);
-        break;
     case Qt::Key_Up:
         vertical->setValue(vertical->value() - rounded(outer.height() / 4.0L));
         break;
@@ -323,7 +334,10 @@ void PlanView::paintBoxPressed(QMouseEvent *event)
         return;
     }
     QApplication::beep();
-    runStep([&] { setPanel(2, formatGeneral(estimateElevation(m_viewport.pointerNorth, m_viewport.pointerEast))); }, this);
+    runStep([&] {
+        if (const std::optional<double> elevation = estimateElevation(m_viewport.pointerNorth, m_viewport.pointerEast))
+            setPanel(2, formatGeneral(*elevation));
+    }, this);
 }
 
 void PlanView::paintBoxMoved(QMouseEvent *event)
@@ -423,7 +437,7 @@ void PlanView::closeWindow()
 
 // ---- Helpers ----
 
-double PlanView::estimateElevation(double north, double east)
+std::optional<double> PlanView::estimateElevation(double north, double east)
 {
     return ::estimateElevation(parsedRecords(), north, east);
 }

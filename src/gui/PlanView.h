@@ -60,8 +60,8 @@ public:
     /// conversion window replaces it before showing the view; closing empties it.
     QByteArrayList records;
 
-    /// Elevation estimate at a plan position (metres), from `records`.
-    double estimateElevation(double north, double east);
+    /// Elevation estimate at a plan position (metres), from `records`; none without records.
+    std::optional<double> estimateElevation(double north, double east);
 
     /// `records` as read for drawing; read again only when the list has changed.
     const PlotRecords &parsedRecords();
@@ -100,7 +100,7 @@ public:
     /// Remembered in the settings store; off until the user turns it on.
     bool equalScale() const { return m_equalScale; }
     void setEqualScale(bool on);
-    /// "Nokta Bul…" (Ctrl+F): asks for a point number and finds it.
+    /// "Nokta Bul…" (Ctrl+F): asks for a point number, proposing the last one, and finds it.
     void findPointCommand();
     /// Zooms to `factor` and centres the record numbered `number`, marking it
     /// until the next action; reports "bulunamadı" and returns false when no
@@ -142,6 +142,7 @@ private:
     void buildWindow();  // PlanViewLayout.cpp
     SettingsStore &store();
     void fitPaintBox();
+    void storeOverviewSize();
     void showZoomChoice(bool zoomOffered);
     void setPanel(int panel, const QString &text);
     void updateBand(int x2, int y2);
@@ -183,7 +184,6 @@ private:
     void applyEqualScale();
     void showPointerPosition(QPoint pos);
     void clearFoundMark();
-    void keepZoomOnReturn();
     void drawFoundMark(QPainter &painter);
     QAction *m_equalScaleAction = nullptr;
     QAction *m_findAction = nullptr;
@@ -191,14 +191,15 @@ private:
     ViewportState m_viewport;  ///< the extent on screen, the magnification and the readouts
     ViewExtent m_dataExtent;  ///< the extent of the records, before an equal scale widens it
     std::optional<qsizetype> m_foundRecord;
-    bool m_keepZoomOnActivation = false;  ///< the next activation leaves the paint box as it is
+    QString m_lastFindNumber;  ///< what "Nokta Bul" proposes: the number asked for last
     int m_wheelAngle = 0;     ///< wheel turn not yet used for a zoom step, eighths of a degree
     bool m_dragging = false;  ///< the plan is being dragged with the middle button
     QPoint m_dragStart;       ///< global pointer position where the drag began
     QPoint m_dragScroll;      ///< scroll position where the drag began
 };
 
-/// Asks the user for the point number to find ("Nokta Bul"); an empty text
-/// when cancelled. Tests replace it; an empty function restores the dialog.
-void setPointNumberAsker(std::function<QString(QWidget *parent)> asker);
+/// Asks the user for the point number to find ("Nokta Bul"), proposing
+/// `proposed` (the number asked for last); an empty text when cancelled.
+/// Tests replace it; an empty function restores the dialog.
+void setPointNumberAsker(std::function<QString(QWidget *parent, const QString &proposed)> asker);
 

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,25 +35,29 @@ constexpr int WheelNotch = 120;
 /// Radius of the ring around a found point, pixels.
 constexpr int FoundRingRadius = 12;
 
-std::function<QString(QWidget *)> &pointNumberAsker()
+std::function<QString(QWidget *, const QString &)> &pointNumberAsker()
 {
-    static std::function<QString(QWidget *)> asker;
+    static std::function<QString(QWidget *, const QString &)> asker;
     return asker;
 }
 
-QString askPointNumber(QWidget *parent)
+QString askPointNumber(QWidget *parent, const QString &proposed)
 {
     if (pointNumberAsker())
-        return pointNumberAsker()(parent);
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent, FindCaption, QStringLiteral("Nokta No:"), QLineEdit::Normal,
-                                               QString(), &ok);
-    return ok ? text : QString();
+        return pointNumberAsker()(parent, proposed);
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(FindCaption);
+    dialog.setLabelText(QStringLiteral("Nokta No:"));
+    dialog.setTextValue(proposed);
+    // Proposed and selected: Enter finds it again, typing replaces it.
+    if (auto *entry = dialog.findChild<QLineEdit *>())
+        entry->selectAll();
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 } // namespace
 
-void setPointNumberAsker(std::function<QString(QWidget *parent)> asker)
+void setPointNumberAsker(std::function<QString(QWidget *parent, const QString &proposed)> asker)
 {
     pointNumberAsker() = std::move(asker);
 }
@@ -120,18 +125,11 @@ void PlanView::findPointCommand()
     // The print frame keeps the size it was set up with: no zoom under it.
     if (records.isEmpty() || (m_frameMode && m_frameMode->isActive()))
         return;
-    const QString number = askPointNumber(this).trimmed();
-    keepZoomOnReturn();
-    if (!number.isEmpty())
-        findPoint(number);
-}
-
-void PlanView::keepZoomOnReturn()
-{
-    // A question or message took the activation away; the activation that
-    // brings the view back must not fit the paint box over the find's zoom.
-    if (isVisible() && !isActiveWindow())
-        m_keepZoomOnActivation = true;
+    const QString number = askPointNumber(this, m_lastFindNumber).trimmed();
+    if (number.isEmpty())
+        return;
+    m_lastFindNumber = number;
+    findPoint(number);
 }
 
 bool PlanView::findPoint(const QString &number)
@@ -144,7 +142,6 @@ bool PlanView::findPoint(const QString &number)
     if (!index) {
         showMessage({QStringLiteral("Nokta \"%1\" bulunamadı.").arg(number), FindCaption,
                      MB_OK | MB_ICONINFORMATION, this});
-        keepZoomOnReturn();
         return false;
     }
     zoomAround(factor, QPoint(0, 0));

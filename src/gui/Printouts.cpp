@@ -3,6 +3,7 @@
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
 #include "core/printing/PrintSettings.h"
+#include "gui/Dialogs.h"
 #include "gui/PrintJob.h"
 #include "core/printing/SummaryPrint.h"
 
@@ -45,6 +46,7 @@ bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double cent
                 shown = std::make_unique<QProgressDialog>(QStringLiteral("Yazdırılıyor…"), QString(), 0, 1000,
                                                           parent);
                 shown->setWindowTitle(QStringLiteral("Dravik"));
+                fitTitle(shown.get());
                 shown->setWindowModality(Qt::WindowModal);
                 shown->setMinimumDuration(0);
             }

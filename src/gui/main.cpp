@@ -3,11 +3,11 @@
 #include "gui/InstanceMarker.h"
 #include "gui/MainWindow.h"
 #include "gui/QtTranslation.h"
+#include "gui/Resources.h"
 #include "gui/Startup.h"
 #include "core/app/Version.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QLocale>
 
 int main(int argc, char **argv)
@@ -24,14 +24,18 @@ int main(int argc, char **argv)
     // The program speaks Turkish, and so do Qt's standard dialogs and buttons.
     installQtTranslation(QLocale(QLocale::Turkish, QLocale::Turkey));
 
-    // The instance test, the number format and the argument check come
-    // before anything else; a refusal ends the program with status 0.
-    if (checkStartup(arguments, InstanceMarker::defaultPath()) != StartupRefusal::None)
-        return 0;
-
+    // Every window of the program carries its name (the window class the
+    // window manager groups by), its desktop entry and its icon: the refusal
+    // boxes of the start-up checks as well as the five windows.
     QCoreApplication::setApplicationName(AppTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral(KOLMO_APP_ID));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/kolmo-icon.png")));
+    registerResources();
+    QApplication::setWindowIcon(scalableIcon(QStringLiteral("images/kolmo-icon")));
+
+    // The instance test, the number format and the argument check come
+    // before any of the five windows; a refusal ends the program with status 0.
+    if (checkStartup(arguments, InstanceMarker::defaultPath()) != StartupRefusal::None)
+        return 0;
 
     ProgramWindows windows(commandLineFile(arguments));
     if (MainWindow *mainWindow = windows.mainWindow()) {

@@ -25,7 +25,7 @@ QByteArrayList linesOf(std::initializer_list<Point> points)
     return lines;
 }
 
-double estimate(std::initializer_list<Point> points, double north, double east)
+std::optional<double> estimate(std::initializer_list<Point> points, double north, double east)
 {
     return estimateElevation(PlotRecords(linesOf(points)), north, east);
 }
@@ -115,11 +115,66 @@ TEST(EstimateElevation, TiesAndOrdering)
     }
 }
 
+TEST(EstimateElevation, TieRuleKeepsTheEarlierRecord)
+{
+    // Every comparison is strict: a record at the same rounded distance as a
+    // kept one never displaces it, in the seed ordering or in the scan. Each
+    // case gives a different result if one of those comparisons lets a tie through.
+    struct Case
+    {
+        const char *name;
+        std::initializer_list<Point> points;
+        double expected;
+    };
+    // Distances from (E 1000, N 2000): (1000, 2001) and (999, 2000) and (1001, 2000) are 1.00,
+    // (1000, 2002) and (1002, 2000) 2.00, (1000, 2005) 5.00, (1000, 2000.5) 0.50.
+    const Case cases[] = {
+        // Seeds 1.00 (10), 2.00 (20), 5.00 (50); the fourth ties the second
+        // nearest at 2.00 and goes to slot 3: (10 + 20) ÷ 2. Were it let in, (10 + 40) ÷ 2 = 25.
+        {"scan: tie with the second nearest", {{1000, 2001, 10}, {1000, 2002, 20}, {1000, 2005, 50}, {1002, 2000, 40}}, 15},
+        // A third record tying the nearest two stays in slot 3: (10 + 20) ÷ 2, not (40 + 10) ÷ 2.
+        {"scan: tie with the nearest", {{1000, 2001, 10}, {999, 2000, 20}, {1000, 2005, 50}, {1001, 2000, 40}}, 15},
+        // Seeds 2 and 3 tie at 2.00: no exchange, so slot 2 keeps record 2: (10 + 20) ÷ 2, not (10 + 40) ÷ 2.
+        {"seed: slots 2 and 3 tie", {{1000, 2001, 10}, {1000, 2002, 20}, {1002, 2000, 40}}, 15},
+        // Seeds 1 and 2 tie at 1.00 and stay in list order; a nearer fourth
+        // record (0.50) pushes slot 2 out: (40 + 10) ÷ 2, not (40 + 20) ÷ 2 = 30.
+        {"seed: slots 1 and 2 tie", {{1000, 2001, 10}, {999, 2000, 20}, {1000, 2005, 50}, {1000, 2000.5, 40}}, 25},
+        // Seeds 1 and 3 tie at 1.00: the ordering gives 10, 30, 20; the 0.50
+        // record then keeps record 1 beside it: (40 + 10) ÷ 2, not (40 + 30) ÷ 2 = 35.
+        {"seed: slots 1 and 3 tie", {{1000, 2001, 10}, {1000, 2002, 20}, {999, 2000, 30}, {1000, 2000.5, 40}}, 25},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(estimate(c.points, 2000, 1000), c.expected);
+    }
+}
+
+TEST(EstimateElevation, FewRecords)
+{
+    // None: no estimate; one: its own elevation; two: their mean; three: the
+    // two nearer ones. Rounded as every estimate: halves upwards.
+    struct Case
+    {
+        const char *name;
+        QByteArrayList lines;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"none", {}, std::nullopt},
+        {"one", {"1 1000 2005 101.625"}, 101.63},
+        {"two", {"1 1000 2005 101.00", "2 990 2000 102.25"}, 101.63},
+        {"two, the farther first", {"1 1500 2500 -0.25", "2 1000 2001 0"}, -0.12},
+        {"three", {"1 1000 2009 7", "2 1000 2001 101.00", "3 1000 2002 102.25"}, 101.63},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(estimateElevation(PlotRecords(c.lines), 2000, 1000), c.expected);
+    }
+}
+
 TEST(EstimateElevation, Failures)
 {
-    EXPECT_EQ(errorOf({}), QStringLiteral("List index out of bounds (0)"));
-    EXPECT_EQ(errorOf({"1 1 1 1", "2 2 2 2"}), QStringLiteral("List index out of bounds (2)"));
-    // A bad record is reported before the missing third one, and wherever it is.
+    // A bad record is reported, wherever it is, also in a list too short for three slots.
     EXPECT_EQ(errorOf({"1 1 1 1", "2 2 2 zz"}), QStringLiteral("'zz' is not a valid floating point value"));
     EXPECT_EQ(errorOf({"1 1 1 1", "2 2 2 2", "3 3 3 3", "4 4 4 4", "5 5 5 5", "6 q 6 6"}),
               QStringLiteral("'q' is not a valid floating point value"));

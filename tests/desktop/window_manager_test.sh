@@ -189,6 +189,23 @@ app=$!
 pids+=($app)
 if main=$(wait_window 'TREVOS Tasko'); then
     xdotool search --onlyvisible --name '^Uyarı$' >/dev/null && fail "the new start was refused"
+    # A second copy's "Uyarı" box carries the program's window class and icon,
+    # so the task bar groups it with the main window.
+    "$kolmo" >"$work/kolmo3.log" 2>&1 &
+    second=$!
+    pids+=($second)
+    if warning=$(wait_window 'Uyarı'); then
+        [ "$(xprop -id "$warning" WM_CLASS)" = "$(xprop -id "$main" WM_CLASS)" ] ||
+            fail "the second copy's box has another window class: $(xprop -id "$warning" WM_CLASS)"
+        xprop -id "$warning" _NET_WM_ICON | head -n1 | grep -q 'Icon' ||
+            fail "the second copy's box has no icon"
+        xdotool windowactivate --sync "$warning" key Return
+        wait_exit "$second"
+        [ "$status" = 0 ] || fail "the second copy ended with $status"
+    else
+        fail "a second copy showed no \"Uyarı\" box"
+        kill "$second" 2>/dev/null
+    fi
     xdotool windowactivate --sync "$main" key alt+F4
     wait_exit "$app"
     [ "$status" = 0 ] || fail "closing the main window did not end the program"

@@ -133,7 +133,9 @@ TEST_F(LayersDialogTest, WindowAndGridAfterFirstStart)
 {
     open();
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Tabakalar"));
-    EXPECT_EQ(dlg->size(), QSize(378, 141));
+    // The designed size at the least, larger where the font needs it.
+    EXPECT_GE(dlg->width(), 378);
+    EXPECT_GE(dlg->height(), 141);
     const Qt::WindowFlags flags = dlg->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
@@ -152,9 +154,9 @@ TEST_F(LayersDialogTest, WindowAndGridAfterFirstStart)
     EXPECT_EQ(table->columnCount(), 5);
     const int widths[5] = {45, 87, 143, 43, 45};
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(table->columnWidth(c), widths[c]);
+        EXPECT_GE(table->columnWidth(c), widths[c]);
     for (int r = 0; r < 5; ++r)
-        EXPECT_EQ(table->rowHeight(r), 15);
+        EXPECT_GE(table->rowHeight(r), 15);
     EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ((QStringList{cell(0, 0), cell(1, 0), cell(2, 0), cell(3, 0), cell(4, 0)}),
               (QStringList{"Tabaka", "Renk", "Çizgi", "Açık", "Aktif"}));

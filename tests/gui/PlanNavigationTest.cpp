@@ -32,18 +32,6 @@
 
 namespace {
 
-/// Points every 50 m over 1000 … 2000 east and 5000 … 5300 north: the extent
-/// is 900 … 2100 east (1200 m) and 4970 … 5330 north (360 m). On a 600 × 360
-/// box that is 2 m a column but 1 m a row.
-QByteArrayList stretchedGrid()
-{
-    QByteArrayList lines;
-    for (int north = 5000; north <= 5300; north += 50)
-        for (int east = 1000; east <= 2000; east += 50)
-            lines << QStringLiteral("E%1N%2 %1.000 %2.000 %3.25").arg(east).arg(north).arg(north - 5000).toLatin1();
-    return lines;
-}
-
 class PlanNavigation : public PlanViewFixture
 {
 protected:
@@ -51,7 +39,7 @@ protected:
 
     void SetUp() override
     {
-        setPointNumberAsker([this](QWidget *) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
+        setPointNumberAsker([this](QWidget *, const QString &) { return answers.isEmpty() ? QString() : answers.takeFirst(); });
         PlanViewFixture::SetUp();
     }
     void TearDown() override

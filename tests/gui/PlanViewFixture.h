@@ -8,6 +8,7 @@
 #include "gui/Dialogs.h"
 #include "gui/PlanView.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -15,6 +16,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+/// Points every 50 m over 1000 … 2000 east and 5000 … 5300 north: the extent
+/// is 900 … 2100 east (1200 m) and 4970 … 5330 north (360 m). On a 600 × 360
+/// box that is 2 m a column but 1 m a row.
+inline QByteArrayList stretchedGrid()
+{
+    QByteArrayList lines;
+    for (int north = 5000; north <= 5300; north += 50)
+        for (int east = 1000; east <= 2000; east += 50)
+            lines << QStringLiteral("E%1N%2 %1.000 %2.000 %3.25").arg(east).arg(north).arg(north - 5000).toLatin1();
+    return lines;
+}
 
 // A plan view on fresh state: its own settings file, every layer on in the
 // test colours, and message boxes recorded instead of shown.
@@ -48,5 +61,19 @@ protected:
         form.reset();
         setMessagePresenter({});
         qputenv("KOLMO_SETTINGS", previousSettings);
+    }
+
+    /// Another window becomes active and then the view again, as when a
+    /// dialog, question or print shown from the view ends.
+    void leaveAndReturn()
+    {
+        QWidget other;
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QApplication::processEvents();
+        ASSERT_FALSE(form->isActiveWindow());
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+        ASSERT_TRUE(form->isActiveWindow());
     }
 };

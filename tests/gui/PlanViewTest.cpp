@@ -249,11 +249,14 @@ TEST_F(PlanViewTest, PressEstimatesTheElevation)
     EXPECT_EQ(panel(2), QStringLiteral("12"));
     EXPECT_TRUE(messages.isEmpty());
 
-    // Fewer than three records: the error box, and panel 2 keeps its text.
+    // Fewer than three records: two give their mean, one its own elevation; no error box.
     form->records = {"1 1 1 1", "2 2 2 2"};
     press({5, 5});
-    EXPECT_EQ(messages, QStringList{QStringLiteral("TREVOS Tasko: List index out of bounds (2)")});
-    EXPECT_EQ(panel(2), QStringLiteral("12"));
+    EXPECT_EQ(panel(2), QStringLiteral("1.5"));
+    form->records = {"1 1 1 7.25"};
+    press({5, 5});
+    EXPECT_EQ(panel(2), QStringLiteral("7.25"));
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(PlanViewTest, RecordsAreReadAgainOnlyWhenTheListChanges)
@@ -422,14 +425,7 @@ TEST_F(PlanViewTest, ActivationStoresTheOverviewSizeThatGenelReturnsTo)
     // Activated again while maximised (no resize follows): stored again.
     SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, width, 1);
     SettingsStore(settingsPath).WriteNumber(conversion.settingsSection, height, 1);
-    QWidget other;
-    other.show();
-    QApplication::setActiveWindow(&other);
-    QApplication::processEvents();
-    ASSERT_FALSE(form->isActiveWindow());
-    QApplication::setActiveWindow(form.get());
-    QApplication::processEvents();
-    ASSERT_TRUE(form->isActiveWindow());
+    leaveAndReturn();
     EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, width, -1), overview.width());
     EXPECT_EQ(SettingsStore(settingsPath).ReadNumber(conversion.settingsSection, height, -1), overview.height());
 }

@@ -1,6 +1,5 @@
 #include "core/view/ElevationEstimate.h"
 
-#include "core/KolmoError.h"
 #include "core/view/PlotRecords.h"
 #include "core/view/Viewport.h"
 
@@ -19,12 +18,13 @@ struct NearSlot
 
 } // namespace
 
-double estimateElevation(const PlotRecords &records, double north, double east)
+std::optional<double> estimateElevation(const PlotRecords &records, double north, double east)
 {
     if (records.failure())
         throw *records.failure();
-    if (records.lineCount() < 3)
-        throw KolmoError(QStringLiteral("List index out of bounds (%1)").arg(records.lineCount()));
+    const qsizetype count = records.size();
+    if (count == 0)
+        return std::nullopt;
 
     const double *e = records.eastData();
     const double *n = records.northData();
@@ -32,6 +32,13 @@ double estimateElevation(const PlotRecords &records, double north, double east)
     auto slotOf = [&](qsizetype i) {
         return NearSlot{PlanDistance(e[i], n[i], east, north), e[i], n[i], z[i]};
     };
+
+    // Fewer than three records are all the nearest there are: one gives its
+    // own elevation, two their mean, whatever their order.
+    if (count == 1)
+        return RoundTo(2, z[0]);
+    if (count == 2)
+        return RoundTo(2, (static_cast<long double>(z[0]) + z[1]) / 2);
 
     NearSlot slot[3] = {slotOf(0), slotOf(1), slotOf(2)};
     if (slot[0].distance > slot[1].distance)
@@ -50,7 +57,6 @@ double estimateElevation(const PlotRecords &records, double north, double east)
         return limit * limit * (1 + 1e-12);
     };
     double passOver = threshold();
-    const qsizetype count = records.size();
     for (qsizetype i = 3; i < count; ++i) {
         const double de = e[i] - east, dn = n[i] - north;
         if (de * de + dn * dn > passOver)

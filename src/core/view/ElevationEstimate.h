@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 class PlotRecords;
 
 /// Elevation at a plan position (metres) from the plan view's records: the
@@ -10,7 +12,7 @@ class PlotRecords;
 /// among records at the same rounded distance the earlier one wins.
 /// Distances are PlanDistance values (rounded to the centimetre).
 ///
-/// Throws the records' ConversionError when a line cannot be read, and
-/// KolmoError "List index out of bounds (n)" when the list holds fewer than
-/// three records.
-double estimateElevation(const PlotRecords &records, double north, double east);
+/// With two records the estimate is their mean, with one its elevation
+/// (rounded the same way), and without records there is none (nullopt).
+/// Throws the records' ConversionError when a line cannot be read.
+std::optional<double> estimateElevation(const PlotRecords &records, double north, double east);
