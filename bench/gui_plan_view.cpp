@@ -73,6 +73,15 @@ double peakMegabytes()
     return double(usage.ru_maxrss) / 1024.0;
 }
 
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1048576.0 : 0;
+}
+
 // A survey of a 3 km × 2 km site as the instrument lists it:
 // "P<TAB>number,east,north,elevation,code" with CR LF.
 void writeSurvey(const QString &path, int points)
@@ -162,9 +171,12 @@ private:
     double m_cpuStart = 0;
 };
 
+const PlanView *shownView = nullptr;
+
 void report(const char *name, const IdleWatch::Span &span)
 {
-    std::printf("%-40s %8.3f s wall %8.3f s cpu   peak %7.1f MB\n", name, span.wall, span.cpu, peakMegabytes());
+    std::printf("%-40s %8.3f s wall %8.3f s cpu   peak %7.1f MB, now %7.1f MB   plot areas drawn %d\n", name,
+                span.wall, span.cpu, peakMegabytes(), residentMegabytes(), shownView ? shownView->plotDraws() : 0);
     std::fflush(stdout);
 }
 
@@ -253,6 +265,7 @@ int main(int argc, char **argv)
     LayersDialog layersDialog(layerTable, conversion);
     PlanView planView(printSettings, conversion, layerTable);
     conversionWindow.setDxfOffered(true);
+    shownView = &planView;
     conversionWindow.setPlanView(&planView);
     planView.setLayersDialog(&layersDialog);
 
