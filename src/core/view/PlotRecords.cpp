@@ -31,6 +31,9 @@ const std::array<char16_t, 256> &codePageTable()
     return table;
 }
 
+// Width the elevation text is blank-padded to on the left.
+constexpr int ElevationWidth = 7;
+
 QByteArrayView trimmedWord(QByteArrayView word)
 {
     qsizetype begin = 0, end = word.size();
@@ -92,11 +95,16 @@ PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size()
         for (char c : number)
             m_chars.push_back(decode[uchar(c)]);
         m_textStart.push_back(m_chars.size());
-        const QByteArray elevation = formatElevation(value[2]);
-        for (char c : elevation)
-            m_chars.push_back(char16_t(uchar(c)));
+        // The elevation as formatElevation writes it ("%7.2f"), without a
+        // string of its own per record.
+        char elevation[Fixed3BufferSize];
+        const int length = formatFixed(value[2], 2, elevation);
+        for (int k = length; k < ElevationWidth; ++k)
+            m_chars.push_back(u' ');
+        for (int k = 0; k < length; ++k)
+            m_chars.push_back(char16_t(uchar(elevation[k])));
         m_textStart.push_back(m_chars.size());
-        m_longestText = std::max({m_longestText, int(number.size()), int(elevation.size())});
+        m_longestText = std::max({m_longestText, int(number.size()), std::max(length, ElevationWidth)});
 
         if (m_east.empty()) {
             minE = maxE = value[0];
