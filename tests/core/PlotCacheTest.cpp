@@ -2,8 +2,8 @@
 
 #include "core/layers/LayerTable.h"
 #include "core/view/PlotRecords.h"
+#include "GuiApplication.h"
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -11,17 +11,6 @@
 #include <random>
 
 namespace {
-
-void ensureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "core_tests";
-    static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 // 3,000 records over 0..300 east and 0..200 north with numbers and elevations.
 QByteArrayList scatteredLines(int count = 3000)
