@@ -469,7 +469,11 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     const int reach = reachOf(style, records, &image);
     const QRect area = target.translated(origin).adjusted(-1, -1, 1, 1).marginsAdded(QMargins(reach, reach, reach, reach));
     // The records in reach, in list order, with their pixels in the image.
+    // Room for every record at once: a vector doubling its way up to a
+    // million hits would hold two copies for a moment. Pages never written
+    // (a zoomed view reaches only some records) cost no memory.
     std::vector<Hit> hits;
+    hits.reserve(size_t(records.size()));
     visitRecords(records, mapping, area, [&](qsizetype i, int x, int y) {
         hits.push_back({quint32(i), x - origin.x(), y - origin.y()});
     });
