@@ -3,27 +3,14 @@
 #include "core/layers/LayerTable.h"
 #include "core/view/PlotRecords.h"
 #include "core/view/Viewport.h"
+#include "GuiApplication.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Text needs fonts, and fonts need a GUI application: one offscreen
-// application serves every rendering test of this program.
-void ensureGuiApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "core_tests";
-    static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 const QRgb Red = qRgb(255, 0, 0), Blue = qRgb(0, 0, 255), Green = qRgb(0, 160, 0);
 

@@ -5,6 +5,35 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Moves the pixels of a 32-bit image by `delta` within it, as a scroll
+// does; the rows and columns it uncovers keep stale pixels.
+void shiftPixels(QImage &image, QPoint delta)
+{
+    const int w = image.width(), h = image.height();
+    const int dx = delta.x(), dy = delta.y();
+    if (std::abs(dx) >= w || std::abs(dy) >= h)
+        return;
+    const size_t bytes = size_t(w - std::abs(dx)) * 4;
+    const int fromX = dx < 0 ? -dx : 0, toX = dx > 0 ? dx : 0;
+    uchar *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto moveRow = [&](int y) {
+        std::memmove(bits + (y + dy) * stride + toX * 4, bits + y * stride + fromX * 4, bytes);
+    };
+    if (dy > 0) {
+        for (int y = h - 1 - dy; y >= 0; --y)
+            moveRow(y);
+    } else {
+        for (int y = -dy; y < h; ++y)
+            moveRow(y);
+    }
+}
+
+} // namespace
 
 QRegion outlineRegion(const QRect &rect, int penWidth)
 {
@@ -29,6 +58,8 @@ void PlotCache::clear()
     m_rect = QRect();
     m_valid = QRegion();
     m_hasKey = false;
+    m_whole = QImage();
+    m_hasWhole = false;
 }
 
 void PlotCache::prepare(const QRect &visible, const QRect &exposed, const Key &key, const PlotRecords &records)
@@ -36,9 +67,30 @@ void PlotCache::prepare(const QRect &visible, const QRect &exposed, const Key &k
     if (visible.isEmpty())
         return;
     const bool samePlot = m_hasKey && m_key == key;
-    if (!samePlot)
-        m_valid = QRegion();
-    if (visible != m_rect || m_image.isNull()) {
+    if (!samePlot) {
+        const QRect wholeBox(QPoint(0, 0), m_key.box);
+        if (m_hasKey && m_rect == wholeBox && QRegion(wholeBox).subtracted(m_valid).isEmpty()) {
+            m_whole = m_image;
+            m_wholeKey = m_key;
+            m_hasWhole = true;
+        }
+        if (m_hasWhole && m_wholeKey == key) {
+            // Back to the kept picture: it holds every pixel of this plot.
+            m_image = m_whole;
+            m_rect = QRect(QPoint(0, 0), key.box);
+            m_valid = QRegion(m_rect);
+        } else {
+            m_valid = QRegion();
+        }
+    }
+    if (visible != m_rect && !m_image.isNull() && visible.size() == m_rect.size()
+        && m_image.dotsPerMeterX() == key.dotsPerMeter) {
+        // A scroll: the pixels that stay in view move within the picture.
+        if (!m_valid.isEmpty())
+            shiftPixels(m_image, m_rect.topLeft() - visible.topLeft());
+        m_valid = m_valid.intersected(visible);
+        m_rect = visible;
+    } else if (visible != m_rect || m_image.isNull()) {
         QImage image(visible.size(), QImage::Format_RGB32);
         image.setDotsPerMeterX(key.dotsPerMeter);
         image.setDotsPerMeterY(key.dotsPerMeter);

@@ -17,7 +17,10 @@ QRegion outlineRegion(const QRect &rect, int penWidth);
 /// of the window cost no plot drawing. Only pixels that the picture does not
 /// hold yet for the same plot are drawn: after a scroll, the strips that came
 /// into view; after any change of records, extent, box size or style, the
-/// exposed area again.
+/// exposed area again. The last picture that held the whole paint box (the
+/// overview) is kept aside when the plot changes, so coming back to that
+/// same plot (wheel back to magnification 1, "Genel Görünüm", "Uygula" that
+/// changed nothing) costs no drawing.
 class PlotCache
 {
 public:
@@ -41,7 +44,7 @@ public:
     const QImage &image() const { return m_image; }
     QPoint origin() const { return m_rect.topLeft(); }
 
-    /// Forgets the picture (the next prepare draws everything it needs).
+    /// Forgets the pictures (the next prepare draws everything it needs).
     void clear();
 
     /// How many areas have been drawn so far (tests use it to see that nothing was redrawn).
@@ -54,5 +57,9 @@ private:
     Key m_key;
     bool m_hasKey = false;
     int m_draws = 0;
+    // The last picture of a whole paint box, and the plot it shows.
+    QImage m_whole;
+    Key m_wholeKey;
+    bool m_hasWhole = false;
     PlotPainter m_painter;
 };

@@ -197,6 +197,8 @@ public:
     qreal ascent() const { return m_ascent; }
     /// How far a text of `length` characters can reach from its corner, in any direction.
     int reach(qsizetype length) const { return int(length * m_maxAdvance) + m_pad; }
+    /// How far any pixel of a text of `length` characters can lie from its corner.
+    int spread(qsizetype length) const { return reach(length) + int(std::ceil(m_ascent)) + 1; }
     qreal cosine() const { return m_cos; }
     qreal sine() const { return m_sin; }
 
@@ -317,6 +319,17 @@ std::optional<QRectF> ScreenMapping::planWindow(const QRect &pixels, const QRect
     const long double northHigh = north0 + (static_cast<long double>(h) - pixels.top() + 1) * m_extent.NorthRange / h;
     return QRectF(QPointF(double(eastLow), double(northLow)), QPointF(double(eastHigh), double(northHigh)));
 }
+
+// A record in reach of the area being drawn and its pixel in the image.
+struct Hit
+{
+    quint32 record;
+    int x, y;
+};
+
+// Rows of one band of the raster path: a band of a screen-wide picture (about
+// 0.7 MB) stays in the processor's cache while its records are drawn.
+constexpr int BandRows = 128;
 
 struct PlotPainter::Caches
 {
@@ -455,14 +468,43 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
 
     const int reach = reachOf(style, records, &image);
     const QRect area = target.translated(origin).adjusted(-1, -1, 1, 1).marginsAdded(QMargins(reach, reach, reach, reach));
+    // The records in reach, in list order, with their pixels in the image.
+    // Room for every record at once: a vector doubling its way up to a
+    // million hits would hold two copies for a moment. Pages never written
+    // (a zoomed view reaches only some records) cost no memory.
+    std::vector<Hit> hits;
+    hits.reserve(size_t(records.size()));
     visitRecords(records, mapping, area, [&](qsizetype i, int x, int y) {
-        x -= origin.x();
-        y -= origin.y();
-        if (style.visible[1] && c.marker.pixels)
-            blend(canvas, c.marker, x, y);
-        if (style.visible[2])
-            write(*c.numbers, records.number(i), x - z, y + z);
-        if (style.visible[3])
-            write(*c.elevations, records.elevationText(i), x + z, y - z - mh);
+        hits.push_back({quint32(i), x - origin.x(), y - origin.y()});
     });
+    const auto draw = [&](const Hit &hit) {
+        if (style.visible[1] && c.marker.pixels)
+            blend(canvas, c.marker, hit.x, hit.y);
+        if (style.visible[2])
+            write(*c.numbers, records.number(hit.record), hit.x - z, hit.y + z);
+        if (style.visible[3])
+            write(*c.elevations, records.elevationText(hit.record), hit.x + z, hit.y - z - mh);
+    };
+
+    // A record blends a few pixels in a place of its own, so in list order
+    // the blends jump all over the picture and most of them wait for memory.
+    // Band by band, the pixels of one band stay in the processor's cache.
+    // Each band gets every record whose drawing can reach it, in list order,
+    // so every pixel sees the same blends in the same order as in one pass.
+    int spread = 0;
+    if (style.visible[1] && c.marker.pixels)
+        spread = std::max(c.marker.origin.y(), c.marker.height - c.marker.origin.y()) + 1;
+    if (style.visible[2])
+        spread = std::max(spread, z + c.numbers->spread(records.longestText()));
+    if (style.visible[3])
+        spread = std::max(spread, z + mh + c.elevations->spread(records.longestText()));
+    const int top = canvas.top, bottom = canvas.bottom;
+    for (int bandTop = top; bandTop < bottom; bandTop += BandRows) {
+        canvas.top = bandTop;
+        canvas.bottom = std::min(bottom, bandTop + BandRows);
+        const int low = canvas.top - spread, high = canvas.bottom + spread;
+        for (const Hit &hit : hits)
+            if (hit.y >= low && hit.y < high)
+                draw(hit);
+    }
 }

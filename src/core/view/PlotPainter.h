@@ -98,8 +98,8 @@ public:
     /// The same picture drawn straight into `image` (Format_RGB32 or
     /// Format_ARGB32_Premultiplied), whose pixel (0, 0) is mapping pixel
     /// `origin`; only image pixels inside `clip` change. Glyphs and the
-    /// marker are rendered once per style and then copied, which keeps a
-    /// plot of a million points well under a second.
+    /// marker are rendered once per style and then copied, band by band of
+    /// rows, which keeps a plot of a million points well under a second.
     void paintImage(QImage &image, QPoint origin, const QRect &clip, const PlotRecords &records,
                     const PlotMapping &mapping, const PlotStyle &style);
 

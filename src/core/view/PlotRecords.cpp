@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -29,6 +30,9 @@ const std::array<char16_t, 256> &codePageTable()
     }();
     return table;
 }
+
+// Width the elevation text is blank-padded to on the left.
+constexpr int ElevationWidth = 7;
 
 QByteArrayView trimmedWord(QByteArrayView word)
 {
@@ -91,11 +95,16 @@ PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size()
         for (char c : number)
             m_chars.push_back(decode[uchar(c)]);
         m_textStart.push_back(m_chars.size());
-        const QByteArray elevation = formatElevation(value[2]);
-        for (char c : elevation)
-            m_chars.push_back(char16_t(uchar(c)));
+        // The elevation as formatElevation writes it ("%7.2f"), without a
+        // string of its own per record.
+        char elevation[Fixed3BufferSize];
+        const int length = formatFixed(value[2], 2, elevation);
+        for (int k = length; k < ElevationWidth; ++k)
+            m_chars.push_back(u' ');
+        for (int k = 0; k < length; ++k)
+            m_chars.push_back(char16_t(uchar(elevation[k])));
         m_textStart.push_back(m_chars.size());
-        m_longestText = std::max({m_longestText, int(number.size()), int(elevation.size())});
+        m_longestText = std::max({m_longestText, int(number.size()), std::max(length, ElevationWidth)});
 
         if (m_east.empty()) {
             minE = maxE = value[0];
@@ -114,23 +123,87 @@ PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size()
         m_bounds = QRectF(QPointF(minE, minN), QPointF(maxE, maxN));
 }
 
+namespace {
+
+// About this many records share a grid cell on average.
+constexpr double RecordsPerCell = 16;
+constexpr int MostCellsPerSide = 2048;
+
+int cellOf(double offset, double cellSize, int cells)
+{
+    // Outside the bounds (or not a number) clamps to the edge cells; the
+    // caller tests every record it takes from a cell exactly.
+    const double cell = cellSize > 0 ? offset / cellSize : 0;
+    if (!(cell >= 0))
+        return 0;
+    return cell >= cells - 1 ? cells - 1 : int(cell);
+}
+
+} // namespace
+
+int PlotRecords::Grid::column(double east, double west) const
+{
+    return cellOf(east - west, cellWidth, columns);
+}
+
+int PlotRecords::Grid::row(double north, double south) const
+{
+    return cellOf(north - south, cellHeight, rows);
+}
+
+const PlotRecords::Grid &PlotRecords::grid() const
+{
+    if (m_grid)
+        return *m_grid;
+    Grid g;
+    const size_t count = m_east.size();
+    // Cells about square, RecordsPerCell records each on average.
+    const double width = m_bounds.width(), height = m_bounds.height();
+    const double cells = std::max(1.0, double(count) / RecordsPerCell);
+    double side = width > 0 && height > 0 ? std::sqrt(width * height / cells) : 0;
+    g.columns = width > 0 ? int(std::clamp(side > 0 ? width / side : cells, 1.0, double(MostCellsPerSide))) : 1;
+    g.rows = height > 0 ? int(std::clamp(side > 0 ? height / side : cells, 1.0, double(MostCellsPerSide))) : 1;
+    g.cellWidth = width / g.columns;
+    g.cellHeight = height / g.rows;
+    // Counting sort by cell keeps list order inside each cell.
+    const double west = m_bounds.left(), south = m_bounds.top();
+    std::vector<quint32> cellOfRecord(count);
+    g.cellStart.assign(size_t(g.columns) * size_t(g.rows) + 1, 0);
+    for (size_t i = 0; i < count; ++i) {
+        const quint32 cell = quint32(g.row(m_north[i], south) * g.columns + g.column(m_east[i], west));
+        cellOfRecord[i] = cell;
+        ++g.cellStart[cell + 1];
+    }
+    for (size_t c = 1; c < g.cellStart.size(); ++c)
+        g.cellStart[c] += g.cellStart[c - 1];
+    g.records.resize(count);
+    std::vector<quint32> next(g.cellStart.begin(), g.cellStart.end() - 1);
+    for (size_t i = 0; i < count; ++i)
+        g.records[next[cellOfRecord[i]]++] = quint32(i);
+    m_grid = std::move(g);
+    return *m_grid;
+}
+
 void PlotRecords::select(double eastLow, double eastHigh, double northLow, double northHigh,
                          std::vector<quint32> &out) const
 {
     out.clear();
-    if (m_byEast.size() != m_east.size()) {
-        m_byEast.resize(m_east.size());
-        for (size_t i = 0; i < m_byEast.size(); ++i)
-            m_byEast[i] = quint32(i);
-        std::stable_sort(m_byEast.begin(), m_byEast.end(),
-                         [this](quint32 a, quint32 b) { return m_east[a] < m_east[b]; });
-    }
-    const auto low = std::lower_bound(m_byEast.begin(), m_byEast.end(), eastLow,
-                                      [this](quint32 i, double e) { return m_east[i] < e; });
-    for (auto it = low; it != m_byEast.end() && m_east[*it] <= eastHigh; ++it) {
-        const double n = m_north[*it];
-        if (n >= northLow && n <= northHigh)
-            out.push_back(*it);
+    if (m_east.empty() || !(eastLow <= eastHigh) || !(northLow <= northHigh))
+        return;
+    const Grid &g = grid();
+    const double west = m_bounds.left(), south = m_bounds.top();
+    const int c0 = g.column(eastLow, west), c1 = g.column(eastHigh, west);
+    const int r0 = g.row(northLow, south), r1 = g.row(northHigh, south);
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            const size_t cell = size_t(r) * size_t(g.columns) + size_t(c);
+            for (quint32 k = g.cellStart[cell]; k < g.cellStart[cell + 1]; ++k) {
+                const quint32 i = g.records[k];
+                const double e = m_east[i], n = m_north[i];
+                if (e >= eastLow && e <= eastHigh && n >= northLow && n <= northHigh)
+                    out.push_back(i);
+            }
+        }
     }
     std::sort(out.begin(), out.end());
 }

@@ -52,7 +52,8 @@ public:
     std::optional<qsizetype> indexOfNumber(QStringView number) const;
 
     /// Indices, in list order, of the records with east in [eastLow, eastHigh]
-    /// and north in [northLow, northHigh]. The first query sorts an index by easting.
+    /// and north in [northLow, northHigh]. The first query builds a grid of
+    /// the records over bounds(), so a query looks only at the cells it overlaps.
     void select(double eastLow, double eastHigh, double northLow, double northHigh,
                 std::vector<quint32> &out) const;
 
@@ -69,7 +70,18 @@ private:
     int m_longestText = 0;
     QRectF m_bounds;
     std::optional<ConversionError> m_failure;
-    mutable std::vector<quint32> m_byEast;  ///< record indices sorted by easting
+    /// A grid over bounds(): the records of each cell, in list order, cell after cell.
+    struct Grid
+    {
+        int columns = 0, rows = 0;
+        double cellWidth = 0, cellHeight = 0;
+        std::vector<quint32> cellStart;  ///< first entry of each cell in `records`; one more at the end
+        std::vector<quint32> records;
+        int column(double east, double west) const;
+        int row(double north, double south) const;
+    };
+    const Grid &grid() const;
+    mutable std::optional<Grid> m_grid;
 };
 
 /// The records of a list that is read again only when the list changes:

@@ -1,0 +1,349 @@
+// The plan view as the user meets it, on a raw point list of a survey
+// (default 1,000,000 points): the real conversion window, plan view and
+// layers dialog, wired as the program wires them, all four layers on. Each
+// step is timed from the user's action to the moment the program is idle
+// again (no event left to handle for a quiet spell), so it counts what the
+// window does beside drawing: copying and reading records, sizing itself,
+// repainting on activation.
+//
+//   bench_gui_plan_view [--points N] [--dir DIR]
+//
+// Steps: the conversion window shown (load and convert); "Görünüm" until the
+// plan view is painted; single wheel steps over the plot (in and out);
+// middle-button drag frames and arrow-key scrolls at magnification 2;
+// "Ayarlar" and a click on "Uygula" until the overview is painted again; the
+// peak memory of the process with both windows open. Prints each step's wall
+// and processor time.
+//
+// Runs on the offscreen platform with a 1920 × 1080 screen unless
+// QT_QPA_PLATFORM says otherwise; under Xvfb with a window manager:
+//   QT_QPA_PLATFORM=xcb DISPLAY=:N bench_gui_plan_view
+//
+// Bars (1,000,000 points): Görünüm 1.5 s, a wheel step 0.2 s, a drag or
+// arrow step 0.2 s, Uygula 0.5 s, peak memory 250 MB.
+
+#include "core/app/OpenConversion.h"
+#include "core/layers/LayerTable.h"
+#include "core/printing/PrintSettings.h"
+#include "core/settings/SettingsStore.h"
+#include "gui/ConversionWindow.h"
+#include "gui/Dialogs.h"
+#include "gui/LayersDialog.h"
+#include "gui/PaintBox.h"
+#include "gui/PlanView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+double residentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1048576.0 : 0;
+}
+
+// A survey of a 3 km × 2 km site as the instrument lists it:
+// "P<TAB>number,east,north,elevation,code" with CR LF.
+void writeSurvey(const QString &path, int points)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> east(500000, 503000), north(4200000, 4202000), dz(-0.5, 0.5);
+    double z = 120;
+    QByteArray chunk;
+    char line[128];
+    for (int i = 0; i < points; ++i) {
+        z = std::min(180.0, std::max(80.0, z + dz(rng)));
+        const double e = east(rng), n = north(rng);
+        const int size = std::snprintf(line, sizeof line, "P\t%d,%.3f,%.3f,%.3f,%s\r\n", i + 1, e, n, z,
+                                       i % 3 == 0 ? "YOL" : i % 3 == 1 ? "BINA" : "AGAC");
+        chunk.append(line, size);
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+}
+
+// Watches every event of the application: the program is idle once no event
+// but the watcher's own tick has arrived for a quiet spell.
+class IdleWatch : public QObject
+{
+public:
+    IdleWatch() { qApp->installEventFilter(this); }
+
+    struct Span
+    {
+        double wall = 0;  ///< seconds from the start to the first tick after the last event
+        double cpu = 0;   ///< processor seconds over the same span
+    };
+
+    /// Marks the user's action.
+    void start()
+    {
+        m_start = Clock::now();
+        m_cpuStart = cpuSeconds();
+    }
+
+    /// Handles events until the program has been idle for `quiet`; the span
+    /// from start() to the moment it became idle.
+    Span waitIdle(std::chrono::milliseconds quiet = std::chrono::milliseconds(300))
+    {
+        QEventLoop loop;
+        QTimer tick;
+        m_tick = &tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(2);
+        Clock::time_point idleSince = Clock::now();
+        double cpuAtIdle = cpuSeconds();
+        m_busy = true;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            const Clock::time_point now = Clock::now();
+            if (m_busy) {
+                m_busy = false;
+                idleSince = now;
+                cpuAtIdle = cpuSeconds();
+            } else if (now - idleSince >= quiet || now - m_start > std::chrono::seconds(300)) {
+                loop.quit();
+            }
+        });
+        tick.start();
+        loop.exec();
+        m_tick = nullptr;
+        return {std::chrono::duration<double>(idleSince - m_start).count(), cpuAtIdle - m_cpuStart};
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!(m_tick && watched == m_tick && event->type() == QEvent::Timer))
+            m_busy = true;
+        return false;
+    }
+
+private:
+    QTimer *m_tick = nullptr;
+    bool m_busy = false;
+    Clock::time_point m_start = Clock::now();
+    double m_cpuStart = 0;
+};
+
+const PlanView *shownView = nullptr;
+
+void report(const char *name, const IdleWatch::Span &span)
+{
+    std::printf("%-40s %8.3f s wall %8.3f s cpu   peak %7.1f MB, now %7.1f MB   plot areas drawn %d\n", name,
+                span.wall, span.cpu, peakMegabytes(), residentMegabytes(), shownView ? shownView->plotDraws() : 0);
+    std::fflush(stdout);
+}
+
+void reportMedian(const char *name, std::vector<IdleWatch::Span> spans)
+{
+    if (spans.empty())
+        return;
+    const auto median = [&spans](double IdleWatch::Span::*field) {
+        std::vector<double> values;
+        for (const auto &s : spans)
+            values.push_back(s.*field);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    double worst = 0;
+    for (const auto &s : spans)
+        worst = std::max(worst, s.wall);
+    std::printf("%-40s %8.3f s wall %8.3f s cpu   (median of %zu, slowest %.3f s wall)\n", name,
+                median(&IdleWatch::Span::wall), median(&IdleWatch::Span::cpu), spans.size(), worst);
+    std::fflush(stdout);
+}
+
+// A screen of 1920 × 1080 for the offscreen platform, as on the machine the
+// figures of the issue were taken on.
+void useOffscreenScreen(const QString &folder)
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return;
+    const QString config = QDir(folder).filePath(QStringLiteral("screen.json"));
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(config));
+    file.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int points = 1000000;
+    QString dirPath = QDir::tempPath();
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--points") && hasValue)
+            points = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--dir") && hasValue)
+            dirPath = QString::fromLocal8Bit(argv[++i]);
+    }
+    QTemporaryDir temp(dirPath + QStringLiteral("/plan-bench-XXXXXX"));
+    useOffscreenScreen(temp.path());
+    const QString settings = temp.filePath(QStringLiteral("Kolmo.reg"));
+    qputenv("KOLMO_SETTINGS", QFile::encodeName(settings));
+    QApplication app(argc, argv);
+
+    const QString survey = temp.filePath(QStringLiteral("ARAZI.MES"));
+    writeSurvey(survey, points);
+    std::printf("%d points, raw file %.1f MB, platform %s, peak before the windows %.1f MB\n", points,
+                QFileInfo(survey).size() / 1048576.0, qPrintable(QGuiApplication::platformName()), peakMegabytes());
+
+    setMessagePresenter([](const MessageRequest &request) {
+        std::printf("message: %s\n", qPrintable(request.text));
+        return int(mrOk);
+    });
+
+    // All four layers on, in three colours, before the layers dialog loads them.
+    OpenConversion conversion;
+    conversion.settingsSection = QStringLiteral("Tasko\\Kolmo");
+    {
+        SettingsStore store(settings);
+        const QString config = conversion.settingsSection + QStringLiteral("\\Config");
+        const int colours[5] = {0, 1, 13, 2, 10};
+        store.WriteNumber(config, QStringLiteral("alay"), 1);
+        for (int n = 1; n <= 4; ++n) {
+            store.WriteNumber(config, QStringLiteral("acik%1").arg(n), 1);
+            store.WriteNumber(config, QStringLiteral("renk%1").arg(n), colours[n]);
+        }
+    }
+
+    // The windows as the program wires them (the main window aside).
+    PrintSettings printSettings;
+    LayerTable layerTable;
+    ConversionWindow conversionWindow(conversion, printSettings);
+    LayersDialog layersDialog(layerTable, conversion);
+    PlanView planView(printSettings, conversion, layerTable);
+    conversionWindow.setDxfOffered(true);
+    shownView = &planView;
+    conversionWindow.setPlanView(&planView);
+    planView.setLayersDialog(&layersDialog);
+
+    IdleWatch watch;
+    conversion.file = survey;
+    conversion.direction = OpenConversion::Direction::RawToNcn;
+    watch.start();
+    conversionWindow.show();
+    report("conversion window shown (load, convert)", watch.waitIdle());
+
+    PaintBox *box = planView.paintBox();
+    const auto centre = [box, &planView] {
+        // The middle of what the window shows, in paint-box pixels.
+        const QWidget *viewport = box->parentWidget();
+        return box->mapFrom(&planView, viewport->mapTo(&planView, viewport->rect().center()));
+    };
+    const auto post = [](QObject *target, QEvent *event) { QCoreApplication::postEvent(target, event); };
+
+    // Everything after "Görünüm" runs inside the plan view's own event loop.
+    QTimer::singleShot(0, &planView, [&] {
+        report("Görünüm until idle", watch.waitIdle());
+
+        std::vector<IdleWatch::Span> wheel;
+        for (const int notches : {1, 1, -1, -1, 1}) {
+            const QPoint at = centre();
+            watch.start();
+            post(box, new QWheelEvent(QPointF(at), QPointF(box->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
+                                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+            const IdleWatch::Span span = watch.waitIdle();
+            char name[64];
+            std::snprintf(name, sizeof name, "wheel step to magnification %d", planView.viewport().zoomFactor);
+            report(name, span);
+            wheel.push_back(span);
+        }
+        reportMedian("wheel step", wheel);
+
+        // Middle-button drag at magnification 2: one frame per pointer move.
+        std::vector<IdleWatch::Span> drag;
+        QPoint at = centre();
+        post(box, new QMouseEvent(QEvent::MouseButtonPress, QPointF(at), QPointF(box->mapToGlobal(at)),
+                                  Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier));
+        watch.waitIdle(std::chrono::milliseconds(50));
+        for (int i = 0; i < 8; ++i) {
+            at += i < 4 ? QPoint(-40, -25) : QPoint(40, 25);
+            watch.start();
+            post(box, new QMouseEvent(QEvent::MouseMove, QPointF(at), QPointF(box->mapToGlobal(at)), Qt::NoButton,
+                                      Qt::MiddleButton, Qt::NoModifier));
+            drag.push_back(watch.waitIdle());
+        }
+        post(box, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(at), QPointF(box->mapToGlobal(at)),
+                                  Qt::MiddleButton, Qt::NoButton, Qt::NoModifier));
+        watch.waitIdle(std::chrono::milliseconds(50));
+        reportMedian("middle-button drag, per frame", drag);
+
+        std::vector<IdleWatch::Span> keys;
+        for (const int key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down}) {
+            watch.start();
+            post(&planView, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            post(&planView, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            keys.push_back(watch.waitIdle());
+        }
+        reportMedian("arrow-key scroll, per step", keys);
+
+        // "Ayarlar", then "Uygula" once the dialog is idle: timed from the click.
+        QTimer::singleShot(0, &layersDialog, [&] {
+            report("Ayarlar (layers dialog shown)", watch.waitIdle());
+            watch.start();
+            layersDialog.findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
+        });
+        watch.start();
+        planView.findChild<QAction *>(QStringLiteral("layersAction"))->trigger();
+        report("Uygula until idle", watch.waitIdle());
+
+        std::printf("%-40s %8.1f MB (%.0f bytes a record)\n", "peak memory, conversion window + plan view",
+                    peakMegabytes(), peakMegabytes() * 1048576.0 / std::max(1, points));
+        planView.close();
+    });
+    watch.start();
+    conversionWindow.findChild<QAction *>(QStringLiteral("viewAction"))->trigger();
+    return 0;
+}
