@@ -15,7 +15,7 @@ namespace {
 
 int &progressDelay()
 {
-    static int delay = 400;
+    static int delay = DefaultProgressDelay;
     return delay;
 }
 

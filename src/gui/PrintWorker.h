@@ -43,6 +43,7 @@ private:
 void runWithProgress(QWidget *parent, const QString &title, PrintJobControl &control,
                      const std::function<void()> &work);
 
-/// Milliseconds a job runs before its progress window shows (400 unless a
-/// test sets another value; 0 shows it at once).
+/// Milliseconds a job runs before its progress window shows.
+inline constexpr int DefaultProgressDelay = 400;
+/// Sets that delay (tests; 0 shows the window at once).
 void setProgressDelay(int milliseconds);
