@@ -11,12 +11,31 @@
 #include <exception>
 #include <memory>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 int &progressDelay()
 {
     static int delay = DefaultProgressDelay;
     return delay;
+}
+
+/// Qt's PDF writer compresses each finished page through buffers of
+/// megabytes that it takes and gives back page after page. With the C
+/// library's default, the worker thread's heap grows and shrinks around them
+/// on every page, and the page faults that follow cost more than drawing the
+/// page (a 50,000-record summary: 4.1 s of processor time against 1.5 s).
+/// Keeping 64 MB at the top of a heap when it grows or is trimmed ends the
+/// churn; it applies to the whole program from the first print job on.
+void keepHeapPadding()
+{
+#ifdef __GLIBC__
+    static const bool kept = mallopt(M_TOP_PAD, 64 << 20) == 1;
+    Q_UNUSED(kept);
+#endif
 }
 
 } // namespace
@@ -39,6 +58,7 @@ int PrintJobControl::permille() const
 void runWithProgress(QWidget *parent, const QString &title, PrintJobControl &control,
                      const std::function<void()> &work)
 {
+    keepHeapPadding();
     std::exception_ptr error;
     std::unique_ptr<QThread> worker(QThread::create([&] {
         try {
@@ -83,7 +103,17 @@ void runWithProgress(QWidget *parent, const QString &title, PrintJobControl &con
             window.show();
         });
         QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, &window, [&] { window.setValue(control.permille()); });
+        QObject::connect(&tick, &QTimer::timeout, &window, [&] {
+            const int permille = control.permille();
+            // Everything drawn, the device still writes the last page (a
+            // framed plot of many points takes a while): a busy bar says so.
+            if (permille == 1000 && window.maximum() != 0 && !control.cancelled()) {
+                window.setLabelText(QStringLiteral("Sayfa yazılıyor…"));
+                window.setRange(0, 0);
+            }
+            if (window.maximum() != 0)
+                window.setValue(permille);
+        });
         tick.start(100);
         window.setValue(control.permille());
         window.show();

@@ -86,7 +86,7 @@ protected:
                 if (cancel)
                     window->findChild<QPushButton *>()->click();
             }
-            seen.values << window->value();
+            seen.values << (window->maximum() != 0 ? window->value() : 1000);  // busy: the last page is written
         });
         poll.start(5);
         return print();
