@@ -92,16 +92,19 @@ void runWithProgress(QWidget *parent, const QString &title, PrintJobControl &con
         window.setAutoClose(false);
         window.setAutoReset(false);
         window.setMinimumDuration(0);
-        QObject::connect(&window, &QProgressDialog::canceled, &window, [&] {
+        // İptal, Esc and the window's close button all ask the drawing to
+        // stop at its next report, or after the page being written. The
+        // window comes back until then, so that nothing else can start.
+        const auto stop = [&] {
             control.cancel();
-            // The drawing stops at its next report, or after the page being
-            // written; the window stays until then so that nothing else starts.
-            // (The button is the sender: disabled, not deleted.)
+            // (The button may be the sender: disabled, not deleted.)
             if (auto *button = window.findChild<QPushButton *>())
                 button->setEnabled(false);
             window.setLabelText(QStringLiteral("İptal ediliyor…"));
-            window.show();
-        });
+            QMetaObject::invokeMethod(&window, [&] { window.show(); }, Qt::QueuedConnection);
+        };
+        QObject::connect(&window, &QProgressDialog::canceled, &window, stop);
+        QObject::connect(&window, &QDialog::finished, &window, stop);
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, &window, [&] {
             const int permille = control.permille();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
@@ -68,9 +69,10 @@ protected:
     }
     void TearDown() override { setProgressDelay(DefaultProgressDelay); }
 
+    enum class Stop { No, WithIptal, WithEscape };
     /// Runs `print` while watching its progress window every few
-    /// milliseconds; presses "İptal" the first time it is seen when `cancel`.
-    bool watch(const std::function<bool()> &print, bool cancel)
+    /// milliseconds; asks it to stop the first time it is seen, unless No.
+    bool watch(const std::function<bool()> &print, Stop stop)
     {
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -83,8 +85,12 @@ protected:
                 seen.label = window->findChild<QLabel *>()->text();
                 seen.button = window->findChild<QPushButton *>()->text();
                 seen.modality = window->windowModality();
-                if (cancel)
+                if (stop == Stop::WithIptal)
                     window->findChild<QPushButton *>()->click();
+                if (stop == Stop::WithEscape) {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(window, &escape);
+                }
             }
             seen.values << (window->maximum() != 0 ? window->value() : 1000);  // busy: the last page is written
         });
@@ -135,7 +141,7 @@ TEST_F(PrintProgressTest, ALongJobShowsHowFarItGotAndPrintsEveryPage)
         SCOPED_TRACE(p.name);
         seen = {};
         QFile::remove(out.pdf);
-        ASSERT_TRUE(watch([&] { return p.print(*this, records); }, false));
+        ASSERT_TRUE(watch([&] { return p.print(*this, records); }, Stop::No));
         ASSERT_TRUE(seen.shown);
         EXPECT_EQ(seen.title, QString::fromLatin1(p.jobTitle));
         EXPECT_EQ(seen.label, QStringLiteral("Yazdırılıyor…"));
@@ -156,7 +162,12 @@ TEST_F(PrintProgressTest, CancelLeavesNoFileAndTellsTheUser)
     {
         const char *name;
         bool fileThere;
-    } cases[] = {{"new file", false}, {"a file that was there stays as it was", true}};
+        Stop stop;
+    } cases[] = {
+        {"new file", false, Stop::WithIptal},
+        {"a file that was there stays as it was", true, Stop::WithIptal},
+        {"Esc stops as İptal does", false, Stop::WithEscape},
+    };
     for (const Printout &p : Printouts)
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(p.name) + ": " + c.name);
@@ -169,7 +180,7 @@ TEST_F(PrintProgressTest, CancelLeavesNoFileAndTellsTheUser)
                 old.write("old printout");
             }
             const QStringList before = folder();
-            EXPECT_FALSE(watch([&] { return p.print(*this, records); }, true));
+            EXPECT_FALSE(watch([&] { return p.print(*this, records); }, c.stop));
             ASSERT_TRUE(seen.shown);
             EXPECT_EQ(progressWindow(), nullptr);
             EXPECT_EQ(folder(), before) << "no printout and no temporary file";
