@@ -115,7 +115,7 @@ int main(int argc, char **argv)
     if (every) {
         QFile::remove(pdf);
         const double all = timed([&] {
-            runPrintJob(nullptr, QStringLiteral("Dravik"), false, pdfFolderOf(conversion), [&](QPagedPaintDevice &device, QPainter &painter) {
+            runPrintJob(nullptr, QStringLiteral("Dravik"), false, pdfFolderOf(conversion), [&](QPagedPaintDevice &device, QPainter &painter, const PrintProgress &) {
                 const FramePrintArea area =
                     framePrintArea(501500.0, 4201000.0, paperSize(false), 1, device.width());
                 drawFramedPlot(painter, area, lines, layerTable, 1, QRect(0, 0, device.width(), device.height()),

@@ -19,7 +19,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/printing/PrintText.cpp src/core/printing/PrintText.h
   src/core/printing/SummaryPrint.cpp src/core/printing/SummaryPrint.h
   src/core/printing/FramePrint.cpp src/core/printing/FramePrint.h
-  src/core/printing/PrintSettings.h
+  src/core/printing/PrintSettings.h src/core/printing/PrintProgress.h
   src/core/app/OpenConversion.h
   src/core/app/SaveProposal.cpp src/core/app/SaveProposal.h
   src/core/app/WindowPlacement.cpp src/core/app/WindowPlacement.h

@@ -1,6 +1,7 @@
 #include "gui/PrintJob.h"
 
 #include "gui/Dialogs.h"
+#include "gui/PrintWorker.h"
 #include "core/app/OpenConversion.h"
 #include "core/KolmoError.h"
 
@@ -51,7 +52,14 @@ QString jobFailed()
                           "Yazıcıyı denetleyip yeniden deneyin.");
 }
 
-bool printOnPrinter(const QString &name, const QString &jobTitle, bool landscape, const PageRenderer &render)
+/// Tells the user that İptal stopped the job and nothing was printed.
+void tellCancelled(QWidget *parent)
+{
+    showMessage({PrintCancelledText, QStringLiteral("Bilgi"), MB_OK | MB_ICONINFORMATION, parent});
+}
+
+bool printOnPrinter(QWidget *parent, const QString &name, const QString &jobTitle, bool landscape,
+                    const PageRenderer &render)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
@@ -67,16 +75,31 @@ bool printOnPrinter(const QString &name, const QString &jobTitle, bool landscape
     printer.setFullPage(true);
 
     WaitCursor wait;
-    QPainter painter;
-    if (!painter.begin(&printer))
+    PrintJobControl control;
+    bool begun = false, complete = false;
+    runWithProgress(parent, jobTitle, control, [&] {
+        QPainter painter;
+        begun = painter.begin(&printer);
+        if (!begun)
+            return;
+        complete = render(printer, painter, control.progress());
+        // The job reaches the printer only when it ends: aborted before, nothing prints.
+        if (!complete || control.cancelled()) {
+            printer.abort();
+            painter.end();
+            complete = false;
+            return;
+        }
+        complete = painter.end() && printer.printerState() != QPrinter::Error
+                   && printer.printerState() != QPrinter::Aborted;
+    });
+    if (!begun)
         throw KolmoError(printerRefused(name));
-    if (!render(printer, painter)) {
-        printer.abort();
-        painter.end();
-        throw KolmoError(jobFailed());
+    if (control.cancelled() && !complete) {
+        tellCancelled(parent);
+        return false;
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error
-        || printer.printerState() == QPrinter::Aborted)
+    if (!complete)
         throw KolmoError(jobFailed());
     return true;
 }
@@ -102,31 +125,57 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const 
             return false;
     }
 
-    // The file appears only once the whole document is written.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KolmoError(QStringLiteral("\"%1\" dosyası oluşturulamadı. %2").arg(path, file.errorString()));
-
     WaitCursor wait;
-    bool complete = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setTitle(jobTitle);
-        writer.setCreator(AppTitle);
-        writer.setResolution(PdfResolution);
-        writer.setPageLayout(a4Layout(landscape));
-        QPainter painter;
-        if (painter.begin(&writer)) {
-            complete = render(writer, painter);
-            complete = painter.end() && complete;
+    PrintJobControl control;
+    enum class Outcome { NotCreated, Incomplete, Cancelled, NotWritten, Written } outcome = Outcome::NotCreated;
+    QString fileError;
+    runWithProgress(parent, jobTitle, control, [&] {
+        // The file appears only once the whole document is written; pages go
+        // to its temporary file as they are finished, and a job that does not
+        // end leaves nothing behind.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            fileError = file.errorString();
+            return;
         }
-    }
-    if (!complete) {
-        file.cancelWriting();
+        bool complete = false;
+        {
+            QPdfWriter writer(&file);
+            writer.setTitle(jobTitle);
+            writer.setCreator(AppTitle);
+            writer.setResolution(PdfResolution);
+            writer.setPageLayout(a4Layout(landscape));
+            QPainter painter;
+            if (painter.begin(&writer)) {
+                complete = render(writer, painter, control.progress());
+                complete = painter.end() && complete;
+            }
+        }
+        if (control.cancelled() || !complete) {
+            file.cancelWriting();
+            outcome = control.cancelled() ? Outcome::Cancelled : Outcome::Incomplete;
+            return;
+        }
+        if (!file.commit()) {
+            fileError = file.errorString();
+            outcome = Outcome::NotWritten;
+            return;
+        }
+        outcome = Outcome::Written;
+    });
+    switch (outcome) {
+    case Outcome::NotCreated:
+        throw KolmoError(QStringLiteral("\"%1\" dosyası oluşturulamadı. %2").arg(path, fileError));
+    case Outcome::Incomplete:
         throw KolmoError(jobFailed());
+    case Outcome::Cancelled:
+        tellCancelled(parent);
+        return false;
+    case Outcome::NotWritten:
+        throw KolmoError(QStringLiteral("\"%1\" dosyası yazılamadı. %2").arg(path, fileError));
+    case Outcome::Written:
+        break;
     }
-    if (!file.commit())
-        throw KolmoError(QStringLiteral("\"%1\" dosyası yazılamadı. %2").arg(path, file.errorString()));
     return true;
 }
 
@@ -143,7 +192,7 @@ bool runPrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const
     const QString printer = lookupHook() ? lookupHook()() : QPrinterInfo::defaultPrinterName();
     if (printer.isEmpty())
         return printToPdf(parent, jobTitle, landscape, pdfFolder, render);
-    return printOnPrinter(printer, jobTitle, landscape, render);
+    return printOnPrinter(parent, printer, jobTitle, landscape, render);
 }
 
 void setPrinterLookup(std::function<QString()> lookup)

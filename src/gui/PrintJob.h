@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/printing/PrintProgress.h"
+
 #include <QString>
 
 #include <functional>
@@ -15,17 +17,29 @@ struct OpenConversion;
 // printer it goes to a PDF file chosen in a save dialog.
 
 
-/// Draws the job's pages; returns false when the device refused a new page.
-using PageRenderer = std::function<bool(QPagedPaintDevice &device, QPainter &painter)>;
+/// Draws the job's pages, reporting to `progress` as it goes; returns false
+/// when the device refused a new page or `progress` asked to stop. It runs
+/// on a worker thread, so it touches no widget.
+using PageRenderer =
+    std::function<bool(QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress)>;
 
 /// Runs one print job titled `jobTitle` on A4, turned when `landscape`; the
-/// PDF save dialog, if any, opens in `pdfFolder` (empty: the dialog's own). Returns true once every page went
-/// out, false when the user cancelled the PDF file dialog or declined to
-/// overwrite the file (nothing printed). Throws KolmoError with a Turkish
-/// message when the printer refused the job, the job failed part way (it is
-/// then cancelled, never half-printed) or the PDF file could not be written.
+/// PDF save dialog, if any, opens in `pdfFolder` (empty: the dialog's own).
+/// The pages are drawn on a worker thread while a progress window offers
+/// "İptal" (runWithProgress). Returns true once every page went out, false
+/// when the user cancelled the PDF file dialog or declined to overwrite the
+/// file, or pressed "İptal": then the job is aborted before it reaches the
+/// printer, no PDF file is written (one that was there stays as it was), and
+/// the user is told so (PrintCancelledText). Throws KolmoError with a
+/// Turkish message when the printer refused the job, the job failed part way
+/// (it is then cancelled, never half-printed) or the PDF file could not be
+/// written.
 bool runPrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
                  const PageRenderer &render);
+
+/// What the user is told after "İptal" (caption "Bilgi").
+inline const QString PrintCancelledText =
+    QStringLiteral("Yazdırma iptal edildi; hiçbir sayfa yazdırılmadı.");
 
 /// Where a job's PDF is proposed: the folder of the conversion's file, or
 /// empty when there is none.

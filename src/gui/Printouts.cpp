@@ -7,12 +7,7 @@
 #include "gui/PrintJob.h"
 #include "core/printing/SummaryPrint.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPagedPaintDevice>
-#include <QProgressDialog>
-
-#include <memory>
 
 bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, PrintSettings &settings,
                             const OpenConversion &conversion)
@@ -21,9 +16,12 @@ bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, Prin
     settings.landscape = false;
     settings.paperHeightMM = A4LongMM;
     settings.paperWidthMM = A4ShortMM;
-    return runPrintJob(parent, QStringLiteral("Kolmo"), false, pdfFolderOf(conversion), [&](QPagedPaintDevice &device, QPainter &painter) {
-        return drawCoordinateSummary(device, painter, records);
-    });
+    // The worker draws from a copy of its own (which copies no record).
+    const QByteArrayList lines = records;
+    return runPrintJob(parent, QStringLiteral("Kolmo"), false, pdfFolderOf(conversion),
+                       [&lines](QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress) {
+                           return drawCoordinateSummary(device, painter, lines, progress);
+                       });
 }
 
 bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
@@ -34,30 +32,17 @@ bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double cent
     settings.paperWidthMM = paper.widthMM;
     settings.paperHeightMM = paper.heightMM;
     const int scale = settings.scale > 0 ? settings.scale : 1;
-    return runPrintJob(parent, QStringLiteral("Dravik"), settings.landscape, pdfFolderOf(conversion), [&](QPagedPaintDevice &device, QPainter &painter) {
-        const FramePrintArea area = framePrintArea(centreEast, centreNorth, paper, scale, device.width());
-        // A long list takes a while even when little of it reaches the page:
-        // show how far it got once it has taken longer than a moment.
-        std::unique_ptr<QProgressDialog> shown;
-        QElapsedTimer clock;
-        clock.start();
-        const auto progress = [&](qsizetype done, qsizetype total) {
-            if (!shown && done < total && clock.elapsed() > 300) {
-                shown = std::make_unique<QProgressDialog>(QStringLiteral("Yazdırılıyor…"), QString(), 0, 1000,
-                                                          parent);
-                shown->setWindowTitle(QStringLiteral("Dravik"));
-                fitTitle(shown.get());
-                shown->setWindowModality(Qt::WindowModal);
-                shown->setMinimumDuration(0);
-            }
-            if (shown) {
-                shown->setValue(int(done * 1000 / qMax<qsizetype>(1, total)));
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            }
-            return true;
-        };
-        drawFramedPlot(painter, area, records, layers, zoomFactor, QRect(0, 0, device.width(), device.height()),
-                       FramePlotRecords::ReachingThePage, progress);
-        return true;
-    });
+    // The worker draws from copies of its own (the list's copy copies no
+    // record), so nothing the windows do meanwhile can reach what it reads.
+    const QByteArrayList lines = records;
+    const LayerTable layerTable = layers;
+    return runPrintJob(parent, QStringLiteral("Dravik"), settings.landscape, pdfFolderOf(conversion),
+                       [&](QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress) {
+                           const FramePrintArea area =
+                               framePrintArea(centreEast, centreNorth, paper, scale, device.width());
+                           drawFramedPlot(painter, area, lines, layerTable, zoomFactor,
+                                          QRect(0, 0, device.width(), device.height()),
+                                          FramePlotRecords::ReachingThePage, progress);
+                           return true;  // a stop through "İptal" cancels the job as a whole
+                       });
 }

@@ -12,6 +12,7 @@ list(APPEND KOLMO_GUI_SOURCES
   src/gui/PrintFrameMode.cpp src/gui/PrintFrameMode.h
   src/gui/LayersDialog.cpp src/gui/LayersDialog.h src/gui/LayersDialog.ui
   src/gui/PrintJob.cpp src/gui/PrintJob.h
+  src/gui/PrintWorker.cpp src/gui/PrintWorker.h
   src/gui/Printouts.cpp src/gui/Printouts.h
   src/gui/Dialogs.cpp src/gui/Dialogs.h
   src/gui/Resources.cpp src/gui/Resources.h

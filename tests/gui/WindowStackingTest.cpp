@@ -205,7 +205,7 @@ TEST_F(WindowStackingTest, EveryBoxBelongsToTheWindowThatAsks)
              planView->show();
              setPrinterLookup([] { return QString(); });
              chosenFiles << write("print.pdf", "old");
-             runPrintJob(planView, QStringLiteral("print"), false, pdfFolderOf(windows->openConversion()), [](QPagedPaintDevice &, QPainter &) { return true; });
+             runPrintJob(planView, QStringLiteral("print"), false, pdfFolderOf(windows->openConversion()), [](QPagedPaintDevice &, QPainter &, const PrintProgress &) { return true; });
              return planView;
          },
          "üzerine yazılacak"},

@@ -101,7 +101,8 @@ void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteAr
 
     const qsizetype total = records.size();
     for (qsizetype i = 0; i < total; ++i) {
-        if (progress && (i & 0xFFFF) == 0 && i > 0 && !progress(i, total))
+        // Often enough that a stop is felt at once, seldom enough to cost nothing.
+        if (progress && (i & 0xFFF) == 0 && i > 0 && !progress(i, total))
             return;
         const RecordWords words(records[i]);
         double east = 0, north = 0, elevation = 0;

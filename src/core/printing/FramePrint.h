@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/printing/PageGeometry.h"
+#include "core/printing/PrintProgress.h"
 
 #include <QByteArrayList>
 #include <QRect>
 #include <QString>
-
-#include <functional>
 
 class QPainter;
 struct LayerTable;
@@ -34,10 +33,10 @@ enum class FramePlotRecords {
     Every,            ///< every record, the page's edge cutting what falls off it
 };
 
-/// Called now and then while a framed plot is drawn, with the records read
-/// so far and the total; returns false to stop drawing (the page keeps what
-/// was drawn).
-using FramePlotProgress = std::function<bool(qsizetype done, qsizetype total)>;
+/// Called every few thousand records while a framed plot is drawn, with the
+/// records read so far and the total; returns false to stop drawing (the page
+/// keeps what was drawn).
+using FramePlotProgress = PrintProgress;
 
 /// Draws the records (NcnLines: number, easting, northing, elevation) that
 /// fall on the page of `area`: a 4 × 4 rounded marker outlined one device

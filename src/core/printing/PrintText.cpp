@@ -1,19 +1,26 @@
 #include "core/printing/PrintText.h"
 
+#include "core/records/RecordListModel.h"
+
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStringDecoder>
+
+#include <string_view>
 
 QString decodeForPrint(const QByteArray &bytes)
 {
-    QStringDecoder decoder("windows-1254");
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes);  // only without ICU; the digits and Latin letters still print
-    return decoder.decode(bytes);
+    // One table for the code page, made once: opening a decoder costs far
+    // more than decoding a field, and a printout decodes millions of them.
+    return decodeRecord(std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
 void drawTextAt(QPainter &painter, int x, int y, const QString &text)
 {
+    drawTextAt(painter, x, y, text, painter.fontMetrics().ascent());
+}
+
+void drawTextAt(QPainter &painter, int x, int y, const QString &text, int ascent)
+{
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.drawText(QPoint(x, y + painter.fontMetrics().ascent()), text);
+    painter.drawText(QPoint(x, y + ascent), text);
 }

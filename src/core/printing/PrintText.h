@@ -14,3 +14,5 @@ QString decodeForPrint(const QByteArray &bytes);
 /// Writes `text` in the painter's font and pen with the top-left corner of
 /// its character cell at (x, y); the background stays transparent.
 void drawTextAt(QPainter &painter, int x, int y, const QString &text);
+/// The same with the ascent of the painter's font already measured.
+void drawTextAt(QPainter &painter, int x, int y, const QString &text, int ascent);

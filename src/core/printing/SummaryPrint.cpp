@@ -43,26 +43,33 @@ void drawSummaryHeader(QPainter &painter, const SummaryGeometry &g, int pageNumb
     painter.setPen(Black);
 }
 
-bool drawCoordinateSummary(QPagedPaintDevice &device, QPainter &painter, const QByteArrayList &records)
+bool drawCoordinateSummary(QPagedPaintDevice &device, QPainter &painter, const QByteArrayList &records,
+                           const PrintProgress &progress)
 {
     const SummaryGeometry g = summaryGeometry(device.width(), A4ShortMM);
     int page = 1;
     drawSummaryHeader(painter, g, page);
+    // The header leaves one font for every row: measure it once.
+    const int ascent = painter.fontMetrics().ascent();
+    const qsizetype total = records.size();
     int n = 0;
     painter.setPen(Black);
-    for (const QByteArray &record : records) {
+    for (qsizetype i = 0; i < total; ++i) {
+        const QByteArray &record = records[i];
         ++n;
         const int y = g.rowTop(n);
         for (int j = 0; j < 4; ++j)
-            drawTextAt(painter, g.column[j] + g.mm(3), y, decodeForPrint(summaryField(record, j)));
+            drawTextAt(painter, g.column[j] + g.mm(3), y, decodeForPrint(summaryField(record, j)), ascent);
         // The break follows the 36th record, so a full last page is
         // followed by one with only the header and the grid.
         if (n >= SummaryRowsPerPage) {
+            if (progress && !progress(i + 1, total))
+                return false;
             if (!device.newPage())
                 return false;
             drawSummaryHeader(painter, g, ++page);
             n = 0;
         }
     }
-    return true;
+    return !progress || progress(total, total);
 }

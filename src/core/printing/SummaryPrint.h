@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/printing/PageGeometry.h"
+#include "core/printing/PrintProgress.h"
 
 #include <QByteArrayList>
 
@@ -17,6 +18,10 @@ void drawSummaryHeader(QPainter &painter, const SummaryGeometry &geometry, int p
 
 /// Prints `records` (NcnLines) from the first page on: each record's four fixed
 /// columns in its band, a new page with its header after every 36th record.
-/// The page width is the painter's device width. Returns false when the device
-/// refused a new page (the printout is then incomplete).
-bool drawCoordinateSummary(QPagedPaintDevice &device, QPainter &painter, const QByteArrayList &records);
+/// Each page is drawn and handed to the device before the next is begun, so
+/// nothing of the pages already out is kept. The page width is the painter's
+/// device width. `progress` hears of each finished page (records printed so
+/// far, of all). Returns false when the device refused a new page or
+/// `progress` asked to stop (the printout is then incomplete).
+bool drawCoordinateSummary(QPagedPaintDevice &device, QPainter &painter, const QByteArrayList &records,
+                           const PrintProgress &progress = {});

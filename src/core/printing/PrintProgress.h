@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+/// Called now and then while a printout is drawn, with the steps done so far
+/// (records read) and their total; returns false to stop drawing. The
+/// printouts call it from the thread they draw on.
+using PrintProgress = std::function<bool(qsizetype done, qsizetype total)>;
