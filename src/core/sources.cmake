@@ -24,4 +24,9 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/view/ElevationEstimate.cpp src/core/view/ElevationEstimate.h
   src/core/view/PlotPainter.cpp src/core/view/PlotPainter.h
   src/core/view/PlotCache.cpp src/core/view/PlotCache.h
+  src/core/surface/Surface.cpp src/core/surface/Surface.h
+  src/core/surface/Contours.cpp src/core/surface/Contours.h
 )
+# The triangulation is the one file that includes CGAL: it is built apart,
+# with CGAL's compile settings, and its object joins kolmo_core.
+set(KOLMO_CORE_CGAL_SOURCES src/core/surface/Triangulation.cpp)
