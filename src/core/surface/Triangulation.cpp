@@ -26,38 +26,45 @@ using Point = Kernel::Point_2;
 // Points inserted between two progress calls.
 constexpr size_t ProgressStep = 1 << 15;
 
-double length(const Surface &s, quint32 a, quint32 b)
+// Squared plan distance between two vertices: comparing squares spares a root per edge.
+double squaredLength(const Surface &s, quint32 a, quint32 b)
 {
-    return std::hypot(s.east[a] - s.east[b], s.north[a] - s.north[b]);
+    const double de = s.east[a] - s.east[b], dn = s.north[a] - s.north[b];
+    return de * de + dn * dn;
 }
 
 // Vertices in list order: one per distinct finite plan position, the first
 // record there giving it; the others recorded as duplicates or left out.
 void gatherVertices(const SurfaceInput &in, Surface &s)
 {
-    std::vector<qsizetype> order;
+    struct Located
+    {
+        double east, north;
+        qsizetype record;
+    };
+    std::vector<Located> order;
     order.reserve(size_t(in.count));
     for (qsizetype i = 0; i < in.count; ++i) {
         if (std::isfinite(in.east[i]) && std::isfinite(in.north[i]) && std::isfinite(in.elevation[i]))
-            order.push_back(i);
+            order.push_back({in.east[i], in.north[i], i});
         else
             s.leftOut.push_back(i);
     }
     // By position, and at one position by list order, so the first of a run is kept.
-    std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        if (in.east[a] != in.east[b])
-            return in.east[a] < in.east[b];
-        if (in.north[a] != in.north[b])
-            return in.north[a] < in.north[b];
-        return a < b;
+    std::sort(order.begin(), order.end(), [](const Located &a, const Located &b) {
+        if (a.east != b.east)
+            return a.east < b.east;
+        if (a.north != b.north)
+            return a.north < b.north;
+        return a.record < b.record;
     });
     std::vector<qsizetype> kept;
     kept.reserve(order.size());
     for (size_t k = 0; k < order.size(); ++k) {
-        if (k > 0 && in.east[order[k]] == in.east[kept.back()] && in.north[order[k]] == in.north[kept.back()])
-            s.duplicates.push_back({order[k], kept.back()});
+        if (k > 0 && order[k].east == order[k - 1].east && order[k].north == order[k - 1].north)
+            s.duplicates.push_back({order[k].record, kept.back()});
         else
-            kept.push_back(order[k]);
+            kept.push_back(order[k].record);
     }
     std::sort(kept.begin(), kept.end());
     std::sort(s.duplicates.begin(), s.duplicates.end(),
@@ -113,7 +120,8 @@ std::optional<Surface> buildSurface(const SurfaceInput &input, const SurfaceProg
     points = {};
     order = {};
 
-    // Every vertex's nearest neighbour is joined to it by a Delaunay edge.
+    // Every vertex's nearest neighbour is joined to it by a Delaunay edge
+    // (squared distances here).
     std::vector<double> nearest(n, std::numeric_limits<double>::infinity());
     std::vector<std::array<quint32, 3>> all;
     all.reserve(size_t(dt.number_of_faces()));
@@ -121,7 +129,7 @@ std::optional<Surface> buildSurface(const SurfaceInput &input, const SurfaceProg
         const std::array<quint32, 3> t = {f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()};
         for (int e = 0; e < 3; ++e) {
             const quint32 a = t[size_t(e)], b = t[size_t((e + 1) % 3)];
-            const double d = length(s, a, b);
+            const double d = squaredLength(s, a, b);
             nearest[a] = std::min(nearest[a], d);
             nearest[b] = std::min(nearest[b], d);
         }
@@ -131,8 +139,8 @@ std::optional<Surface> buildSurface(const SurfaceInput &input, const SurfaceProg
         for (auto e = dt.finite_edges_begin(); e != dt.finite_edges_end(); ++e) {
             const quint32 a = e->first->vertex(Delaunay::cw(e->second))->info();
             const quint32 b = e->first->vertex(Delaunay::ccw(e->second))->info();
-            nearest[a] = std::min(nearest[a], length(s, a, b));
-            nearest[b] = std::min(nearest[b], length(s, a, b));
+            nearest[a] = std::min(nearest[a], squaredLength(s, a, b));
+            nearest[b] = std::min(nearest[b], squaredLength(s, a, b));
         }
     }
     dt.clear();
@@ -145,18 +153,21 @@ std::optional<Surface> buildSurface(const SurfaceInput &input, const SurfaceProg
         // The upper median of an even count.
         auto mid = nearest.begin() + std::ptrdiff_t(nearest.size() / 2);
         std::nth_element(nearest.begin(), mid, nearest.end());
-        s.medianSpacing = *mid;
+        s.medianSpacing = std::sqrt(*mid);
     }
     s.maxEdge = input.maxEdge > 0 ? input.maxEdge : AutoEdgeFactor * s.medianSpacing;
     s.allTriangles = qsizetype(all.size());
-    s.triangles.reserve(all.size());
-    for (const auto &t : all) {
-        if (s.maxEdge > 0
-            && (length(s, t[0], t[1]) > s.maxEdge || length(s, t[1], t[2]) > s.maxEdge
-                || length(s, t[2], t[0]) > s.maxEdge))
-            continue;
-        s.triangles.push_back(t);
+    const double limit = s.maxEdge * s.maxEdge;
+    if (s.maxEdge > 0) {
+        all.erase(std::remove_if(all.begin(), all.end(),
+                                 [&](const std::array<quint32, 3> &t) {
+                                     return squaredLength(s, t[0], t[1]) > limit
+                                            || squaredLength(s, t[1], t[2]) > limit
+                                            || squaredLength(s, t[2], t[0]) > limit;
+                                 }),
+                  all.end());
     }
+    s.triangles = std::move(all);
     if (progress && !progress(1.0))
         return std::nullopt;
     return s;
