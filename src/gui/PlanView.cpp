@@ -53,6 +53,7 @@ PlanView::PlanView(PrintSettings &printSettings, const OpenConversion &conversio
     setFrameMode(m_printFrame.get());
     m_printFrame->addMenuItem(*m_popupMenu);
     addNavigationCommands();
+    addSurfaceCommand();
 }
 
 PlanView::~PlanView()
@@ -136,6 +137,7 @@ void PlanView::prepareOverview()
     clearFoundMark();
     m_keepZoomOnActivation = false;
     loadEqualScale();
+    prepareSurface();
     m_paintBox->update();
 }
 
@@ -225,6 +227,7 @@ void PlanView::viewClosing()
     // The records and the picture are large for big lists: let them go with the list.
     m_records.clear();
     m_plot.clear();
+    m_surface.clear();
     // Give the other windows their own cursors back.
     if (m_cursorSet) {
         QApplication::restoreOverrideCursor();
@@ -261,6 +264,7 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
     key.style = PlotStyle::forZoom(m_viewport.zoomFactor, m_layers);
     key.background = background.rgb();
     key.dotsPerMeter = qMax(1, qRound(m_paintBox->logicalDpiX() / 0.0254));
+    key.underlay = surfaceKey();
     const QRect visible = m_paintBox->visibleRegion().boundingRect().united(exposed);
     m_plot.prepare(visible, exposed, key, plotRecords);
     painter.drawImage(exposed, m_plot.image(), exposed.translated(-m_plot.origin()));
@@ -323,7 +327,7 @@ void PlanView::paintBoxPressed(QMouseEvent *event)
         return;
     }
     QApplication::beep();
-    runStep([&] { setPanel(2, formatGeneral(estimateElevation(m_viewport.pointerNorth, m_viewport.pointerEast))); }, this);
+    runStep([&] { setPanel(2, elevationReadout(estimateElevation(m_viewport.pointerNorth, m_viewport.pointerEast))); }, this);
 }
 
 void PlanView::paintBoxMoved(QMouseEvent *event)

@@ -5,6 +5,7 @@
 class QRegion;
 class QSize;
 class QWidget;
+struct SurfaceModel;
 struct ViewportState;
 
 /// What the print-frame mode needs of the view it runs on: the records, the
@@ -30,4 +31,6 @@ public:
     virtual void updateOverlay(const QRegion &area) = 0;
     /// The view's viewport: its extent, metres per pixel and magnification.
     virtual ViewportState &viewport() = 0;
+    /// The surface drawn under the records, if any (the frame prints its contours too).
+    virtual const SurfaceModel *frameSurface() const { return nullptr; }
 };

@@ -136,7 +136,7 @@ void PrintFrameMode::confirmAndPrint(const QPoint &pos)
         // The print draws its markers 2 pixels wide each way; the plan view
         // sets its own size again at its next drawing.
         m_view.viewport().markerHalf = 2;
-        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, m_view.viewport().zoomFactor, m_settings, m_conversion, m_layers); }, m_view.frameWindow());
+        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, m_view.viewport().zoomFactor, m_settings, m_conversion, m_layers, m_view.frameSurface()); }, m_view.frameWindow());
         m_view.setProgramCursor(NormalCursor);
     }
     removeFrame();

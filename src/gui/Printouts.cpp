@@ -2,6 +2,7 @@
 
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
+#include "core/printing/FrameSurface.h"
 #include "core/printing/PrintSettings.h"
 #include "gui/PrintJob.h"
 #include "core/printing/SummaryPrint.h"
@@ -27,7 +28,7 @@ bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, Prin
 
 bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
                      int zoomFactor, PrintSettings &settings, const OpenConversion &conversion,
-                     const LayerTable &layers)
+                     const LayerTable &layers, const SurfaceModel *surface)
 {
     const PaperSize paper = paperSize(settings.landscape);
     settings.paperWidthMM = paper.widthMM;
@@ -54,6 +55,8 @@ bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double cent
             }
             return true;
         };
+        if (surface)
+            drawFramedSurface(painter, area, *surface, layers, QRect(0, 0, device.width(), device.height()));
         drawFramedPlot(painter, area, records, layers, zoomFactor, QRect(0, 0, device.width(), device.height()),
                        FramePlotRecords::ReachingThePage, progress);
         return true;
