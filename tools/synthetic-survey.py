@@ -4,7 +4,9 @@ stream, a road climbing across the slope (points along both edges and the
 centre line, cut into the ground), and scattered detail points, as a total
 station crew would take them. Used for screenshots and tries of the surface.
 
-usage: synthetic-survey.py OUT.ncn [POINTS]"""
+usage: synthetic-survey.py OUT [POINTS]
+OUT ending in .ncn gets NCN records; any other name the instrument's raw
+list ("P<tab>number,easting,northing,elevation,code"), for kolmo-convert."""
 import math
 import random
 import sys
@@ -43,7 +45,10 @@ def main():
         points.append((e, n, ground(e, n), rng.choice(["ZEMIN", "ZEMIN", "ZEMIN", "AGAC", "SEV"])))
     with open(out, "w", newline="") as f:
         for i, (e, n, z, code) in enumerate(points, start=1):
-            f.write(f"{i:10d} {450000 + e:11.3f} {4420000 + n:11.3f} {z:9.3f} 0 \"{code}\" \"\" \"\"\r\n")
+            if out.endswith(".ncn"):
+                f.write(f"{i:10d} {450000 + e:11.3f} {4420000 + n:11.3f} {z:9.3f} 0 \"{code}\" \"\" \"\"\r\n")
+            else:
+                f.write(f"P\t{i},{450000 + e:.3f},{4420000 + n:.3f},{z:.3f},{code}\r\n")
 
 
 if __name__ == "__main__":

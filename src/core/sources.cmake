@@ -28,6 +28,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/surface/Surface.cpp src/core/surface/Surface.h
   src/core/surface/Contours.cpp src/core/surface/Contours.h
   src/core/surface/SurfaceSettings.cpp src/core/surface/SurfaceSettings.h
+  src/core/surface/SurfaceDxf.cpp src/core/surface/SurfaceDxf.h
   src/core/view/SurfacePainter.cpp src/core/view/SurfacePainter.h
 )
 # The triangulation is the one file that includes CGAL: it is built apart,

@@ -64,6 +64,24 @@ CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString
     form->addRow(QStringLiteral("Yazı satırları arası:"), m_gap);
     form->addRow(QString(), m_layerPerCode);
 
+    // The surface: contours at their level and the triangles, from the listed records.
+    m_contours = new QCheckBox(QStringLiteral("Eş yükselti eğrileri (EGRI, EGRI_ANA)"), this);
+    m_contours->setObjectName(QStringLiteral("contours"));
+    m_interval = lengthBox("contourInterval", 0.01, 1, this);
+    m_indexEvery = new QSpinBox(this);
+    m_indexEvery->setObjectName(QStringLiteral("indexEvery"));
+    m_indexEvery->setRange(1, ContourOptions::MaxIndexEvery);
+    m_indexEvery->setValue(5);
+    m_triangles = new QCheckBox(QStringLiteral("Üçgenler, 3DFACE (UCGEN)"), this);
+    m_triangles->setObjectName(QStringLiteral("triangles"));
+    m_maxEdge = lengthBox("maxEdge", 0, 0, this);
+    m_maxEdge->setSpecialValueText(QStringLiteral("kendiliğinden"));
+    form->addRow(QString(), m_contours);
+    form->addRow(QStringLiteral("Eğri aralığı:"), m_interval);
+    form->addRow(QStringLiteral("Her kaçıncı eğri ana eğri:"), m_indexEvery);
+    form->addRow(QString(), m_triangles);
+    form->addRow(QStringLiteral("En uzun üçgen kenarı:"), m_maxEdge);
+
     auto *buttons = new QDialogButtonBox(this);
     m_save = buttons->addButton(QStringLiteral("Kaydet"), QDialogButtonBox::AcceptRole);
     m_save->setObjectName(QStringLiteral("save"));
@@ -89,6 +107,17 @@ CadDrawingOptions CadExportDialog::options() const
     options.labelOffset = m_offset->value();
     options.lineGap = m_gap->value();
     options.layerPerCode = m_layerPerCode->isChecked();
+    return options;
+}
+
+SurfaceCadOptions CadExportDialog::surfaceOptions() const
+{
+    SurfaceCadOptions options;
+    options.interval = m_contours->isChecked() ? m_interval->value() : 0;
+    options.indexEvery = m_indexEvery->value();
+    options.triangles = m_triangles->isChecked();
+    options.maxEdge = m_maxEdge->value();
+    options.textHeight = m_textHeight->value();
     return options;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/CadDrawing.h"
+#include "core/surface/SurfaceDxf.h"
 
 #include <QDialog>
 
@@ -21,6 +22,8 @@ public:
                     QWidget *parent = nullptr);
 
     CadDrawingOptions options() const;
+    /// The surface's part of the drawing: contours (interval 0 when off), triangles, longest edge.
+    SurfaceCadOptions surfaceOptions() const;
     /// The chosen file, with ".dxf" added to a name given without a suffix.
     QString fileName() const;
 
@@ -34,5 +37,10 @@ private:
     QDoubleSpinBox *m_offset = nullptr;
     QDoubleSpinBox *m_gap = nullptr;
     QCheckBox *m_layerPerCode = nullptr;
+    QCheckBox *m_contours = nullptr;
+    QDoubleSpinBox *m_interval = nullptr;
+    QSpinBox *m_indexEvery = nullptr;
+    QCheckBox *m_triangles = nullptr;
+    QDoubleSpinBox *m_maxEdge = nullptr;
     QPushButton *m_save = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "gui/Resources.h"
 #include "core/settings/SettingsStore.h"
 #include "core/records/CadDrawing.h"
+#include "core/surface/SurfaceDxf.h"
+#include "core/view/PlotRecords.h"
 #include "gui/CadExportDialog.h"
 #include "core/records/RecordFormats.h"
 #include "core/records/RecordListModel.h"
@@ -405,7 +407,15 @@ void ConversionWindow::saveCadDrawing()
         if (!confirmOverwrite(path))
             return;
         StepProgress busy(this, QStringLiteral("CAD çizimi yazılıyor…"));
-        saveAtomically(path, [&](QIODevice &out) { writeCadDrawing(out, cadPointsOf(m_dxf), options); });
+        // The surface is made of the records as listed: deleted ones stay out.
+        const SurfaceCadOptions surface = dialog.surfaceOptions();
+        const PlotRecords listed(surface.wanted() ? m_model->lines() : QByteArrayList());
+        const CadExtraEntities extra{surfaceCadLayers(surface), [&](QByteArray &out) {
+            appendSurfaceEntities(out, {listed.eastData(), listed.northData(), listed.elevationData(), listed.size(), 0}, surface);
+        }};
+        saveAtomically(path, [&](QIODevice &out) {
+            writeCadDrawing(out, cadPointsOf(m_dxf), options, surface.wanted() ? &extra : nullptr);
+        });
     }, this);
 }
 

@@ -201,7 +201,16 @@ std::vector<std::pair<QByteArray, int>> CadDrawing::layers() const
         for (const std::string_view suffix : {std::string_view(), NumberSuffix, ElevationSuffix, CodeSuffix})
             out.emplace_back(layerName(layers.base, suffix), layers.colour);
     }
+    out.insert(out.end(), m_extraLayers.begin(), m_extraLayers.end());
     return out;
+}
+
+void CadDrawing::addLayers(const std::vector<std::pair<QByteArray, int>> &layers)
+{
+    // Before the survey, so that no code's layers take these names.
+    for (const auto &layer : layers)
+        m_usedNames.insert(layer.first);
+    m_extraLayers.insert(m_extraLayers.end(), layers.begin(), layers.end());
 }
 
 const CadDrawing::CodeLayers *CadDrawing::layersOf(std::string_view code) const
@@ -373,9 +382,12 @@ void CadDrawing::appendTail(QByteArray &out) const
     group(out, 0, "EOF");
 }
 
-void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDrawingOptions &options)
+void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDrawingOptions &options,
+                     const CadExtraEntities *extra)
 {
     CadDrawing drawing(options);
+    if (extra)
+        drawing.addLayers(extra->layers);
     points([&drawing](const CadPoint &point) { drawing.survey(point); });
     QByteArray chunk;
     chunk.reserve(FlushSize + 4096);
@@ -387,6 +399,8 @@ void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDraw
             chunk.resize(0);
         }
     });
+    if (extra && extra->append)
+        extra->append(chunk);
     drawing.appendTail(chunk);
     writeBytes(out, chunk);
 }

@@ -82,6 +82,9 @@ public:
 
     /// Every layer the drawing declares, in table order, with its colour number.
     std::vector<std::pair<QByteArray, int>> layers() const;
+    /// Layers declared after the drawing's own, for entities appended after
+    /// the points; called before the survey, so code layers keep clear of them.
+    void addLayers(const std::vector<std::pair<QByteArray, int>> &layers);
 
 private:
     struct CodeLayers
@@ -100,6 +103,14 @@ private:
     std::vector<QByteArray> m_codeOrder;     // codes in order of first appearance
     QSet<QByteArray> m_usedNames;            // every layer name given
     QHash<QByteArray, int> m_nextSuffix;     // by base name, the next number to try on a collision
+    std::vector<std::pair<QByteArray, int>> m_extraLayers;
+};
+
+/// Entities written after the points (the surface's), on layers of their own.
+struct CadExtraEntities
+{
+    std::vector<std::pair<QByteArray, int>> layers;
+    std::function<void(QByteArray &out)> append;
 };
 
 /// Calls `visit` for every point the source holds, in order; the writer calls it twice.
@@ -107,7 +118,8 @@ using CadPointSource = std::function<void(const std::function<void(const CadPoin
 
 /// Writes the whole drawing of `points` to `out` in blocks. Throws
 /// "Stream write error" when the device refuses the bytes.
-void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDrawingOptions &options);
+void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDrawingOptions &options,
+                     const CadExtraEntities *extra = nullptr);
 
 /// The points of a conversion's DXF buffer (every converted point, deleted or
 /// not, in conversion order) as a source for writeCadDrawing.
