@@ -45,6 +45,8 @@ bool PlanSurface::refresh(const PlotRecords &records, quint64 generation, QWidge
                                           });
     if (finished && built)
         m_model = std::make_shared<const SurfaceModel>(std::move(*built));
+    // Again: the window may have drawn itself without the surface while the work ran.
+    ++m_generation;
     return true;
 }
 
