@@ -40,7 +40,7 @@ Outcome convert(const QStringList &args)
 }
 
 // The drawing of a raw file's points as the core writes it.
-QByteArray drawingOf(const QString &raw, const CadDrawingOptions &options)
+QByteArray drawingOf(const QString &raw, const CadDrawingOptions &options, const CadExtraEntities *extra = nullptr)
 {
     const QByteArrayList lines = readLines(raw);
     QBuffer buffer;
@@ -49,7 +49,7 @@ QByteArray drawingOf(const QString &raw, const CadDrawingOptions &options)
         for (const QByteArray &line : lines)
             if (const std::optional<RawPoint> p = readRawPoint(viewOf(line)))
                 visit(CadPoint{p->words.number, p->words.code, p->east, p->north, p->elev});
-    }, options);
+    }, options, extra);
     return buffer.data();
 }
 
@@ -185,16 +185,8 @@ TEST_F(CadDrawingCli, ContoursAndTrianglesAreTheBytesTheWindowWrites)
     const CadExtraEntities extra{surfaceCadLayers(surface), [&](QByteArray &out) {
         appendSurfaceEntities(out, {listed.eastData(), listed.northData(), listed.elevationData(), listed.size(), 0}, surface);
     }};
-    const QByteArrayList lines = readLines(path("hill.MES"));
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    writeCadDrawing(buffer, [&lines](const std::function<void(const CadPoint &)> &visit) {
-        for (const QByteArray &line : lines)
-            if (const std::optional<RawPoint> p = readRawPoint(viewOf(line)))
-                visit(CadPoint{p->words.number, p->words.code, p->east, p->north, p->elev});
-    }, CadDrawingOptions(), &extra);
     const QByteArray written = readAll(path("cad.dxf"));
-    EXPECT_EQ(written, buffer.data());
+    EXPECT_EQ(written, drawingOf(path("hill.MES"), CadDrawingOptions(), &extra));
     // 32 triangles of the grid; rings at 115.5 … 119.5 m (every 0.5 m above the rim at 115; the
     // apex alone at 120 makes none); one index contour (117.5 m) with its label beside the
     // three texts of each of the 25 points.
