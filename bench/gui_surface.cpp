@@ -18,6 +18,9 @@
 #include "gui/PlanView.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -101,15 +104,14 @@ int main(int argc, char **argv)
     });
     std::printf("  %zu triangles, %zu contour lines\n", view.surface().model()->surface.triangles.size(),
                 view.surface().model()->contours.size());
-    settings.contours.interval = 0.5;
-    timed("contours every 0.5 m: rebuild and repaint", [&] {
-        {
-            SettingsStore store;
-            writeSurfaceSettings(store, surfaceSettingsSection(conversion.settingsSection), settings);
-        }
-        PlanSurface &surface = const_cast<PlanSurface &>(view.surface());
-        surface.setSettings(settings);
-        view.refreshSurface();
+    timed("\"Yüzey…\" to 0.5 m: rebuild and repaint", [&] {
+        // The user's path: the dialog answered as soon as it is up.
+        QTimer::singleShot(0, [] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            dialog->findChild<QComboBox *>(QStringLiteral("contourInterval"))->setCurrentText(QStringLiteral("0.5"));
+            dialog->findChild<QPushButton *>(QStringLiteral("ok"))->click();
+        });
+        view.editSurface();
         view.paintBox()->grab();
     });
     timed("height under a position", [&] { view.surface().heightAt(501000.5, 4201000.5); });
