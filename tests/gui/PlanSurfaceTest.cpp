@@ -105,6 +105,12 @@ TEST_F(PlanSurfaceTest, OffUntilSwitchedOnThenDrawnRememberedAndReadOut)
     pressAt(QPoint(2, 2));
     EXPECT_FALSE(panel(2).contains(QStringLiteral("yüzey")));
 
+    // Another interval: the same triangles, new lines (101 … 109 m).
+    setSurface(true, QStringLiteral("1"));
+    ASSERT_NE(form->surface().model(), nullptr);
+    EXPECT_EQ(form->surface().model()->contours.size(), 9u);
+    EXPECT_EQ(form->surface().model()->surface.triangles.size(), 4u);
+
     // The layer "Eğri" off: nothing drawn, the surface still read out.
     layerTable.Visible[LayerTable::ContourLayer] = 0;
     paintBox()->update();
