@@ -2,8 +2,8 @@
 //
 // Generates a reproducible raw file (1,000,000 points, about 47 MB, by
 // default), runs `kolmo-convert ncn --dxf` and then `kolmo-convert csv` on it,
-// then `ncn --cad-dxf` (the drawing for CAD, alone and with --dxf, plain and
-// with one layer per code),
+// then `ncn --cad-dxf` (the drawing for CAD, alone and with --dxf, plain,
+// with one layer per code, and with point blocks),
 // as child processes, and reports wall time, lines per second and peak memory
 // of each run. For scale it times a plain copy of the same bytes: a child that
 // reads the input and writes files of the outputs' sizes the way
@@ -240,20 +240,26 @@ int main(int argc, char **argv)
     const Run toCadPerCode = best(runs, [&] {
         return spawn({convert, "ncn", raw, "-o", ncn, "--cad-dxf", cad, "--cad-layer-per-code", "--force"});
     });
+    const std::string cadBlocks = dir + "/bench-cad-blocks.dxf";
+    const Run toCadBlocks = best(runs, [&] {
+        return spawn({convert, "ncn", raw, "-o", ncn, "--cad-dxf", cadBlocks, "--cad-blocks", "--force"});
+    });
+    const long long cadBlocksBytes = fileSize(cadBlocks);
     const Run toBoth = best(runs, [&] {
         return spawn({convert, "ncn", raw, "-o", ncn, "--dxf", dxf, "--cad-dxf", cad, "--force"});
     });
-    if (toCad.status != 0 || toCadPerCode.status != 0 || toBoth.status != 0) {
+    if (toCad.status != 0 || toCadPerCode.status != 0 || toCadBlocks.status != 0 || toBoth.status != 0) {
         std::fprintf(stderr, "kolmo-convert ncn --cad-dxf failed\n");
         return 1;
     }
-    std::printf("output ncn %.1f MB, dxf %.1f MB, csv %.1f MB, cad dxf %.1f MB\n", ncnBytes / 1e6, dxfBytes / 1e6,
-                csvBytes / 1e6, cadBytes / 1e6);
+    std::printf("output ncn %.1f MB, dxf %.1f MB, csv %.1f MB, cad dxf %.1f MB, with blocks %.1f MB\n",
+                ncnBytes / 1e6, dxfBytes / 1e6, csvBytes / 1e6, cadBytes / 1e6, cadBlocksBytes / 1e6);
 
     const std::string copyA = dir + "/copy-a", copyB = dir + "/copy-b";
     const Run copyNcn = best(runs, [&] { return copyBytes(raw, {{copyA, ncnBytes}, {copyB, dxfBytes}}); });
     const Run copyCsv = best(runs, [&] { return copyBytes(ncn, {{copyA, csvBytes}}); });
     const Run copyCad = best(runs, [&] { return copyBytes(raw, {{copyA, ncnBytes}, {copyB, cadBytes}}); });
+    const Run copyCadBlocks = best(runs, [&] { return copyBytes(raw, {{copyA, ncnBytes}, {copyB, cadBlocksBytes}}); });
     ::unlink(copyA.c_str());
     ::unlink(copyB.c_str());
 
@@ -262,6 +268,7 @@ int main(int argc, char **argv)
     report("csv", toCsv, copyCsv, points, rawBytes);
     report("ncn --cad-dxf", toCad, copyCad, points, rawBytes);
     report("  + layer per code", toCadPerCode, copyCad, points, rawBytes);
+    report("ncn --cad-dxf --cad-blocks", toCadBlocks, copyCadBlocks, points, rawBytes);
     report("ncn --dxf --cad-dxf", toBoth, copyCad, points, rawBytes);
     report("ncn --dxf, then csv",
            Run{toNcn.seconds + toCsv.seconds, toNcn.cpuSeconds + toCsv.cpuSeconds, std::max(toNcn.peakKb, toCsv.peakKb), 0},

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -167,15 +168,21 @@ int main(int argc, char **argv)
     // The drawing for CAD, its dialog answered at once; the options go to a
     // settings file of the run's own.
     qputenv("KOLMO_SETTINGS", QFile::encodeName(file("Kolmo.reg")));
-    step("CAD Cizimi", [&] {
-        QTimer::singleShot(0, &window, [&] {
-            if (auto *dialog = window.findChild<CadExportDialog *>()) {
-                dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(file("cad.dxf"));
-                dialog->accept();
-            }
+    const auto saveCadDrawing = [&](const char *name, const QString &path, bool blocks) {
+        step(name, [&] {
+            QTimer::singleShot(0, &window, [&] {
+                if (auto *dialog = window.findChild<CadExportDialog *>()) {
+                    dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(path);
+                    dialog->findChild<QCheckBox *>(QStringLiteral("pointBlocks"))->setChecked(blocks);
+                    dialog->accept();
+                }
+            });
+            trigger("cadDrawingAction");
         });
-        trigger("cadDrawingAction");
-    });
+    };
+    saveCadDrawing("CAD Cizimi", file("cad.dxf"), false);
+    saveCadDrawing("CAD Cizimi, point blocks", file("cad-blocks.dxf"), true);
+    std::printf("  cad dxf with point blocks %.1f MB\n", QFileInfo(file("cad-blocks.dxf")).size() / 1048576.0);
     std::printf("  ncn %.1f MB, dxf %.1f MB, cad dxf %.1f MB\n", QFileInfo(file("out.ncn")).size() / 1048576.0,
                 QFileInfo(file("out.dxf")).size() / 1048576.0, QFileInfo(file("cad.dxf")).size() / 1048576.0);
     step("close", [&] { window.close(); });

@@ -11,7 +11,7 @@ packages=(
   xvfb xauth x11-utils poppler-utils
   dpkg-dev desktop-file-utils appstream shared-mime-info xdotool
   locales
-  python3 python3-ezdxf gdal-bin
+  python3 python3-ezdxf python3-fonttools gdal-bin
   openbox qt6-translations-l10n
 )
 missing=()

@@ -4,6 +4,7 @@
 #include "core/app/Version.h"
 #include "core/records/CadDrawing.h"
 #include "core/records/DxfStream.h"
+#include "core/records/NumberEntry.h"
 #include "core/records/RecordFormats.h"
 #include "core/records/TextFile.h"
 #include "core/surface/SurfaceDxf.h"
@@ -49,7 +50,9 @@ const char Usage[] =
     "  --cad-decimals N          decimals of the elevation text (default 2; 0 to 3)\n"
     "  --cad-label-offset M      from the point to its texts (default 0.5 m)\n"
     "  --cad-line-gap M          between the stacked texts (default 0.25 m)\n"
-    "  --cad-layer-per-code      each point on layers named after its code\n"
+    "  --cad-layer-per-code      each point on a layer named after its code\n"
+    "  --cad-blocks              each point an INSERT of one block whose attributes\n"
+    "                            hold its number, elevation and code\n"
     "  --cad-contours M          contour lines every M metres (layers EGRI, EGRI_ANA)\n"
     "  --cad-index-every N       every Nth contour an index contour, labelled (default 5)\n"
     "  --cad-tin                 the triangulated surface as 3DFACEs (layer UCGEN)\n"
@@ -133,6 +136,7 @@ QString parseArguments(const QStringList &args, Options &options)
         {QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}), &options.help},
         {QCommandLineOption(QStringLiteral("version")), &options.version},
         {QCommandLineOption(QStringLiteral("cad-layer-per-code")), &options.cad.layerPerCode},
+        {QCommandLineOption(QStringLiteral("cad-blocks")), &options.cad.pointBlocks},
         {QCommandLineOption(QStringLiteral("cad-tin")), &options.surface.triangles},
     };
 
@@ -180,6 +184,8 @@ QString parseArguments(const QStringList &args, Options &options)
     }
     if (options.cad.layerPerCode)
         options.cadOption = QStringLiteral("--cad-layer-per-code");
+    if (options.cad.pointBlocks)
+        options.cadOption = QStringLiteral("--cad-blocks");
     if (options.surface.triangles)
         options.cadOption = QStringLiteral("--cad-tin");
     for (const auto &[option, which] : cadNumbers) {
@@ -189,14 +195,24 @@ QString parseArguments(const QStringList &args, Options &options)
         if (values.size() > 1)
             return QStringLiteral("option '%1' given twice").arg(spelling(option));
         bool ok = false;
+        // Lengths read as the window's entries do: "1,5" and "1.5" alike.
+        const auto length = [&ok](const QString &text) {
+            try {
+                const double value = readTypedNumber(QString(), text);
+                ok = true;
+                return value;
+            } catch (const KolmoError &) {
+                return 0.0;
+            }
+        };
         switch (which) {
-        case CadNumber::TextHeight: options.cad.textHeight = values.constFirst().toDouble(&ok); break;
+        case CadNumber::TextHeight: options.cad.textHeight = length(values.constFirst()); break;
         case CadNumber::Decimals: options.cad.elevationDecimals = values.constFirst().toInt(&ok); break;
-        case CadNumber::LabelOffset: options.cad.labelOffset = values.constFirst().toDouble(&ok); break;
-        case CadNumber::LineGap: options.cad.lineGap = values.constFirst().toDouble(&ok); break;
-        case CadNumber::Contours: options.surface.interval = values.constFirst().toDouble(&ok); break;
+        case CadNumber::LabelOffset: options.cad.labelOffset = length(values.constFirst()); break;
+        case CadNumber::LineGap: options.cad.lineGap = length(values.constFirst()); break;
+        case CadNumber::Contours: options.surface.interval = length(values.constFirst()); break;
         case CadNumber::IndexEvery: options.surface.indexEvery = values.constFirst().toInt(&ok); break;
-        case CadNumber::MaxEdge: options.surface.maxEdge = values.constFirst().toDouble(&ok); break;
+        case CadNumber::MaxEdge: options.surface.maxEdge = length(values.constFirst()); break;
         }
         if (!ok)
             return QStringLiteral("option '%1' needs a number").arg(spelling(option));
@@ -807,7 +823,7 @@ void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, co
 // again and writes them. Only the survey is held, never the points. Should
 // the input differ from the first reading, nothing is placed.
 void writeCadDrawingPass(const QString &input, StagedFile &file, const CadDrawing &drawing, size_t fingerprint,
-                         const SurfacePoints &surface, const SurfaceCadOptions &surfaceOptions)
+                         const SurfaceCadEntities *surface)
 {
     const FileError changed{input, 0, QStringLiteral("the file changed while it was read")};
     BlockWriter cad(file);
@@ -828,7 +844,8 @@ void writeCadDrawingPass(const QString &input, StagedFile &file, const CadDrawin
     }
     if (again != fingerprint)
         throw changed;
-    appendSurfaceEntities(cad.buffer(), surface.input(), surfaceOptions);
+    if (surface)
+        surface->append(cad.buffer(), [&cad] { cad.flushIfFull(); });
     drawing.appendTail(cad.buffer());
     cad.flush();
 }
@@ -892,7 +909,8 @@ void run(const Options &options)
     if (!options.cadDxf.isEmpty()) {
         cadFile = std::make_unique<StagedFile>(options.cadDxf, options.force);
         cad.emplace(options.cad);
-        cad->addLayers(surfaceCadLayers(options.surface));
+        // Before the points are surveyed, as the window's writer declares them.
+        SurfaceCadEntities::declareLayers(*cad, options.surface);
     }
     SurfacePoints surfacePoints;
     SurfaceCadOptions surfaceOptions = options.surface;
@@ -912,8 +930,13 @@ void run(const Options &options)
         reader.reset();
         throw FileError{options.input, line, QStringLiteral("Out of memory")};
     }
+    std::optional<SurfaceCadEntities> surface;
+    if (cad && options.surface.wanted()) {
+        surface.emplace(surfacePoints.input(), surfaceOptions);
+        surface->includeInExtents(*cad);
+    }
     if (cad)
-        writeCadDrawingPass(options.input, *cadFile, *cad, fingerprint, surfacePoints, surfaceOptions);
+        writeCadDrawingPass(options.input, *cadFile, *cad, fingerprint, surface ? &*surface : nullptr);
     out.finish();
     if (dxf)
         dxf->finish();

@@ -8,8 +8,10 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/settings/SettingsFile.cpp src/core/settings/SettingsFile.h
   src/core/settings/SettingsStore.cpp src/core/settings/SettingsStore.h
   src/core/records/RecordFormats.cpp src/core/records/RecordFormats.h
+  src/core/records/NumberEntry.cpp src/core/records/NumberEntry.h
   src/core/records/TextFile.cpp src/core/records/TextFile.h
   src/core/records/DxfStream.cpp src/core/records/DxfStream.h
+  src/core/records/CadGroups.cpp src/core/records/CadGroups.h
   src/core/records/CadDrawing.cpp src/core/records/CadDrawing.h
   src/core/records/RecordListModel.cpp src/core/records/RecordListModel.h
   src/core/layers/LayerTable.cpp src/core/layers/LayerTable.h
@@ -20,6 +22,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/printing/FrameSurface.cpp src/core/printing/FrameSurface.h
   src/core/printing/PrintSettings.h
   src/core/app/OpenConversion.h
+  src/core/app/SaveProposal.cpp src/core/app/SaveProposal.h
   src/core/view/Viewport.cpp src/core/view/Viewport.h
   src/core/view/PlotRecords.cpp src/core/view/PlotRecords.h
   src/core/view/ElevationEstimate.cpp src/core/view/ElevationEstimate.h

@@ -1,12 +1,14 @@
 #include "gui/CadExportDialog.h"
 
+#include "core/records/NumberEntry.h"
 #include "gui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,16 +17,23 @@
 
 namespace {
 
-QDoubleSpinBox *lengthBox(const char *name, double low, double value, QWidget *parent)
+// A length in metres as typed text: a spin box would read "1,5" by its
+// locale (as 15 where "," groups thousands), so the text is read on Kaydet.
+// The label names the entry in its error message.
+QLineEdit *lengthEntry(const char *name, const QString &label, double value, QWidget *parent)
 {
-    auto *box = new QDoubleSpinBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setDecimals(2);
-    box->setRange(low, CadDrawingOptions::MaxLength);
-    box->setSingleStep(0.05);
-    box->setSuffix(QStringLiteral(" m"));
-    box->setValue(value);
-    return box;
+    auto *entry = new QLineEdit(typedNumberText(value), parent);
+    entry->setObjectName(QLatin1String(name));
+    entry->setAccessibleName(label);
+    return entry;
+}
+
+QHBoxLayout *withUnit(QLineEdit *entry)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(entry, 1);
+    row->addWidget(new QLabel(QStringLiteral("m"), entry->parentWidget()));
+    return row;
 }
 
 } // namespace
@@ -45,47 +54,51 @@ CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(browse);
 
-    m_textHeight = lengthBox("textHeight", CadDrawingOptions::MinTextHeight, options.textHeight, this);
+    m_textHeight = lengthEntry("textHeight", QStringLiteral("Yazı yüksekliği"), options.textHeight, this);
     m_decimals = new QSpinBox(this);
     m_decimals->setObjectName(QStringLiteral("elevationDecimals"));
     m_decimals->setRange(0, CadDrawingOptions::MaxDecimals);
     m_decimals->setValue(options.elevationDecimals);
-    m_offset = lengthBox("labelOffset", 0, options.labelOffset, this);
-    m_gap = lengthBox("lineGap", 0, options.lineGap, this);
+    m_offset = lengthEntry("labelOffset", QStringLiteral("Yazıların noktaya uzaklığı"), options.labelOffset, this);
+    m_gap = lengthEntry("lineGap", QStringLiteral("Yazı satırları arası"), options.lineGap, this);
     m_layerPerCode = new QCheckBox(QStringLiteral("Her kod kendi katmanlarında"), this);
     m_layerPerCode->setObjectName(QStringLiteral("layerPerCode"));
     m_layerPerCode->setChecked(options.layerPerCode);
+    m_pointBlocks = new QCheckBox(QStringLiteral("Noktalar öznitelikli blok olarak (no, kot, kod)"), this);
+    m_pointBlocks->setObjectName(QStringLiteral("pointBlocks"));
+    m_pointBlocks->setChecked(options.pointBlocks);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Dosya:"), fileRow);
-    form->addRow(QStringLiteral("Yazı yüksekliği:"), m_textHeight);
+    form->addRow(m_textHeight->accessibleName() + QLatin1Char(':'), withUnit(m_textHeight));
     form->addRow(QStringLiteral("Kot ondalığı:"), m_decimals);
-    form->addRow(QStringLiteral("Yazıların noktaya uzaklığı:"), m_offset);
-    form->addRow(QStringLiteral("Yazı satırları arası:"), m_gap);
+    form->addRow(m_offset->accessibleName() + QLatin1Char(':'), withUnit(m_offset));
+    form->addRow(m_gap->accessibleName() + QLatin1Char(':'), withUnit(m_gap));
     form->addRow(QString(), m_layerPerCode);
+    form->addRow(QString(), m_pointBlocks);
 
     // The surface: contours at their level and the triangles, from the listed records.
     m_contours = new QCheckBox(QStringLiteral("Eş yükselti eğrileri (EGRI, EGRI_ANA)"), this);
     m_contours->setObjectName(QStringLiteral("contours"));
-    m_interval = lengthBox("contourInterval", 0.01, 1, this);
+    m_interval = lengthEntry("contourInterval", QStringLiteral("Eğri aralığı"), 1, this);
     m_indexEvery = new QSpinBox(this);
     m_indexEvery->setObjectName(QStringLiteral("indexEvery"));
     m_indexEvery->setRange(1, ContourOptions::MaxIndexEvery);
     m_indexEvery->setValue(5);
     m_triangles = new QCheckBox(QStringLiteral("Üçgenler, 3DFACE (UCGEN)"), this);
     m_triangles->setObjectName(QStringLiteral("triangles"));
-    m_maxEdge = lengthBox("maxEdge", 0, 0, this);
-    m_maxEdge->setSpecialValueText(QStringLiteral("kendiliğinden"));
+    m_maxEdge = lengthEntry("maxEdge", QStringLiteral("En uzun üçgen kenarı"), 0, this);
+    m_maxEdge->setToolTip(QStringLiteral("0: kendiliğinden (komşu noktalar arası ortanca uzaklığın 10 katı)"));
     form->addRow(QString(), m_contours);
-    form->addRow(QStringLiteral("Eğri aralığı:"), m_interval);
+    form->addRow(QStringLiteral("Eğri aralığı:"), withUnit(m_interval));
     form->addRow(QStringLiteral("Her kaçıncı eğri ana eğri:"), m_indexEvery);
     form->addRow(QString(), m_triangles);
-    form->addRow(QStringLiteral("En uzun üçgen kenarı:"), m_maxEdge);
+    form->addRow(QStringLiteral("En uzun üçgen kenarı (0 = kendiliğinden):"), withUnit(m_maxEdge));
 
     auto *buttons = new QDialogButtonBox(this);
     m_save = buttons->addButton(QStringLiteral("Kaydet"), QDialogButtonBox::AcceptRole);
     m_save->setObjectName(QStringLiteral("save"));
-    buttons->addButton(QStringLiteral("Vazgeç"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("İptal"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("cancel"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -102,31 +115,57 @@ CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString
 CadDrawingOptions CadExportDialog::options() const
 {
     CadDrawingOptions options;
-    options.textHeight = m_textHeight->value();
+    options.textHeight = length(m_textHeight);
     options.elevationDecimals = m_decimals->value();
-    options.labelOffset = m_offset->value();
-    options.lineGap = m_gap->value();
+    options.labelOffset = length(m_offset);
+    options.lineGap = length(m_gap);
     options.layerPerCode = m_layerPerCode->isChecked();
+    options.pointBlocks = m_pointBlocks->isChecked();
     return options;
 }
 
 SurfaceCadOptions CadExportDialog::surfaceOptions() const
 {
     SurfaceCadOptions options;
-    options.interval = m_contours->isChecked() ? m_interval->value() : 0;
+    options.interval = m_contours->isChecked() ? length(m_interval) : 0;
     options.indexEvery = m_indexEvery->value();
     options.triangles = m_triangles->isChecked();
-    options.maxEdge = m_maxEdge->value();
-    options.textHeight = m_textHeight->value();
+    options.maxEdge = length(m_maxEdge);
+    options.textHeight = length(m_textHeight);
     return options;
 }
 
 QString CadExportDialog::fileName() const
 {
-    const QString name = m_file->text().trimmed();
-    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+    QString name = m_file->text().trimmed();
+    if (name.isEmpty())
         return name;
-    return name + QStringLiteral(".dxf");
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".dxf");
+    const QDir folder(m_folder.isEmpty() ? QDir::homePath() : m_folder);
+    return QDir::cleanPath(folder.absoluteFilePath(name));
+}
+
+void CadExportDialog::accept()
+{
+    // The first wrong entry is named in the error box and takes the focus.
+    for (QLineEdit *entry : {m_textHeight, m_offset, m_gap, m_interval, m_maxEdge}) {
+        if (!runStep([this, entry] { length(entry); }, this)) {
+            entry->setFocus();
+            entry->selectAll();
+            return;
+        }
+    }
+    const QString path = fileName();
+    if (m_overwriteCheck && QFileInfo::exists(path) && !m_overwriteCheck(path))
+        return;
+    QDialog::accept();
+}
+
+double CadExportDialog::length(const QLineEdit *entry) const
+{
+    const double low = entry == m_textHeight ? CadDrawingOptions::MinTextHeight : 0.0;
+    return readTypedNumber(entry->accessibleName(), entry->text(), low, CadDrawingOptions::MaxLength);
 }
 
 void CadExportDialog::browse()

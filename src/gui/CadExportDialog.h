@@ -5,8 +5,9 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCheckBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -17,30 +18,46 @@ class CadExportDialog : public QDialog
     Q_OBJECT
 
 public:
-    /// `folder` is where the file chooser opens; `fileName` the proposed file.
+    /// `folder` is where the file chooser opens and where a name typed without
+    /// a folder goes (the converted file's folder; the home folder when empty);
+    /// `fileName` the proposed file.
     CadExportDialog(const CadDrawingOptions &options, const QString &folder, const QString &fileName,
                     QWidget *parent = nullptr);
 
+    /// The options as typed; throws KolmoError (Turkish, naming the entry) on
+    /// a length that is not a number ("1,5" and "1.5" are 1.5) or out of range.
     CadDrawingOptions options() const;
     /// The surface's part of the drawing: contours (interval 0 when off), triangles, longest edge.
     SurfaceCadOptions surfaceOptions() const;
-    /// The chosen file, with ".dxf" added to a name given without a suffix.
+    /// The chosen file as an absolute path: a relative name lies in the
+    /// folder given, ".dxf" is added to a name given without a suffix.
     QString fileName() const;
+    /// Asked on Kaydet with fileName() when that file exists; the dialog
+    /// stays open, its entries kept, when it returns false.
+    void setOverwriteCheck(std::function<bool(const QString &path)> check) { m_overwriteCheck = std::move(check); }
+
+    /// Kaydet: reads the entries (an error box names a wrong one and the
+    /// dialog stays open), asks before an existing file is replaced, then closes.
+    void accept() override;
 
 private:
     void browse();
+    /// The length typed into `entry`, read and checked as options() does.
+    double length(const QLineEdit *entry) const;
 
     QString m_folder;
+    std::function<bool(const QString &)> m_overwriteCheck;
     QLineEdit *m_file = nullptr;
-    QDoubleSpinBox *m_textHeight = nullptr;
+    QLineEdit *m_textHeight = nullptr;
     QSpinBox *m_decimals = nullptr;
-    QDoubleSpinBox *m_offset = nullptr;
-    QDoubleSpinBox *m_gap = nullptr;
+    QLineEdit *m_offset = nullptr;
+    QLineEdit *m_gap = nullptr;
     QCheckBox *m_layerPerCode = nullptr;
+    QCheckBox *m_pointBlocks = nullptr;
     QCheckBox *m_contours = nullptr;
-    QDoubleSpinBox *m_interval = nullptr;
+    QLineEdit *m_interval = nullptr;
     QSpinBox *m_indexEvery = nullptr;
     QCheckBox *m_triangles = nullptr;
-    QDoubleSpinBox *m_maxEdge = nullptr;
+    QLineEdit *m_maxEdge = nullptr;
     QPushButton *m_save = nullptr;
 };

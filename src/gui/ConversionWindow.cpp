@@ -225,6 +225,8 @@ void ConversionWindow::loadCurrentFile()
     // The summary prints NcnLines: offered in the raw direction only.
     m_printAction->setVisible(m_conversion.rawToNcn());
     m_dxf.reset();
+    m_lastRecordsFile.clear();
+    m_lastDxfFile.clear();
     runStep([this] { loadAndConvert(); }, this);
 }
 
@@ -253,9 +255,13 @@ void ConversionWindow::loadAndConvert()
     std::string_view line;
     while (reader.next(line)) {
         empty = false;
-        if (m_conversion.rawToNcn())
-            convertRawLine(line);
-        else if (m_conversion.ncnToCsv())
+        if (m_conversion.rawToNcn()) {
+            try {
+                convertRawLine(line);
+            } catch (const ConversionError &e) {
+                throw KolmoError(badLineMessage(m_conversion.file, reader.lineNumber(), line, e.message()));
+            }
+        } else if (m_conversion.ncnToCsv())
             m_converted.append(convertNcnLine(line));
         read += qint64(line.size()) + 1;
         if ((reader.lineNumber() & 0x3FFF) == 0)
@@ -330,7 +336,7 @@ void ConversionWindow::deleteRecord()
     m_saveAction->setVisible(true);
 }
 
-bool ConversionWindow::confirmOverwrite(const QString &path) const
+bool ConversionWindow::confirmOverwrite(const QString &path, QWidget *asking) const
 {
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
@@ -339,10 +345,11 @@ bool ConversionWindow::confirmOverwrite(const QString &path) const
     const QString question = QDir::toNativeSeparators(path)
                              + QStringLiteral(" Dosyasının üzerine yazılacak. Onaylıyormusunuz.");
     return showMessage({question, QStringLiteral("Uyarı"), MB_OKCANCEL | MB_ICONWARNING,
-                        const_cast<ConversionWindow *>(this)}) == mrOk;
+                        asking ? asking : const_cast<ConversionWindow *>(this)}) == mrOk;
 }
 
-QString ConversionWindow::chooseSaveFile(const QString &title, const QString &filter, const QString &suffix)
+QString ConversionWindow::chooseSaveFile(const QString &title, const QString &filter, const QString &suffix,
+                                         SavedKind kind, QString &last)
 {
     FileRequest request;
     request.kind = FileRequest::Save;
@@ -350,22 +357,23 @@ QString ConversionWindow::chooseSaveFile(const QString &title, const QString &fi
     request.filter = filter;
     request.defaultSuffix = suffix;
     request.directory = folderOf(m_conversion.file);
-    request.fileName = m_saveFileName;
+    request.fileName = isFileOfFilter(last, filter) ? last : proposedSaveFile(m_conversion.file, kind);
     const QString path = chooseFile(this, request);
     if (!path.isEmpty())
-        m_saveFileName = path;
+        last = path;
     return path;
 }
 
 void ConversionWindow::saveRecords()
 {
     runStep([this] {
-        m_saveFileName.clear();
         const QString path = m_conversion.ncnToCsv()
             ? chooseSaveFile(QStringLiteral("Kaydedilecek Koordinat Dosyası"),
-                             QStringLiteral("Koordinat Dosyası|*.csv"), QStringLiteral("csv"))
+                             QStringLiteral("Koordinat Dosyası|*.csv"), QStringLiteral("csv"), SavedKind::CsvRecords,
+                             m_lastRecordsFile)
             : chooseSaveFile(QStringLiteral("Kaydedilecek Koordinat Dosyası"),
-                             QStringLiteral("Koordinat Dosyası|*.ncn"), QStringLiteral("ncn"));
+                             QStringLiteral("Koordinat Dosyası|*.ncn"), QStringLiteral("ncn"), SavedKind::NcnRecords,
+                             m_lastRecordsFile);
         if (path.isEmpty() || !confirmOverwrite(path))
             return;
         {
@@ -379,9 +387,9 @@ void ConversionWindow::saveRecords()
 void ConversionWindow::saveDxf()
 {
     runStep([this] {
-        // Unlike Kaydet, the dialog proposes the file last confirmed in it.
         const QString path = chooseSaveFile(QStringLiteral("Kaydedilecek DXF Dosyası"),
-                                            QStringLiteral("AutoCad DXF Dosyası|*.dxf"), QStringLiteral("dxf"));
+                                            QStringLiteral("AutoCad DXF Dosyası|*.dxf"), QStringLiteral("dxf"),
+                                            SavedKind::Dxf, m_lastDxfFile);
         if (path.isEmpty() || !confirmOverwrite(path))
             return;
         StepProgress busy(this, QStringLiteral("DXF yazılıyor…"));
@@ -392,29 +400,29 @@ void ConversionWindow::saveDxf()
 void ConversionWindow::saveCadDrawing()
 {
     runStep([this] {
-        // Every converted point, deleted or not, in conversion order, as the DXF command.
+        // The points whose records are listed (deleted ones out), in conversion order.
         SettingsStore store;
-        const QFileInfo current(m_conversion.file);
         CadExportDialog dialog(readCadDrawingOptions(store, m_conversion.settingsSection), folderOf(m_conversion.file),
-                               current.absolutePath() + QLatin1Char('/') + current.completeBaseName()
-                                   + QStringLiteral("_cad.dxf"),
-                               this);
+                               proposedSaveFile(m_conversion.file, SavedKind::CadDrawing), this);
+        // Asked while the dialog is open: İptal there keeps its entries.
+        dialog.setOverwriteCheck([this, &dialog](const QString &path) { return confirmOverwrite(path, &dialog); });
         if (dialog.exec() != QDialog::Accepted)
             return;
         const CadDrawingOptions options = dialog.options();
         const QString path = dialog.fileName();
         writeCadDrawingOptions(store, m_conversion.settingsSection, options);
-        if (!confirmOverwrite(path))
-            return;
         StepProgress busy(this, QStringLiteral("CAD çizimi yazılıyor…"));
-        // The surface is made of the records as listed: deleted ones stay out.
-        const SurfaceCadOptions surface = dialog.surfaceOptions();
-        const PlotRecords listed(surface.wanted() ? m_model->lines() : QByteArrayList());
-        const CadExtraEntities extra{surfaceCadLayers(surface), [&](QByteArray &out) {
-            appendSurfaceEntities(out, {listed.eastData(), listed.northData(), listed.elevationData(), listed.size(), 0}, surface);
-        }};
+        const std::vector<bool> listed = m_model->listedOrigins();
+        // The surface is made of the records as listed too: deleted ones stay out.
+        const SurfaceCadOptions surfaceOptions = dialog.surfaceOptions();
+        std::optional<SurfaceCadEntities> surface;
+        if (surfaceOptions.wanted()) {
+            const PlotRecords records(m_model->lines());
+            surface.emplace(SurfaceInput{records.eastData(), records.northData(), records.elevationData(), records.size(), 0},
+                            surfaceOptions);
+        }
         saveAtomically(path, [&](QIODevice &out) {
-            writeCadDrawing(out, cadPointsOf(m_dxf), options, surface.wanted() ? &extra : nullptr);
+            writeCadDrawing(out, cadPointsOf(m_dxf, listed), options, surface ? &*surface : nullptr);
         });
     }, this);
 }

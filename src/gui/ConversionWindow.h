@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/SaveProposal.h"
 #include "core/records/DxfStream.h"
 #include "core/records/RecordFormats.h"
 
@@ -70,10 +71,15 @@ private:
     void loadAndConvert();
     /// The selected record's row, or -1.
     int selectedRow() const;
-    /// Runs the save dialog; the chosen path, or empty on cancel.
-    QString chooseSaveFile(const QString &title, const QString &filter, const QString &suffix);
-    /// Asks before a file is overwritten; true when it may be written.
-    bool confirmOverwrite(const QString &path) const;
+    /// Runs the save dialog in the converted file's folder, proposing `last`
+    /// (the file chosen in this dialog since the show) when it is of the
+    /// filter's kind, else the kind's own name beside the converted file; the chosen path (also kept in `last`),
+    /// or empty on cancel.
+    QString chooseSaveFile(const QString &title, const QString &filter, const QString &suffix, SavedKind kind,
+                           QString &last);
+    /// Asks before a file is overwritten, above `asking` (this window when
+    /// none); true when it may be written.
+    bool confirmOverwrite(const QString &path, QWidget *asking = nullptr) const;
 
     OpenConversion &m_conversion;
     PrintSettings &m_printSettings;
@@ -94,7 +100,8 @@ private:
     QByteArrayList m_converted;     // records made while a show converts the file
     PointFields m_point;            // the point convertRawLine has just cut, for appendDxfPoint
     QByteArray m_scratch;           // work space for one record
-    QString m_saveFileName;         // the save dialog's file name, shared by Kaydet and DXF
+    QString m_lastRecordsFile;      // chosen in Kaydet's dialog since the show
+    QString m_lastDxfFile;          // chosen in DXF's dialog since the show
     bool m_placed = false;
 };
 

@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWindow>
@@ -121,8 +123,20 @@ int execAbove(QDialog *dialog, QWidget *owner)
     return dialog->exec();
 }
 
-QString chooseFile(QWidget *parent, const FileRequest &request)
+bool isFileOfFilter(const QString &fileName, const QString &filter)
 {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList patterns;
+    for (int i = 1; i < parts.size(); i += 2)
+        patterns += parts[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return QDir::match(patterns, QFileInfo(fileName).fileName());
+}
+
+QString chooseFile(QWidget *parent, const FileRequest &given)
+{
+    FileRequest request = given;
+    if (!request.fileName.isEmpty() && !isFileOfFilter(request.fileName, request.filter))
+        request.fileName.clear();
     if (chooserHook())
         return chooserHook()(request);
     QFileDialog dialog(parent, request.title, request.directory);

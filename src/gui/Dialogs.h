@@ -76,8 +76,15 @@ struct FileRequest
     QString fileName;      ///< proposed file name (may be empty)
 };
 
+/// Whether `fileName` (its last part) matches a pattern of `filter` ("Name|*.a *.b|…"),
+/// in any letter case: a file of the kinds the dialog offers.
+bool isFileOfFilter(const QString &fileName, const QString &filter);
+
 /// Shows a file dialog; returns the chosen path, or an empty text on cancel.
-/// The save dialog never asks about overwriting (the windows ask themselves).
+/// A proposed file name that is not of the filter's kinds is not proposed
+/// (the chooser, real or replaced, sees it empty), so a dialog never leads
+/// to a file of another kind. The save dialog never asks about overwriting
+/// (the windows ask themselves).
 QString chooseFile(QWidget *parent, const FileRequest &request);
 /// Replaces the chooser (tests); an empty function restores the real one.
 void setFileChooser(std::function<QString(const FileRequest &)> chooser);

@@ -226,7 +226,8 @@ void MainWindow::convertRawFile()
 {
     runStep([this] {
         FileRequest dialog;
-        dialog.filter = QStringLiteral("Ham Data Dosyası|*.csv");
+        // The instrument's own .MES lists come second, in either letter case.
+        dialog.filter = QStringLiteral("Ham Data Dosyası|*.csv|MES Dosyası|*.MES *.mes");
         dialog.defaultSuffix = QStringLiteral("csv");
         dialog.title = QStringLiteral("Ham Data Dosyası");
         runConversionCommand(dialog, true);
@@ -250,11 +251,12 @@ void MainWindow::runConversionCommand(const FileRequest &dialog, bool raw)
     FileRequest request = dialog;
     request.kind = FileRequest::Open;
     request.directory = folderOf(m_settings.ReadText(m_conversion.settingsSection, FilenameValue, QString()));
-    request.fileName = m_lastFileName;
+    QString &last = raw ? m_lastRawFile : m_lastNcnFile;
+    request.fileName = last;
     const QString chosen = chooseFile(this, request);
     if (chosen.isEmpty())
         return;
-    m_lastFileName = chosen;
+    last = chosen;
     m_conversion.direction = raw ? OpenConversion::Direction::RawToNcn : OpenConversion::Direction::NcnToCsv;
     if (QFileInfo(chosen).isFile())
         m_conversion.file = chosen;

@@ -84,7 +84,9 @@ private:
     InstanceMarker *m_marker;
     QObject *m_messageHook;
     QString m_commandLineFile;
-    QString m_lastFileName;
+    // The file chosen last in each command's dialog: each proposes only its own.
+    QString m_lastRawFile;
+    QString m_lastNcnFile;
     bool m_shown = false;
     bool m_placed = false;
 };

@@ -40,7 +40,7 @@ Outcome convert(const QStringList &args)
 }
 
 // The drawing of a raw file's points as the core writes it.
-QByteArray drawingOf(const QString &raw, const CadDrawingOptions &options, const CadExtraEntities *extra = nullptr)
+QByteArray drawingOf(const QString &raw, const CadDrawingOptions &options, const CadEntitySource *extra = nullptr)
 {
     const QByteArrayList lines = readLines(raw);
     QBuffer buffer;
@@ -69,7 +69,8 @@ TEST_F(CadDrawingCli, WritesTheDrawingBesideUnchangedNcnAndDxf)
                            QStringLiteral("--dxf"), path("out.dxf"), QStringLiteral("--cad-dxf"), path("cad.dxf"),
                            QStringLiteral("--cad-text-height"), QStringLiteral("0.5"), QStringLiteral("--cad-decimals"),
                            QStringLiteral("3"), QStringLiteral("--cad-label-offset"), QStringLiteral("0"),
-                           QStringLiteral("--cad-line-gap"), QStringLiteral("1"), QStringLiteral("--cad-layer-per-code")});
+                           QStringLiteral("--cad-line-gap"), QStringLiteral("1"), QStringLiteral("--cad-layer-per-code"),
+                           QStringLiteral("--cad-blocks")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(path("out.ncn")), readAll(fixture("sample.ncn")));
     EXPECT_EQ(readAll(path("out.dxf")), readAll(fixture("sample.dxf")));
@@ -79,8 +80,25 @@ TEST_F(CadDrawingCli, WritesTheDrawingBesideUnchangedNcnAndDxf)
     options.labelOffset = 0;
     options.lineGap = 1;
     options.layerPerCode = true;
+    options.pointBlocks = true;
+    // The options reach the writer (what it writes is read back by independent readers in cad_readback).
     EXPECT_EQ(readAll(path("cad.dxf")), drawingOf(fixture("sample.MES"), options));
     EXPECT_EQ(files(), QStringList({QStringLiteral("cad.dxf"), QStringLiteral("out.dxf"), QStringLiteral("out.ncn")}));
+}
+
+// Lengths take a decimal comma as the window's entries do; a thousands mark is refused.
+TEST_F(CadDrawingCli, LengthsTakeADecimalComma)
+{
+    const QStringList args{QStringLiteral("ncn"), fixture("sample.MES"), QStringLiteral("-o"), path("out.ncn"),
+                           QStringLiteral("--cad-dxf"), path("cad.dxf"), QStringLiteral("--cad-line-gap")};
+    const Outcome r = convert(args + QStringList{QStringLiteral("1,5")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    CadDrawingOptions options;
+    options.lineGap = 1.5;
+    EXPECT_EQ(readAll(path("cad.dxf")), drawingOf(fixture("sample.MES"), options));
+    const Outcome refused = convert(args + QStringList{QStringLiteral("1.000,5"), QStringLiteral("--force")});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("option '--cad-line-gap' needs a number"))) << refused.err.toStdString();
 }
 
 TEST_F(CadDrawingCli, AllOrNothing)
@@ -125,6 +143,8 @@ TEST_F(CadDrawingCli, UsageErrors)
          "--cad-dxf goes only with the ncn command"},
         {"option without --cad-dxf", base + QStringList{QStringLiteral("--cad-layer-per-code")},
          "option '--cad-layer-per-code' goes only with --cad-dxf"},
+        {"blocks without --cad-dxf", base + QStringList{QStringLiteral("--cad-blocks")},
+         "option '--cad-blocks' goes only with --cad-dxf"},
         {"not a number", base + cad + QStringList{QStringLiteral("--cad-text-height"), QStringLiteral("big")},
          "option '--cad-text-height' needs a number"},
         {"number missing", base + cad + QStringList{QStringLiteral("--cad-line-gap")},
@@ -182,9 +202,8 @@ TEST_F(CadDrawingCli, ContoursAndTrianglesAreTheBytesTheWindowWrites)
     surface.maxEdge = 15;
     const PlotRecords listed(readLines(path("hill.ncn")));
     ASSERT_EQ(listed.size(), 25);
-    const CadExtraEntities extra{surfaceCadLayers(surface), [&](QByteArray &out) {
-        appendSurfaceEntities(out, {listed.eastData(), listed.northData(), listed.elevationData(), listed.size(), 0}, surface);
-    }};
+    const SurfaceCadEntities extra({listed.eastData(), listed.northData(), listed.elevationData(), listed.size(), 0},
+                                   surface);
     const QByteArray written = readAll(path("cad.dxf"));
     EXPECT_EQ(written, drawingOf(path("hill.MES"), CadDrawingOptions(), &extra));
     // 32 triangles of the grid; rings at 115.5 … 119.5 m (every 0.5 m above the rim at 115; the

@@ -1,4 +1,5 @@
 #include "core/records/CadDrawing.h"
+#include "core/records/CadGroups.h"
 
 #include "core/KolmoError.h"
 #include "core/settings/SettingsStore.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -22,15 +25,34 @@ CadPoint at(std::string_view number, std::string_view code, double east = 1, dou
     return CadPoint{number, code, east, north, elev};
 }
 
-// The layer table of a drawing of points with these codes, one layer per code.
-std::vector<std::pair<QByteArray, int>> layersFor(const std::vector<QByteArray> &codes)
+// The layer names of a drawing of points with these codes, one layer per code.
+QByteArrayList layersFor(const std::vector<QByteArray> &codes)
 {
     CadDrawingOptions options;
     options.layerPerCode = true;
     CadDrawing drawing(options);
     for (const QByteArray &code : codes)
         drawing.survey(at("1", viewOf(code)));
-    return drawing.layers();
+    QByteArrayList names;
+    for (const CadLayerTable::Layer &layer : drawing.layers())
+        names << layer.name;
+    return names;
+}
+
+// Every real group value of a DXF text (the group codes 10-59 of the drawing).
+std::vector<double> realsOf(const QByteArray &dxf)
+{
+    const QByteArrayList lines = dxf.split('\n');
+    std::vector<double> reals;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = lines[i].trimmed().toInt();
+        if (code >= 10 && code < 60) {
+            bool ok = false;
+            reals.push_back(lines[i + 1].trimmed().toDouble(&ok));
+            EXPECT_TRUE(ok) << lines[i + 1].constData();
+        }
+    }
+    return reals;
 }
 
 } // namespace
@@ -58,38 +80,98 @@ TEST(CadDrawing, LayerBaseFromCode)
     }
 }
 
-TEST(CadDrawing, CodeLayersAreDistinctValidAndColoured)
+TEST(CadDrawing, OneLayerPerCodeAndOnlyLayersUsed)
 {
-    // Codes that make the same name, or the name of a plain layer or of
-    // another code's text layer, get a number.
-    const auto layers = layersFor({"a", "A", "NOKTA", "A_NO", "a", "KOT"});
-    QByteArrayList names;
-    for (const auto &[name, colour] : layers)
-        names << name;
-    EXPECT_EQ(names, (QByteArrayList{"0", "NOKTA", "NOKTA_NO", "KOT", "KOD",
-                                     "A", "A_NO", "A_KOT", "A_KOD",
-                                     "A-2", "A-2_NO", "A-2_KOT", "A-2_KOD",
-                                     "NOKTA-2", "NOKTA-2_NO", "NOKTA-2_KOT", "NOKTA-2_KOD",
-                                     "A_NO-2", "A_NO-2_NO", "A_NO-2_KOT", "A_NO-2_KOD",
-                                     "KOT-2", "KOT-2_NO", "KOT-2_KOT", "KOT-2_KOD"}));
-    EXPECT_NE(layers[5].second, layers[9].second) << "each code its own colour";
-    EXPECT_EQ(layers[5].second, layers[8].second) << "a code's four layers share it";
+    struct Case
+    {
+        const char *name;
+        std::vector<QByteArray> codes;
+        QByteArrayList layers;
+    };
+    const Case cases[] = {
+        {"no points", {}, {"0"}},
+        {"points without code", {"", ""}, {"0", "NOKTA_NO", "KOT", "NOKTA"}},
+        {"one code", {"a", "A"}, {"0", "NOKTA_NO", "KOT", "KOD", "A", "A-2"}},
+        // Codes that make the name of a plain layer or of another code get a number.
+        {"collisions", {"a", "a", "NOKTA", "A_NO", "KOT", "a/", "A_", "", "NOKTA_NO"},
+         {"0", "NOKTA_NO", "KOT", "KOD", "A", "NOKTA-2", "A_NO", "KOT-2", "A_", "A_-2", "NOKTA", "NOKTA_NO-2"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(layersFor(c.codes), c.layers);
+    }
 
     // Hundreds of long codes on one name stay distinct within 31 characters.
     std::vector<QByteArray> codes;
     for (int i = 0; i < 300; ++i)
         codes.push_back(QByteArray(30, 'k') + QByteArray(i % 30 + 1, '.') + QByteArray::number(i / 30));
-    QSet<QByteArray> seen;
-    for (const auto &[name, colour] : layersFor(codes)) {
+    const QByteArrayList names = layersFor(codes);
+    EXPECT_EQ(QSet<QByteArray>(names.begin(), names.end()).size(), 4 + 300);
+    for (const QByteArray &name : names)
         EXPECT_LE(name.size(), 31) << name.constData();
-        EXPECT_TRUE(QByteArray(name).replace('_', "").replace('-', "").replace('$', "").toUpper()
-                        .toStdString().find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string::npos);
-        EXPECT_FALSE(seen.contains(name)) << name.constData();
-        seen.insert(name);
-        EXPECT_GE(colour, 1);
-        EXPECT_LE(colour, 255);
+}
+
+TEST(CadDrawing, TextValuesShowTheRecordsCharacters)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray text;    // Windows-1254 bytes of the record
+        QByteArray value;   // written in the drawing
+        qsizetype shown;
+    };
+    const Case cases[] = {
+        {"plain Turkish", "K\xDE\xD0\xDD", "K\xDE\xD0\xDD", 4},
+        {"diameter", "%%c200", "%%%o%%o%c200", 6},
+        {"underline", "%%uALTI", "%%%o%%o%uALTI", 7},
+        {"degree and plus-minus", "%%d%%p", "%%%o%%o%d%%%o%%o%p", 6},
+        {"three percent signs", "%%%", "%%%o%%o%%%o%%o%", 3},
+        {"single percent", "a%b%", "a%b%", 4},
+        {"carets", "^J^I", "^ J^ I", 4},
+        {"control characters", QByteArray("a\tb\x01\x7F", 5), "a^Ib^A^?", 5},
+        {"backslash kept", "\\P", "\\P", 2},
+        {"bytes undefined in the code page", "\xC5\x9E\x81\x8D\x8E\x8F\x90\x9D", "\xC5??????" "?", 8},
+        {"cut at 255 bytes", QByteArray(300, 'x'), QByteArray(255, 'x'), 255},
+        {"cut before an escape", QByteArray(254, 'x') + "^a", QByteArray(254, 'x'), 254},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        qsizetype shown = -1;
+        EXPECT_EQ(cadTextValue(viewOf(c.text), &shown), c.value);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(cadShownLength(viewOf(c.text)), c.shown);
     }
-    EXPECT_EQ(seen.size(), 5 + 300 * 4);
+    // A code of 20 MB costs what its 255 written bytes cost.
+    const QByteArray huge(20 << 20, 'w');
+    EXPECT_EQ(cadShownLength(viewOf(huge)), 255);
+}
+
+TEST(CadDrawing, HugeCoordinatesGiveOnlyFiniteNumbers)
+{
+    constexpr double Big = 1.7e308;
+    for (const bool blocks : {false, true}) {
+        SCOPED_TRACE(blocks);
+        CadDrawingOptions options;
+        options.pointBlocks = blocks;
+        options.textHeight = 1000;
+        const CadPoint points[] = {at("1", "K", -Big, -Big, -Big), at("2", "", Big, Big, Big), at("3", "x", 0, 0, 0)};
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        writeCadDrawing(out, [&points](const std::function<void(const CadPoint &)> &visit) {
+            for (const CadPoint &p : points)
+                visit(p);
+        }, options);
+        const std::vector<double> reals = realsOf(out.data());
+        EXPECT_GT(reals.size(), 40u);
+        for (const double value : reals)
+            EXPECT_TRUE(std::isfinite(value));
+        EXPECT_NE(std::find(reals.begin(), reals.end(), Big), reals.end()) << "the point stays where it is";
+    }
+    // A coordinate that is not finite (which no reader gives) stops the drawing.
+    CadDrawing drawing{CadDrawingOptions()};
+    EXPECT_THROW(drawing.survey(at("1", "", std::numeric_limits<double>::infinity())), KolmoError);
+    EXPECT_THROW(drawing.survey(at("1", "", 0, std::nan(""))), KolmoError);
+    EXPECT_THROW(drawing.includeInExtents(0, 0, std::numeric_limits<double>::infinity()), KolmoError);
 }
 
 TEST(CadDrawing, PointsThatChangedBetweenThePassesAreRefused)
@@ -118,6 +200,13 @@ TEST(CadDrawing, DxfBufferHandsOverEveryPointWithItsCode)
     });
     EXPECT_EQ(seen, (decltype(seen){{"10", "K\xDE", 456789.1234, 4512345.6789, 1023.45}, {"11", "", 5, 45, -0.5}}));
     EXPECT_EQ(buffer.lineCount(), 4 + 2 * 24) << "the DXF of the command is unchanged";
+
+    // Only the points still listed.
+    seen.clear();
+    cadPointsOf(buffer, {false, true})([&seen](const CadPoint &p) {
+        seen.emplace_back(std::string(p.number), std::string(p.code), p.east, p.north, p.elev);
+    });
+    EXPECT_EQ(seen, (decltype(seen){{"11", "", 5, 45, -0.5}}));
 }
 
 TEST(CadDrawing, OptionsAreCheckedAndRemembered)
@@ -130,8 +219,8 @@ TEST(CadDrawing, OptionsAreCheckedAndRemembered)
     };
     const Case cases[] = {
         {"defaults", CadDrawingOptions(), true},
-        {"smallest", {0.01, 0, true, 0, 0}, true},
-        {"largest", {1000, 3, false, 1000, 1000}, true},
+        {"smallest", {0.01, 0, true, 0, 0, true}, true},
+        {"largest", {1000, 3, false, 1000, 1000, false}, true},
         {"height zero", {0, 2, false, 0.5, 0.25}, false},
         {"height not a number", {std::nan(""), 2, false, 0.5, 0.25}, false},
         {"four decimals", {1, 4, false, 0.5, 0.25}, false},
@@ -153,6 +242,7 @@ TEST(CadDrawing, OptionsAreCheckedAndRemembered)
         EXPECT_EQ(back.layerPerCode, c.options.layerPerCode);
         EXPECT_EQ(back.labelOffset, c.options.labelOffset);
         EXPECT_EQ(back.lineGap, c.options.lineGap);
+        EXPECT_EQ(back.pointBlocks, c.options.pointBlocks);
     }
 
     // Values edited by hand into nonsense read as the defaults.
@@ -166,4 +256,45 @@ TEST(CadDrawing, OptionsAreCheckedAndRemembered)
     EXPECT_EQ(back.elevationDecimals, defaults.elevationDecimals);
     EXPECT_EQ(back.labelOffset, defaults.labelOffset);
     EXPECT_EQ(back.lineGap, defaults.lineGap);
+}
+
+TEST(CadDrawing, AnotherUnitAppendsEntitiesOnLayersItDeclares)
+{
+    // A line far from the points, on a layer of its own.
+    struct Line : CadEntitySource
+    {
+        void survey(CadDrawing &drawing) const override
+        {
+            drawing.useLayer("EGRI", 3);
+            drawing.includeInExtents(-500, -600, 7);
+        }
+        void append(QByteArray &out, const std::function<void()> &flushIfFull) const override
+        {
+            appendCadGroup(out, 0, "LINE");
+            appendCadGroup(out, 8, "EGRI");
+            appendCadPoint3(out, 10, -500, -600, 7);
+            appendCadPoint3(out, 11, 1, 2, 3);
+            flushIfFull();
+        }
+    } line;
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    CadDrawingOptions options;
+    options.layerPerCode = true;
+    writeCadDrawing(out, [](const std::function<void(const CadPoint &)> &visit) { visit(at("1", "egri")); },
+                    options, &line);
+    const QByteArray dxf = out.data();
+    EXPECT_TRUE(dxf.contains("  0\r\nLAYER\r\n  2\r\nEGRI\r\n 70\r\n0\r\n 62\r\n3\r\n"));
+    EXPECT_TRUE(dxf.contains("  0\r\nPOINT\r\n  8\r\nEGRI-2\r\n")) << "the code keeps off the layer";
+    EXPECT_TRUE(dxf.contains("  9\r\n$EXTMIN\r\n 10\r\n-500\r\n 20\r\n-600\r\n"));
+    EXPECT_TRUE(dxf.endsWith(" 31\r\n3\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n"));
+}
+
+TEST(CadDrawing, ALayerOfAnotherUnitIsNeverACodesLayer)
+{
+    CadDrawingOptions options;
+    options.layerPerCode = true;
+    CadDrawing drawing(options);
+    drawing.survey(at("1", "egri"));
+    EXPECT_THROW(drawing.useLayer("EGRI", 3), KolmoError);
 }

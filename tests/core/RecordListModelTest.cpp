@@ -200,3 +200,18 @@ TEST(RecordListModel, LongRecordsAreShownCutAndKeptWhole)
     EXPECT_EQ(model.line(1), longLine);
     EXPECT_EQ(model.longestLine(), longLine.size());
 }
+
+TEST(RecordListModel, OriginsFollowTheirRecordsThroughRemovalAndSort)
+{
+    RecordListModel model;
+    model.setCollationLocale(QLocale::c());
+    model.setLines({ncnLine("10"), ncnLine("9"), ncnLine("100"), ncnLine("8")});
+    model.removeRows(0, 1);   // 10
+    model.setSorted(true);    // 8, 9, 100
+    model.removeRows(1, 1);   // 9
+    EXPECT_EQ(model.lines(), (QByteArrayList{ncnLine("8"), ncnLine("100")}));
+    EXPECT_EQ(model.origins(), (std::vector<int>{3, 2}));
+    EXPECT_EQ(model.listedOrigins(), (std::vector<bool>{false, false, true, true}));
+    model.setLines({ncnLine("1")});
+    EXPECT_EQ(model.listedOrigins(), (std::vector<bool>{true}));
+}

@@ -213,5 +213,86 @@ for args in "-platform ORNEK.MES" "-reverse" "-style ORNEK.MES"; do
     fi
 done
 
+# ---- 5. the save and open dialogs never lead to a file of another kind ----
+# Convert a raw list, Kaydet as sample.ncn, close; convert another raw list,
+# then DXF and Enter twice: the coordinate file must stay as it was. Then
+# XYZ den çevir and its CSV Kaydet, Enter at each step: the raw sample.csv
+# the NCN file came from must stay as it was.
+# Types `$2` into the file dialog titled `$1` (replacing what it proposes)
+# and accepts it; with no `$2`, accepts what it proposes.
+file_dialog() {
+    local dialog
+    dialog=$(wait_window "$1") || { fail "no dialog \"$1\""; return 1; }
+    sleep 0.5
+    xdotool windowactivate --sync "$dialog" 2>/dev/null
+    if [ -n "${2-}" ]; then
+        xdotool key ctrl+a
+        xdotool type --delay 10 "$2"
+    fi
+    xdotool key Return
+}
+cp "$data/conversion/sample.MES" sample.csv
+cp "$data/conversion/sample.MES" other.csv
+raw_sum=$(md5sum <sample.csv)
+"$kolmo" >"$work/kolmo5.log" 2>&1 &
+app=$!
+pids+=($app)
+if main=$(wait_window 'TREVOS Tasko'); then
+    menu_item "$main" 1   # XYZ ye çevir
+    file_dialog 'Ham Data Dosyası' "$work/sample.csv"
+    rasat=$(wait_window 'Rasat Düzenlemesi') || fail "no conversion window for sample.csv"
+    menu_item "$rasat" 3   # Görünüm, Sırala, Kaydet
+    file_dialog 'Kaydedilecek Koordinat Dosyası' sample.ncn
+    for _ in $(seq 50); do [ -s sample.ncn ] && break; sleep 0.1; done
+    ncn_sum=$(md5sum <sample.ncn)
+    xdotool windowactivate --sync "$rasat" key alt+F4
+    sleep 0.5
+    menu_item "$main" 1
+    file_dialog 'Ham Data Dosyası' "$work/other.csv"
+    rasat=$(wait_window 'Rasat Düzenlemesi') || fail "no conversion window for other.csv"
+    menu_item "$rasat" 4   # Görünüm, Sırala, Kaydet, DXF
+    file_dialog 'Kaydedilecek DXF Dosyası'
+    sleep 0.5
+    shot after-dxf
+    xdotool key Return
+    sleep 1
+    [ "$(md5sum <sample.ncn)" = "$ncn_sum" ] || fail "two Enter presses after DXF changed sample.ncn"
+    head -c 12 other.dxf 2>/dev/null | grep -q SECTION || fail "DXF did not propose other.dxf"
+    xdotool search --onlyvisible --name '^Uyarı$' >/dev/null && xdotool key Escape
+    xdotool windowactivate --sync "$rasat" key alt+F4
+    sleep 0.5
+
+    menu_item "$main" 2   # XYZ den çevir: proposes no raw .csv
+    if dialog=$(wait_window 'Koordinat Dosyası'); then
+        sleep 0.5
+        xdotool windowactivate --sync "$dialog" key Return
+        sleep 1
+        xdotool search --onlyvisible --name '^Rasat Düzenlemesi$' >/dev/null \
+            && fail "XYZ den çevir converted a file it proposed without a name"
+        xdotool search --onlyvisible --name '^Koordinat Dosyası$' >/dev/null && xdotool key Escape
+    else
+        fail "no dialog for XYZ den çevir"
+    fi
+    sleep 0.5
+    menu_item "$main" 2
+    file_dialog 'Koordinat Dosyası' "$work/sample.ncn"
+    rasat=$(wait_window 'Rasat Düzenlemesi') || fail "no conversion window for sample.ncn"
+    menu_item "$rasat" 2   # Sırala, Kaydet
+    file_dialog 'Kaydedilecek Koordinat Dosyası'
+    sleep 0.5
+    xdotool key Return
+    sleep 1
+    [ "$(md5sum <sample.csv)" = "$raw_sum" ] || fail "the CSV Kaydet replaced the raw sample.csv"
+    grep -q '^101,' sample_koordinat.csv 2>/dev/null || fail "the CSV Kaydet did not propose sample_koordinat.csv"
+    xdotool search --onlyvisible --name '^Uyarı$' >/dev/null && xdotool key Escape
+    xdotool windowactivate --sync "$rasat" key alt+F4
+    sleep 0.3
+    xdotool windowactivate --sync "$main" key alt+F4
+    wait_exit "$app"
+    [ "$status" = running ] && kill "$app"
+else
+    fail "the main window did not appear for the dialog checks"
+fi
+
 [ "$failures" -eq 0 ] && echo "all window-manager checks passed"
 [ "$failures" -eq 0 ]

@@ -9,12 +9,13 @@
 #include "core/records/CadDrawing.h"
 #include "gui/CadExportDialog.h"
 #include "gui/PlanView.h"
+#include "gui/PrintJob.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
@@ -223,25 +224,27 @@ TEST_F(ConversionWindowTest, ShowConvertsAndOffersTheItemsOfItsOutcome)
         QByteArray content;
         bool raw;
         QByteArrayList records;
-        const char *error;      // message of the error box, or nullptr
         const char *offered;
+        const char *error = nullptr;   // the conversion error's own text, or nullptr
+        int errorLine = 0;             // the line the error box names
+        const char *quoted = nullptr;  // and quotes (TABs shown as blanks)
     };
     const Case cases[] = {
-        {"raw file", ThreeRaw, true, {NcnTen, NcnNine, NcnHundred}, nullptr, "view sort save"},
-        {"raw, no line end at the end", RawTen + "\n" + RawNine, true, {NcnTen, NcnNine}, nullptr, "view sort save"},
-        {"raw, every point at zero", "1 0 0 0\r\nX9\t5,0,0,0,K\r\n\r\n", true, {}, nullptr, "view sort save"},
-        {"raw, empty file", "", true, {}, nullptr, "sort save"},
-        {"raw, error at line 1", "No,X,Y,Z,Kod\r\n" + ThreeRaw, true, {}, "'X' is not a valid floating point value",
-         "sort save"},
-        {"raw, error naming a Turkish word", "1,\xDE\xDD\xC7,2,3\r\n", true, {},
-         "'ŞİÇ' is not a valid floating point value", "sort save"},
-        {"raw, error in the middle", RawTen + "\r\n" + RawNine + "\r\n7,abc,1,1\r\n" + RawHundred, true,
-         {NcnTen, NcnNine}, "'abc' is not a valid floating point value", "sort save"},
+        {"raw file", ThreeRaw, true, {NcnTen, NcnNine, NcnHundred}, "view sort save"},
+        {"raw, no line end at the end", RawTen + "\n" + RawNine, true, {NcnTen, NcnNine}, "view sort save"},
+        {"raw, every point at zero", "1 0 0 0\r\nX9\t5,0,0,0,K\r\n\r\n", true, {}, "view sort save"},
+        {"raw, empty file", "", true, {}, "sort save"},
+        {"raw, error at line 1", "No,X,Y,Z,Kod\r\n" + ThreeRaw, true, {}, "sort save",
+         "'X' is not a valid floating point value", 1, "No,X,Y,Z,Kod"},
+        {"raw, error naming a Turkish word", "1,\xDE\xDD\xC7,2,3\r\n", true, {}, "sort save",
+         "'ŞİÇ' is not a valid floating point value", 1, "1,ŞİÇ,2,3"},
+        {"raw, error in the middle", RawTen + "\r\n" + RawNine + "\r\nP\t7,abc,1,1\r\n" + RawHundred, true,
+         {NcnTen, NcnNine}, "sort save", "'abc' is not a valid floating point value", 3, "P 7,abc,1,1"},
         {"coordinates", ThreeNcn, false,
          {"10,456789.123,4512345.679,1023.450,KOSE,", "9,100.500,200.250,5.000,,", "100,1.000,2.000,3.000,K\xDE\xF0\xFD,"},
-         nullptr, "sort save"},
-        {"coordinates, blank line", "\r\n", false, {"0,0,0,0,,"}, nullptr, "sort save"},
-        {"coordinates, empty file", "", false, {}, nullptr, "sort save"},
+         "sort save"},
+        {"coordinates, blank line", "\r\n", false, {"0,0,0,0,,"}, "sort save"},
+        {"coordinates, empty file", "", false, {}, "sort save"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +256,12 @@ TEST_F(ConversionWindowTest, ShowConvertsAndOffersTheItemsOfItsOutcome)
         EXPECT_EQ(shown("dxfAction"), c.raw);   // the window leaves the DXF item alone
         if (c.error) {
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0].request.text, QString::fromUtf8(c.error));
+            // The box names the file and the line, quotes the line, and keeps the error's own text.
+            EXPECT_EQ(messages[0].request.text,
+                      QStringLiteral("\"%1\" dosyasının %2. satırı dönüştürülemedi:\n\"%3\"\n%4")
+                          .arg(QDir::toNativeSeparators(path("in.csv")))
+                          .arg(c.errorLine)
+                          .arg(QString::fromUtf8(c.quoted), QString::fromUtf8(c.error)));
             EXPECT_EQ(messages[0].request.caption, AppTitle);
             EXPECT_EQ(messages[0].request.style, unsigned(MB_OK | MB_ICONERROR));
             EXPECT_FALSE(messages[0].windowVisible);   // the error box comes before the window
@@ -427,7 +435,7 @@ TEST_F(ConversionWindowTest, KaydetSavesTheListAndAsksBeforeOverwriting)
         EXPECT_EQ(request.filter, QString::fromUtf8(c.filter));
         EXPECT_EQ(request.defaultSuffix, QLatin1String(c.suffix));
         EXPECT_EQ(request.directory, dir.path() + QLatin1Char('/'));
-        EXPECT_TRUE(request.fileName.isEmpty());
+        EXPECT_EQ(request.fileName, path(c.raw ? "in.ncn" : "in_koordinat.csv"));
         EXPECT_TRUE(shown("saveAction"));
 
         chosenFiles << path("out");
@@ -620,7 +628,7 @@ TEST_F(ConversionWindowTest, DxfIgnoresDeletionAndSortingAndWritesTheSameEachTim
     EXPECT_EQ(fileRequests[0].filter, QStringLiteral("AutoCad DXF Dosyası|*.dxf"));
     EXPECT_EQ(fileRequests[0].defaultSuffix, QStringLiteral("dxf"));
     EXPECT_EQ(fileRequests[0].directory, dir.path() + QLatin1Char('/'));
-    EXPECT_TRUE(fileRequests[0].fileName.isEmpty());
+    EXPECT_EQ(fileRequests[0].fileName, path("in.dxf"));
 
     pressRow(0);
     trigger("deleteAction");
@@ -646,11 +654,11 @@ TEST_F(ConversionWindowTest, DxfIgnoresDeletionAndSortingAndWritesTheSameEachTim
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].request.text, QDir::toNativeSeparators(path("b.dxf")) + Overwrite);
 
-    // Kaydet empties the name, even when its dialog is cancelled.
+    // Kaydet proposes its own kind and leaves the DXF's choice alone.
     trigger("saveAction");
-    EXPECT_TRUE(fileRequests.back().fileName.isEmpty());
+    EXPECT_EQ(fileRequests.back().fileName, path("in.ncn"));
     trigger("dxfAction");
-    EXPECT_TRUE(fileRequests.back().fileName.isEmpty());
+    EXPECT_EQ(fileRequests.back().fileName, path("b.dxf"));
 }
 
 // Kaydet and DXF in both directions save the bytes that the batch converter
@@ -695,7 +703,7 @@ TEST_F(ConversionWindowTest, SavesTheBytesOfTheBatchConverter)
     EXPECT_NE(read(path("batch.csv")), QByteArray("<missing>"));
 }
 
-TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoint)
+TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsTheListedRecords)
 {
     for (const bool raw : {false, true}) {
         window->setDxfOffered(raw);
@@ -703,7 +711,7 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
     }
     openBytes(ThreeRaw);
     pressRow(0);
-    trigger("deleteAction");   // deleted from the list, still in the drawing
+    trigger("deleteAction");   // point 10 leaves the list, and so the drawing
     trigger("sortAction");
     ASSERT_EQ(window->records().size(), 2);
 
@@ -711,56 +719,263 @@ TEST_F(ConversionWindowTest, CadDrawingIsOfferedWithDxfAndHoldsEveryConvertedPoi
     struct Seen
     {
         QString fileName;
-        double textHeight = 0;
+        QString textHeight;
         bool layerPerCode = false;
+        bool stayedOpen = false;   // after the first Kaydet
+        QString keptName;          // what the entries held then
+        QString keptHeight;
+        const QWidget *dialog = nullptr;
+        bool pointBlocks = false;
     };
+    // Fills in the dialog (the text height with a decimal comma) and presses
+    // Kaydet, once more when it stayed open, or İptal.
     const auto answer = [&](Seen &seen, const QString &file, bool accept) {
         QTimer::singleShot(0, window.get(), [&, file, accept] {
             auto *dialog = window->findChild<CadExportDialog *>();
             ASSERT_NE(dialog, nullptr);
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileName"));
-            auto *height = dialog->findChild<QDoubleSpinBox *>(QStringLiteral("textHeight"));
+            auto *height = dialog->findChild<QLineEdit *>(QStringLiteral("textHeight"));
             auto *perCode = dialog->findChild<QCheckBox *>(QStringLiteral("layerPerCode"));
-            seen = {name->text(), height->value(), perCode->isChecked()};
+            auto *blocks = dialog->findChild<QCheckBox *>(QStringLiteral("pointBlocks"));
+            seen = {name->text(), height->text(), perCode->isChecked(), false, {}, {}, dialog, blocks->isChecked()};
             name->setText(file);
-            height->setValue(2.5);
+            height->setText(QStringLiteral("2,5"));
             perCode->setChecked(true);
-            accept ? dialog->accept() : dialog->reject();
+            blocks->setChecked(true);
+            if (!accept) {
+                dialog->reject();
+                return;
+            }
+            dialog->accept();
+            seen.stayedOpen = dialog->isVisible();
+            seen.keptName = name->text();
+            seen.keptHeight = height->text();
+            if (dialog->isVisible())
+                dialog->accept();
+            if (dialog->isVisible())
+                dialog->reject();
         });
         trigger("cadDrawingAction");
     };
+    // A name without a folder lies beside the converted file, not in the working folder.
     Seen first, second;
-    answer(first, path("drawing"), true);
+    answer(first, QStringLiteral("drawing"), true);
     EXPECT_EQ(first.fileName, path("in_cad.dxf"));
-    EXPECT_DOUBLE_EQ(first.textHeight, 1.0);
+    EXPECT_EQ(first.textHeight, QStringLiteral("1"));
     EXPECT_FALSE(first.layerPerCode);
+    EXPECT_FALSE(first.stayedOpen);
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("drawing.dxf"))));
+    EXPECT_FALSE(first.pointBlocks) << "plain texts by default";
 
-    // The same bytes as the drawing of the three raw points, in conversion order.
-    CadDrawingOptions options;
-    options.textHeight = 2.5;
-    options.layerPerCode = true;
-    QBuffer expected;
-    expected.open(QIODevice::WriteOnly);
-    writeCadDrawing(expected, [](const std::function<void(const CadPoint &)> &visit) {
-        for (const QByteArray &line : {RawTen, RawNine, RawHundred}) {
-            const std::optional<RawPoint> p = readRawPoint(viewOf(line));
-            visit(CadPoint{p->words.number, p->words.code, p->east, p->north, p->elev});
-        }
-    }, options);
+    // Points 9 and 100 as blocks in conversion order, their codes on their layers; point 10 is out.
     const QByteArray written = read(path("drawing.dxf"));
-    EXPECT_EQ(written, expected.data());
-    EXPECT_TRUE(written.contains("\r\n  1\r\nK\xDE\xF0\xFD\r\n")) << "code bytes stay Windows-1254";
+    QByteArrayList inserts, numbers;
+    const QByteArrayList lines = written.split('\n');
+    for (qsizetype i = 0; i + 3 < lines.size(); i += 2) {
+        if (lines[i].trimmed() == "0" && lines[i + 1].trimmed() == "INSERT")
+            inserts << lines[i + 3].trimmed();
+        if (lines[i].trimmed() == "1" && lines[i + 1].trimmed() != "AC1009" && !lines[i + 1].trimmed().isEmpty())
+            numbers << lines[i + 1].trimmed();
+    }
+    EXPECT_EQ(inserts, (QByteArrayList{"NOKTA", "KSGI"}));   // the layer of KŞğı
+    EXPECT_EQ(numbers, (QByteArrayList{"9", "5.00", "100", "3.00", "K\xDE\xF0\xFD"}));
+    EXPECT_EQ(window->dxfBuffer().pointCount(), 3) << "the plain DXF keeps the deleted point";
 
     // Options are remembered; cancelling the dialog writes nothing.
     answer(second, path("other.dxf"), false);
-    EXPECT_DOUBLE_EQ(second.textHeight, 2.5);
+    EXPECT_EQ(second.textHeight, QStringLiteral("2.5"));
     EXPECT_TRUE(second.layerPerCode);
+    EXPECT_TRUE(second.pointBlocks);
     EXPECT_FALSE(QFile::exists(path("other.dxf")));
 
-    // An existing file is replaced only when the user agrees.
-    answers << mrCancel;
-    answer(second, path("drawing.dxf"), true);
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back().request.text, QDir::toNativeSeparators(path("drawing.dxf")) + Overwrite);
+    // An existing file: the question comes above the open dialog; İptal keeps
+    // the dialog and its entries, and the file is replaced only after OK.
+    write("drawing.dxf", "old");
+    messages.clear();
+    answers << mrCancel << mrOk;
+    answer(second, QStringLiteral("drawing.dxf"), true);
+    ASSERT_EQ(messages.size(), 2u);
+    for (const Message &m : messages) {
+        EXPECT_EQ(m.request.text, QDir::toNativeSeparators(path("drawing.dxf")) + Overwrite);
+        EXPECT_EQ(m.request.owner, second.dialog);
+    }
+    EXPECT_TRUE(second.stayedOpen);
+    EXPECT_EQ(second.keptName, QStringLiteral("drawing.dxf"));
+    EXPECT_EQ(second.keptHeight, QStringLiteral("2,5"));
     EXPECT_EQ(read(path("drawing.dxf")), written);
+}
+
+// Every length of the dialog reads a decimal comma or point and refuses an
+// ambiguous text by name, keeping the dialog open with the focus on it; a
+// file name without a folder lies beside the data.
+TEST_F(ConversionWindowTest, CadDialogReadsLengthsWithACommaAndNamesBesideTheData)
+{
+    struct Entry
+    {
+        const char *name;
+        const char *label;
+        double CadDrawingOptions::*value;
+    };
+    const Entry entries[] = {
+        {"textHeight", "Yazı yüksekliği", &CadDrawingOptions::textHeight},
+        {"labelOffset", "Yazıların noktaya uzaklığı", &CadDrawingOptions::labelOffset},
+        {"lineGap", "Yazı satırları arası", &CadDrawingOptions::lineGap},
+    };
+    struct Case
+    {
+        const char *text;
+        std::optional<double> value;   // nothing: refused
+    };
+    const Case cases[] = {{"1,5", 1.5}, {"1.5", 1.5}, {"1.000,5", std::nullopt}, {"abc", std::nullopt}};
+    const QString refusal = QStringLiteral("%1: \"%2\" sayı olarak okunamadı. Ondalık işareti olarak tek bir virgül ya "
+                                           "da nokta yazın, binlik ayırıcı yazmayın (örneğin 1,5).");
+    for (const Entry &e : entries) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(e.name) + " " + c.text);
+            messages.clear();
+            CadExportDialog dialog(CadDrawingOptions(), dir.path(), path("x.dxf"));
+            dialog.show();
+            auto *entry = dialog.findChild<QLineEdit *>(QLatin1String(e.name));
+            ASSERT_NE(entry, nullptr);
+            entry->setText(QString::fromUtf8(c.text));
+            dialog.accept();
+            if (c.value) {
+                EXPECT_TRUE(messages.empty());
+                EXPECT_EQ(dialog.result(), QDialog::Accepted);
+                EXPECT_EQ(dialog.options().*e.value, *c.value);
+            } else {
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_EQ(messages[0].request.text,
+                          refusal.arg(QString::fromUtf8(e.label), QString::fromUtf8(c.text)));
+                EXPECT_EQ(messages[0].request.caption, AppTitle);
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_EQ(dialog.focusWidget(), entry);
+            }
+        }
+    }
+    // A name without a folder lies in the converted file's folder (the home
+    // folder without one); ".dxf" is added to a name without a suffix.
+    const struct
+    {
+        QString folder, typed, resolved;
+    } names[] = {
+        {dir.path(), QStringLiteral("cizim"), path("cizim.dxf")},
+        {dir.path() + QLatin1Char('/'), QStringLiteral("alt/cizim.dxf"), path("alt/cizim.dxf")},
+        {dir.path(), QStringLiteral("/tmp/x.dxf"), QStringLiteral("/tmp/x.dxf")},
+        {QString(), QStringLiteral("cizim"), QDir::home().filePath(QStringLiteral("cizim.dxf"))},
+    };
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.typed.toStdString());
+        CadExportDialog named(CadDrawingOptions(), n.folder, n.typed);
+        EXPECT_EQ(named.fileName(), n.resolved);
+    }
+
+    // One word for cancel, as in every other window.
+    CadExportDialog dialog(CadDrawingOptions(), dir.path(), path("x.dxf"));
+    auto *cancel = dialog.findChild<QPushButton *>(QStringLiteral("cancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("İptal"));
+}
+
+// What each save dialog of the program proposes (folder, name, filter) after
+// what the user did before it: never a file of another kind, never the raw
+// ".csv" an NCN file came from.
+TEST_F(ConversionWindowTest, EverySaveDialogProposesAFileOfItsOwnKind)
+{
+    const QString raw = write("sample.csv", ThreeRaw);
+    const QString other = write("other.csv", ThreeRaw);
+    const QString ncn = write("sample.ncn", ThreeNcn);
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString ncnFilter = QStringLiteral("Koordinat Dosyası|*.ncn");
+    const QString csvFilter = QStringLiteral("Koordinat Dosyası|*.csv");
+    const QString dxfFilter = QStringLiteral("AutoCad DXF Dosyası|*.dxf");
+    const QString pdfFilter = QStringLiteral("PDF Dosyası|*.pdf");
+    struct Case
+    {
+        const char *name;
+        std::function<void()> before;   // what the user did before
+        const char *dialog;             // the command whose dialog is looked at
+        QString folder, fileName, filter;
+    };
+    const auto choose = [this](const QString &file) { chosenFiles << file; };
+    const Case cases[] = {
+        {"Kaydet after a raw conversion", [&] { open(raw); }, "saveAction", folder, path("sample.ncn"), ncnFilter},
+        {"Kaydet after an NCN conversion: not the raw sample.csv", [&] { open(ncn, false); }, "saveAction", folder,
+         path("sample_koordinat.csv"), csvFilter},
+        {"Kaydet again after a save and a deletion", [&] {
+             open(raw);
+             choose(path("mine.ncn"));
+             trigger("saveAction");
+             pressRow(0);
+             answers << mrOk;
+             trigger("deleteAction");
+         }, "saveAction", folder, path("mine.ncn"), ncnFilter},
+        {"DXF after a raw conversion", [&] { open(raw); }, "dxfAction", folder, path("sample.dxf"), dxfFilter},
+        {"DXF after Kaydet as sample.ncn", [&] {
+             open(raw);
+             choose(path("sample.ncn"));
+             answers << mrOk;
+             trigger("saveAction");
+         }, "dxfAction", folder, path("sample.dxf"), dxfFilter},
+        {"DXF after Kaydet, closing, converting another file", [&] {
+             open(raw);
+             choose(path("sample.ncn"));
+             answers << mrOk;
+             trigger("saveAction");
+             window->close();
+             open(other);
+         }, "dxfAction", folder, path("other.dxf"), dxfFilter},
+        {"DXF after DXF as mine.dxf", [&] {
+             open(raw);
+             choose(path("mine.dxf"));
+             trigger("dxfAction");
+         }, "dxfAction", folder, path("mine.dxf"), dxfFilter},
+        {"DXF after DXF typed as x.ncn", [&] {
+             open(raw);
+             choose(path("x.ncn"));
+             trigger("dxfAction");
+         }, "dxfAction", folder, path("sample.dxf"), dxfFilter},
+        {"DXF after a file that cannot be opened", [&] { open(NoFile); }, "dxfAction", QString(), QString(),
+         dxfFilter},
+        {"Yazdır without a printer", [&] { open(raw); }, "printAction", folder, QStringLiteral("Kolmo.pdf"),
+         pdfFilter},
+    };
+    setPrinterLookup([] { return QString(); });
+    window->setDxfOffered(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (window->isVisible())
+            window->close();
+        for (const char *name : {"mine.ncn", "mine.dxf", "x.ncn", "sample.dxf", "other.dxf"})
+            QFile::remove(path(name));
+        write("sample.ncn", ThreeNcn);
+        c.before();
+        fileRequests.clear();
+        trigger(c.dialog);
+        ASSERT_EQ(fileRequests.size(), 1u);
+        EXPECT_EQ(fileRequests[0].kind, FileRequest::Save);
+        EXPECT_EQ(fileRequests[0].directory, c.folder);
+        EXPECT_EQ(fileRequests[0].fileName, c.fileName);
+        EXPECT_EQ(fileRequests[0].filter, c.filter);
+        chosenFiles.clear();
+        answers.clear();
+    }
+    setPrinterLookup({});
+
+    // The CAD drawing proposes "<name>_cad.dxf" beside the converted file, and
+    // its Gözat opens there with what the entry holds.
+    open(raw);
+    fileRequests.clear();
+    QTimer::singleShot(0, window.get(), [&] {
+        auto *dialog = window->findChild<CadExportDialog *>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->text(), path("sample_cad.dxf"));
+        dialog->findChild<QPushButton *>(QStringLiteral("browse"))->click();
+        dialog->reject();
+    });
+    trigger("cadDrawingAction");
+    ASSERT_EQ(fileRequests.size(), 1u);
+    EXPECT_EQ(fileRequests[0].directory, folder);
+    EXPECT_EQ(fileRequests[0].fileName, path("sample_cad.dxf"));
+    EXPECT_EQ(fileRequests[0].filter, QStringLiteral("DXF Çizimi|*.dxf"));
 }

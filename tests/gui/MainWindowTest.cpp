@@ -418,7 +418,7 @@ TEST_F(ShellTest, ConversionCommandsSetDirectionFileAndDxfItem)
     action("convertRawAction")->trigger();
     ASSERT_EQ(fileRequests.size(), 1u);
     EXPECT_EQ(fileRequests[0].kind, FileRequest::Open);
-    EXPECT_EQ(fileRequests[0].filter, QStringLiteral("Ham Data Dosyası|*.csv"));
+    EXPECT_EQ(fileRequests[0].filter, QStringLiteral("Ham Data Dosyası|*.csv|MES Dosyası|*.MES *.mes"));
     EXPECT_EQ(fileRequests[0].defaultSuffix, QStringLiteral("csv"));
     EXPECT_EQ(fileRequests[0].title, QStringLiteral("Ham Data Dosyası"));
     EXPECT_EQ(fileRequests[0].directory, QString()) << "no Filename stored yet";
@@ -437,7 +437,7 @@ TEST_F(ShellTest, ConversionCommandsSetDirectionFileAndDxfItem)
     EXPECT_EQ(fileRequests[1].defaultSuffix, QStringLiteral("ncn"));
     EXPECT_EQ(fileRequests[1].title, QStringLiteral("Koordinat Dosyası"));
     EXPECT_EQ(fileRequests[1].directory, dir.path() + QLatin1Char('/')) << "folder of the last file";
-    EXPECT_EQ(fileRequests[1].fileName, raw) << "the dialog proposes the file chosen last";
+    EXPECT_TRUE(fileRequests[1].fileName.isEmpty()) << "the raw file is not of the NCN dialog's kind";
     ASSERT_EQ(watcher.seen.size(), 2u);
     EXPECT_EQ(watcher.seen[1].currentFile, ncn);
     EXPECT_FALSE(watcher.seen[1].rawMode);
@@ -448,6 +448,66 @@ TEST_F(ShellTest, ConversionCommandsSetDirectionFileAndDxfItem)
     action("convertRawAction")->trigger();
     EXPECT_TRUE(dxfItem()->isVisible());
     EXPECT_TRUE(messages.empty());
+}
+
+// What each open dialog proposes (folder, name, filter) after the commands
+// before it: the file chosen last in the same dialog, never one of another kind.
+TEST_F(ShellTest, OpenDialogsProposeOnlyFilesOfTheirOwnKind)
+{
+    createWindows();
+    const QString raw = makeFile(QStringLiteral("olcu.csv"));
+    const QString mes = makeFile(QStringLiteral("ARAZI.MES"));
+    const QString ncn = makeFile(QStringLiteral("koord.ncn"));
+    const QString typed = makeFile(QStringLiteral("notlar.txt"));
+    const QString folder = dir.path() + QLatin1Char('/');
+    const QString rawFilter = QStringLiteral("Ham Data Dosyası|*.csv|MES Dosyası|*.MES *.mes");
+    const QString ncnFilter = QStringLiteral("NCN|*.ncn");
+    struct Step
+    {
+        const char *command;
+        QString chosen;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Step> before;
+        const char *command;
+        QString folder, fileName, filter;
+    };
+    const Case cases[] = {
+        {"XYZ ye çevir first", {}, "convertRawAction", QString(), QString(), rawFilter},
+        {"XYZ den çevir first", {}, "convertNcnAction", QString(), QString(), ncnFilter},
+        {"XYZ ye çevir after XYZ ye çevir", {{"convertRawAction", raw}}, "convertRawAction", folder, raw, rawFilter},
+        {"XYZ den çevir after XYZ ye çevir", {{"convertRawAction", raw}}, "convertNcnAction", folder, QString(),
+         ncnFilter},
+        {"XYZ den çevir after XYZ den çevir and XYZ ye çevir", {{"convertNcnAction", ncn}, {"convertRawAction", raw}},
+         "convertNcnAction", folder, ncn, ncnFilter},
+        {"XYZ ye çevir after XYZ den çevir", {{"convertRawAction", raw}, {"convertNcnAction", ncn}},
+         "convertRawAction", folder, raw, rawFilter},
+        {"XYZ ye çevir after a .MES file", {{"convertRawAction", mes}}, "convertRawAction", folder, mes, rawFilter},
+        {"XYZ ye çevir after a file typed of no kind", {{"convertRawAction", typed}}, "convertRawAction", folder,
+         QString(), rawFilter},
+    };
+    ModalWatcher watcher(conversion);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delete mainWindow;
+        mainWindow = new MainWindow(conversion, QString());
+        mainWindow->setConversionWindow(conversionWindow);
+        QFile::remove(settingsPath);
+        for (const Step &step : c.before) {
+            nextFile = step.chosen;
+            action(step.command)->trigger();
+        }
+        fileRequests.clear();
+        nextFile.clear();
+        action(c.command)->trigger();
+        ASSERT_EQ(fileRequests.size(), 1u);
+        EXPECT_EQ(fileRequests[0].kind, FileRequest::Open);
+        EXPECT_EQ(fileRequests[0].directory, c.folder);
+        EXPECT_EQ(fileRequests[0].fileName, c.fileName);
+        EXPECT_EQ(fileRequests[0].filter, c.filter);
+    }
 }
 
 TEST_F(ShellTest, CancelledDialogChangesNothing)

@@ -2,6 +2,7 @@
 
 #include "core/KolmoError.h"
 #include "core/settings/SettingsStore.h"
+#include "core/records/CadGroups.h"
 #include "core/records/DxfStream.h"
 #include "core/records/RecordFormats.h"
 #include "core/records/TextFile.h"
@@ -12,94 +13,56 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
 constexpr qsizetype FlushSize = 1 << 20;
-// Longest text value R12 readers take.
-constexpr size_t MaxTextBytes = 255;
-// R12 layer names have at most 31 characters; a code's base name leaves
-// room for "-<n>" and "_KOT".
+// R12 layer names have at most 31 characters; a code's name leaves room for "-<n>".
 constexpr qsizetype MaxNameLength = 31;
 constexpr int MaxBaseLength = 24;
 
-// Colours of the plain layers and, in turn, of the code layers (AutoCAD colour numbers).
-constexpr int PointColour = 7, NumberColour = 2, ElevationColour = 3, CodeColour = 4;
-constexpr int CodeColours[] = {1, 3, 5, 6, 4, 2, 30, 150, 210, 40, 90, 170, 230, 12, 62, 112};
+// Colours that read on white paper as on a dark screen (AutoCAD colour
+// numbers; 7 is black on paper): points black, numbers red, elevations dark
+// green, codes blue; code layers in turn from dark, saturated colours.
+constexpr int PointColour = 7, NumberColour = 1, ElevationColour = 94, CodeColour = 5;
+constexpr int CodeColours[] = {1, 5, 6, 32, 94, 150, 12, 134, 194, 172, 222, 242};
 
-// The name of each kind of entity on a code's layers: the point on the base
-// name, its texts on the base name with a suffix.
-constexpr std::string_view NumberSuffix = "_NO", ElevationSuffix = "_KOT", CodeSuffix = "_KOD";
+QByteArray bytes(std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); }
 
-void append(QByteArray &out, std::string_view text) { out.append(text.data(), qsizetype(text.size())); }
-
-void line(QByteArray &out, std::string_view text)
+// Arithmetic on extents may pass the largest double (points at ±1.7e308):
+// done in extended precision and brought back within the finite range.
+double bounded(long double value)
 {
-    append(out, text);
-    out.append("\r\n", 2);
+    constexpr long double Max = std::numeric_limits<double>::max();
+    return double(std::clamp(value, -Max, Max));
 }
 
-// A group code right-aligned in three characters, then its value.
-void group(QByteArray &out, int code, std::string_view value)
+// The elevation as text: fixed decimals, or the shortest exact form for a
+// value whose fixed writing would not fit a text value.
+QByteArray elevationText(double elev, int decimals)
 {
-    char buffer[5] = {' ', ' ', ' ', '\r', '\n'};
-    for (int i = 2; i >= 0 && code > 0; --i, code /= 10)
-        buffer[i] = char('0' + code % 10);
-    if (buffer[2] == ' ')
-        buffer[2] = '0';
-    out.append(buffer, 5);
-    line(out, value);
+    char digits[Fixed3BufferSize];
+    const int n = formatFixed(elev, decimals, digits);
+    if (n <= CadMaxTextBytes)
+        return QByteArray(digits, n);
+    char shortest[32];
+    const auto result = std::to_chars(shortest, shortest + sizeof shortest, elev);
+    return QByteArray(shortest, qsizetype(result.ptr - shortest));
 }
 
-// A real as the shortest text that reads back to the same double.
-struct RealText
+void appendTableHead(QByteArray &out, std::string_view table, int entries)
 {
-    explicit RealText(double value)
-    {
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        length = size_t(result.ptr - buffer);
-    }
-    std::string_view view() const { return std::string_view(buffer, length); }
-    char buffer[32];
-    size_t length;
-};
-
-void groupReal(QByteArray &out, int code, double value) { group(out, code, RealText(value).view()); }
-
-void groupInt(QByteArray &out, int code, int value)
-{
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    group(out, code, std::string_view(buffer, size_t(result.ptr - buffer)));
+    appendCadGroup(out, 0, "TABLE");
+    appendCadGroup(out, 2, table);
+    appendCadInt(out, 70, entries);
 }
 
-// A text value: at most 255 bytes, control characters (which would break a
-// line or a reader) shown as "?".
-void groupText(QByteArray &out, int code, std::string_view text)
+void appendTableEntry(QByteArray &out, std::string_view table, std::string_view name)
 {
-    text = text.substr(0, std::min(text.size(), MaxTextBytes));
-    const qsizetype at = out.size() + 5;
-    group(out, code, text);
-    char *p = out.data() + at;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (static_cast<unsigned char>(p[i]) < 32 || p[i] == 127)
-            p[i] = '?';
-}
-
-void variable(QByteArray &out, std::string_view name) { group(out, 9, name); }
-
-void point3(QByteArray &out, int code, double x, double y, double z)
-{
-    groupReal(out, code, x);
-    groupReal(out, code + 10, y);
-    groupReal(out, code + 20, z);
-}
-
-QByteArray layerName(const QByteArray &base, std::string_view suffix)
-{
-    QByteArray name = base;
-    append(name, suffix);
-    return name;
+    appendCadGroup(out, 0, table);
+    appendCadGroup(out, 2, name);
+    appendCadInt(out, 70, 0);
 }
 
 } // namespace
@@ -115,6 +78,14 @@ void CadDrawingOptions::check() const
         throw KolmoError(QStringLiteral("label offset must be between 0 and %1 m").arg(MaxLength));
     if (!inRange(lineGap, 0, MaxLength))
         throw KolmoError(QStringLiteral("line gap must be between 0 and %1 m").arg(MaxLength));
+}
+
+void CadLayerTable::use(const QByteArray &name, int colour)
+{
+    if (m_index.contains(name))
+        return;
+    m_index.insert(name, qsizetype(m_layers.size()));
+    m_layers.push_back({name, colour});
 }
 
 QByteArray cadLayerBase(std::string_view code)
@@ -142,273 +113,366 @@ QByteArray cadLayerBase(std::string_view code)
 CadDrawing::CadDrawing(const CadDrawingOptions &options) : m_options(options)
 {
     m_options.check();
-    for (const std::string_view name : {std::string_view("0"), CadPointLayer, CadNumberLayer, CadElevationLayer,
-                                        CadCodeLayer})
-        m_usedNames.insert(QByteArray(name.data(), qsizetype(name.size())));
+    m_layers.use("0", 7);
+    // A code never takes the name of a plain layer, used or not.
+    for (const std::string_view name : {CadPointLayer, CadNumberLayer, CadElevationLayer, CadCodeLayer})
+        m_names.insert(bytes(name));
+}
+
+// Each text stacks on the glyph box of the one before: the elevation is
+// centred on the point's level (its glyphs reach Ascent - 1/2 above and
+// Descent + 1/2 below), the number sits on it from below (bottom alignment),
+// the code hangs under it from its capitals' top (top alignment). Placed by
+// their alignment points, the texts stay put when their height is changed.
+CadDrawing::TextPlace CadDrawing::elevationPlace() const { return {0, 2}; }
+
+CadDrawing::TextPlace CadDrawing::numberPlace() const
+{
+    const double h = m_options.textHeight;
+    return {(CadTextAscent - 0.5) * h + m_options.lineGap, 1};
+}
+
+CadDrawing::TextPlace CadDrawing::codePlace() const
+{
+    const double h = m_options.textHeight;
+    return {-((CadTextDescent + 0.5) * h + m_options.lineGap + (CadTextAscent - 1) * h), 3};
+}
+
+void CadDrawing::grow(double x, double y, double z)
+{
+    const double xyz[3] = {x, y, z};
+    for (int i = 0; i < 3; ++i) {
+        m_min[i] = m_empty ? xyz[i] : std::min(m_min[i], xyz[i]);
+        m_max[i] = m_empty ? xyz[i] : std::max(m_max[i], xyz[i]);
+    }
+    m_empty = false;
+}
+
+void CadDrawing::useLayer(const QByteArray &name, int colour)
+{
+    if (m_codeLayerNames.contains(name))
+        throw KolmoError(QStringLiteral("layer %1 is a code's layer already").arg(QString::fromLatin1(name)));
+    m_layers.use(name, colour);
+}
+
+void CadDrawing::includeInExtents(double x, double y, double z)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        throw KolmoError(std::string("the drawing for CAD would hold a number that is not finite"));
+    grow(x, y, z);
+}
+
+void CadDrawing::extents(double low[3], double high[3]) const
+{
+    std::copy(m_min, m_min + 3, low);
+    std::copy(m_max, m_max + 3, high);
 }
 
 void CadDrawing::survey(const CadPoint &point)
 {
-    const double xyz[3] = {point.east, point.north, point.elev};
-    for (int i = 0; i < 3; ++i) {
-        m_min[i] = m_points == 0 ? xyz[i] : std::min(m_min[i], xyz[i]);
-        m_max[i] = m_points == 0 ? xyz[i] : std::max(m_max[i], xyz[i]);
-    }
+    const std::string_view number = trimControlView(point.number);
+    if (!std::isfinite(point.east) || !std::isfinite(point.north) || !std::isfinite(point.elev))
+        throw KolmoError(QStringLiteral("point '%1' has a coordinate that is not a finite number")
+                             .arg(decodeAnsi(number.substr(0, 40))));
     ++m_points;
-    m_longestText = std::max({m_longestText, qsizetype(trimControlView(point.number).size()),
-                              qsizetype(point.code.size()), qsizetype(8)});
 
-    if (!m_options.layerPerCode || point.code.empty())
+    // The point's symbol (half a text high) and the glyphs of its texts as written.
+    const double h = m_options.textHeight;
+    const long double e = point.east, n = point.north;
+    const qsizetype longest = std::max({cadShownLength(number), qsizetype(elevationText(point.elev,
+                                        m_options.elevationDecimals).size()), cadShownLength(point.code)});
+    const long double top = n + numberPlace().rise + (CadTextAscent + CadTextDescent) * h;
+    const long double bottom = point.code.empty() ? n - (0.5 + CadTextDescent) * h
+                                                  : n + codePlace().rise - (1 + CadTextDescent) * h;
+    grow(bounded(e - h / 4), bounded(std::min(bottom, n - h / 4)), point.elev);
+    grow(bounded(e + std::max<long double>(h / 4, m_options.labelOffset + longest * CadCharacterWidth * h)),
+         bounded(top), point.elev);
+
+    m_layers.use(bytes(CadNumberLayer), NumberColour);
+    m_layers.use(bytes(CadElevationLayer), ElevationColour);
+    if (!point.code.empty())
+        m_layers.use(bytes(CadCodeLayer), CodeColour);
+
+    const QByteArray code = bytes(point.code);
+    if (!m_options.layerPerCode || point.code.empty() || m_codeLayers.size() >= MaxCodeLayers) {
+        if (!m_options.layerPerCode || point.code.empty() || !m_codeLayers.contains(code))
+            m_layers.use(bytes(CadPointLayer), PointColour);
         return;
-    const QByteArray code(point.code.data(), qsizetype(point.code.size()));
-    if (m_codes.contains(code))
+    }
+    if (m_codeLayers.contains(code))
         return;
-    // A name distinct from every layer given so far, with all its suffixes.
+    // A name distinct from every layer name given so far.
     const QByteArray base = cadLayerBase(point.code);
-    const auto taken = [this](const QByteArray &name) {
-        for (const std::string_view suffix : {std::string_view(), NumberSuffix, ElevationSuffix, CodeSuffix})
-            if (m_usedNames.contains(layerName(name, suffix)))
-                return true;
-        return false;
-    };
     QByteArray name = base;
-    if (taken(name)) {
-        // base-2, base-3, ...; the base is shortened so that the name stays
-        // within 31 characters with its longest suffix.
+    if (m_names.contains(name) || m_layers.contains(name)) {
+        // base-2, base-3, ...; the base is shortened so that the name stays within 31 characters.
         int &next = m_nextSuffix[base];
         next = std::max(next, 2);
         do {
-            const QByteArray number = '-' + QByteArray::number(next++);
-            name = base.left(MaxNameLength - ElevationSuffix.size() - number.size()) + number;
-        } while (taken(name));
+            const QByteArray suffix = '-' + QByteArray::number(next++);
+            name = base.left(MaxNameLength - suffix.size()) + suffix;
+        } while (m_names.contains(name) || m_layers.contains(name));
     }
-    for (const std::string_view suffix : {std::string_view(), NumberSuffix, ElevationSuffix, CodeSuffix})
-        m_usedNames.insert(layerName(name, suffix));
-    const int colour = CodeColours[m_codeOrder.size() % std::size(CodeColours)];
-    m_codes.insert(code, CodeLayers{name, colour});
-    m_codeOrder.push_back(code);
+    m_names.insert(name);
+    m_codeLayerNames.insert(name);
+    m_layers.use(name, CodeColours[m_codeLayers.size() % std::size(CodeColours)]);
+    m_codeLayers.insert(code, name);
 }
 
-std::vector<std::pair<QByteArray, int>> CadDrawing::layers() const
-{
-    std::vector<std::pair<QByteArray, int>> out{{"0", 7},
-                                                {QByteArray(CadPointLayer.data()), PointColour},
-                                                {QByteArray(CadNumberLayer.data()), NumberColour},
-                                                {QByteArray(CadElevationLayer.data()), ElevationColour},
-                                                {QByteArray(CadCodeLayer.data()), CodeColour}};
-    for (const QByteArray &code : m_codeOrder) {
-        const CodeLayers &layers = m_codes[code];
-        for (const std::string_view suffix : {std::string_view(), NumberSuffix, ElevationSuffix, CodeSuffix})
-            out.emplace_back(layerName(layers.base, suffix), layers.colour);
-    }
-    out.insert(out.end(), m_extraLayers.begin(), m_extraLayers.end());
-    return out;
-}
-
-void CadDrawing::addLayers(const std::vector<std::pair<QByteArray, int>> &layers)
-{
-    // Before the survey, so that no code's layers take these names.
-    for (const auto &layer : layers)
-        m_usedNames.insert(layer.first);
-    m_extraLayers.insert(m_extraLayers.end(), layers.begin(), layers.end());
-}
-
-const CadDrawing::CodeLayers *CadDrawing::layersOf(std::string_view code) const
+QByteArray CadDrawing::pointLayerOf(std::string_view code) const
 {
     if (!m_options.layerPerCode || code.empty())
-        return nullptr;
-    const auto it = m_codes.constFind(QByteArray::fromRawData(code.data(), qsizetype(code.size())));
-    if (it == m_codes.cend())
+        return {};
+    const auto it = m_codeLayers.constFind(QByteArray::fromRawData(code.data(), qsizetype(code.size())));
+    if (it != m_codeLayers.cend())
+        return it.value();
+    if (m_codeLayers.size() < MaxCodeLayers)
         throw KolmoError(std::string("the points changed while the drawing was written"));
-    return &it.value();
+    return {};
 }
 
 void CadDrawing::appendHead(QByteArray &out) const
 {
     const double h = m_options.textHeight;
-    // The extents hold the points and the texts beside them (a character
-    // taken as wide as it is high, which no usual font exceeds).
-    double lo[3] = {m_min[0], m_min[1], m_min[2]}, hi[3] = {m_max[0], m_max[1], m_max[2]};
-    if (m_points > 0) {
-        hi[0] += m_options.labelOffset + double(m_longestText) * h;
-        hi[1] += 1.5 * h + m_options.lineGap;
-        lo[1] -= 1.5 * h + m_options.lineGap;
-    }
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    extents(lo, hi);
 
-    group(out, 0, "SECTION");
-    group(out, 2, "HEADER");
-    variable(out, "$ACADVER");
-    group(out, 1, "AC1009");
-    variable(out, "$DWGCODEPAGE");
-    group(out, 3, "ANSI_1254");
-    variable(out, "$INSBASE");
-    point3(out, 10, 0, 0, 0);
-    variable(out, "$EXTMIN");
-    point3(out, 10, lo[0], lo[1], lo[2]);
-    variable(out, "$EXTMAX");
-    point3(out, 10, hi[0], hi[1], hi[2]);
-    variable(out, "$LIMMIN");
-    groupReal(out, 10, lo[0]);
-    groupReal(out, 20, lo[1]);
-    variable(out, "$LIMMAX");
-    groupReal(out, 10, hi[0]);
-    groupReal(out, 20, hi[1]);
-    variable(out, "$TEXTSIZE");
-    groupReal(out, 40, h);
+    appendCadGroup(out, 0, "SECTION");
+    appendCadGroup(out, 2, "HEADER");
+    appendCadGroup(out, 9, "$ACADVER");
+    appendCadGroup(out, 1, "AC1009");
+    appendCadGroup(out, 9, "$DWGCODEPAGE");
+    appendCadGroup(out, 3, "ANSI_1254");
+    appendCadGroup(out, 9, "$INSBASE");
+    appendCadPoint3(out, 10, 0, 0, 0);
+    appendCadGroup(out, 9, "$EXTMIN");
+    appendCadPoint3(out, 10, lo[0], lo[1], lo[2]);
+    appendCadGroup(out, 9, "$EXTMAX");
+    appendCadPoint3(out, 10, hi[0], hi[1], hi[2]);
+    appendCadGroup(out, 9, "$LIMMIN");
+    appendCadReal(out, 10, lo[0]);
+    appendCadReal(out, 20, lo[1]);
+    appendCadGroup(out, 9, "$LIMMAX");
+    appendCadReal(out, 10, hi[0]);
+    appendCadReal(out, 20, hi[1]);
+    appendCadGroup(out, 9, "$TEXTSIZE");
+    appendCadReal(out, 40, h);
     // Points drawn as a circle with a cross, half a text high.
-    variable(out, "$PDMODE");
-    groupInt(out, 70, 34);
-    variable(out, "$PDSIZE");
-    groupReal(out, 40, h / 2);
-    variable(out, "$INSUNITS");
-    groupInt(out, 70, 6);
-    group(out, 0, "ENDSEC");
+    appendCadGroup(out, 9, "$PDMODE");
+    appendCadInt(out, 70, 34);
+    appendCadGroup(out, 9, "$PDSIZE");
+    appendCadReal(out, 40, h / 2);
+    appendCadGroup(out, 0, "ENDSEC");
 
-    group(out, 0, "SECTION");
-    group(out, 2, "TABLES");
+    appendCadGroup(out, 0, "SECTION");
+    appendCadGroup(out, 2, "TABLES");
 
     // The view a reader opens with: the extents, with a margin.
-    const double aspect = 1.5;
-    const double width = hi[0] - lo[0], height = hi[1] - lo[1];
-    const double viewHeight = std::max({height * 1.1, width * 1.1 / aspect, 10 * h});
-    group(out, 0, "TABLE");
-    group(out, 2, "VPORT");
-    groupInt(out, 70, 1);
-    group(out, 0, "VPORT");
-    group(out, 2, "*ACTIVE");
-    groupInt(out, 70, 0);
-    groupReal(out, 10, 0);
-    groupReal(out, 20, 0);
-    groupReal(out, 11, 1);
-    groupReal(out, 21, 1);
-    groupReal(out, 12, lo[0] + width / 2);
-    groupReal(out, 22, lo[1] + height / 2);
-    point3(out, 16, 0, 0, 1);   // looking down on the plan
-    point3(out, 17, 0, 0, 0);
-    groupReal(out, 40, viewHeight);
-    groupReal(out, 41, aspect);
-    group(out, 0, "ENDTAB");
+    const long double aspect = 1.5;
+    const long double width = (long double)hi[0] - lo[0], height = (long double)hi[1] - lo[1];
+    const double viewHeight = bounded(std::max({height * 1.1L, width * 1.1L / aspect, 10.0L * h}));
+    appendTableHead(out, "VPORT", 1);
+    appendTableEntry(out, "VPORT", "*ACTIVE");
+    appendCadReal(out, 10, 0);
+    appendCadReal(out, 20, 0);
+    appendCadReal(out, 11, 1);
+    appendCadReal(out, 21, 1);
+    appendCadReal(out, 12, bounded(lo[0] + width / 2));
+    appendCadReal(out, 22, bounded(lo[1] + height / 2));
+    appendCadPoint3(out, 16, 0, 0, 1);   // looking down on the plan
+    appendCadPoint3(out, 17, 0, 0, 0);
+    appendCadReal(out, 40, viewHeight);
+    appendCadReal(out, 41, double(aspect));
+    appendCadGroup(out, 0, "ENDTAB");
 
-    group(out, 0, "TABLE");
-    group(out, 2, "LTYPE");
-    groupInt(out, 70, 1);
-    group(out, 0, "LTYPE");
-    group(out, 2, "CONTINUOUS");
-    groupInt(out, 70, 0);
-    group(out, 3, "Solid line");
-    groupInt(out, 72, 65);
-    groupInt(out, 73, 0);
-    groupReal(out, 40, 0);
-    group(out, 0, "ENDTAB");
+    appendTableHead(out, "LTYPE", 1);
+    appendTableEntry(out, "LTYPE", "CONTINUOUS");
+    appendCadGroup(out, 3, "Solid line");
+    appendCadInt(out, 72, 65);
+    appendCadInt(out, 73, 0);
+    appendCadReal(out, 40, 0);
+    appendCadGroup(out, 0, "ENDTAB");
 
-    const auto all = layers();
-    group(out, 0, "TABLE");
-    group(out, 2, "LAYER");
-    groupInt(out, 70, int(std::min<size_t>(all.size(), 32767)));
-    for (const auto &[name, colour] : all) {
-        group(out, 0, "LAYER");
-        group(out, 2, viewOf(name));
-        groupInt(out, 70, 0);
-        groupInt(out, 62, colour);
-        group(out, 6, "CONTINUOUS");
+    const auto &all = layers();
+    appendTableHead(out, "LAYER", int(std::min<size_t>(all.size(), 32767)));
+    for (const CadLayerTable::Layer &layer : all) {
+        appendTableEntry(out, "LAYER", viewOf(layer.name));
+        appendCadInt(out, 62, layer.colour);
+        appendCadGroup(out, 6, "CONTINUOUS");
     }
-    group(out, 0, "ENDTAB");
+    appendCadGroup(out, 0, "ENDTAB");
 
-    group(out, 0, "TABLE");
-    group(out, 2, "STYLE");
-    groupInt(out, 70, 1);
-    group(out, 0, "STYLE");
-    group(out, 2, "STANDARD");
-    groupInt(out, 70, 0);
-    groupReal(out, 40, 0);
-    groupReal(out, 41, 1);
-    groupReal(out, 50, 0);
-    groupInt(out, 71, 0);
-    groupReal(out, 42, h);
-    group(out, 3, "txt");
-    group(out, 4, "");
-    group(out, 0, "ENDTAB");
+    appendTableHead(out, "STYLE", 1);
+    appendTableEntry(out, "STYLE", "STANDARD");
+    appendCadReal(out, 40, 0);
+    appendCadReal(out, 41, 1);
+    appendCadReal(out, 50, 0);
+    appendCadInt(out, 71, 0);
+    appendCadReal(out, 42, h);
+    appendCadGroup(out, 3, "txt");
+    appendCadGroup(out, 4, "");
+    appendCadGroup(out, 0, "ENDTAB");
+    appendCadGroup(out, 0, "ENDSEC");
 
-    group(out, 0, "ENDSEC");
-    group(out, 0, "SECTION");
-    group(out, 2, "ENTITIES");
+    if (m_options.pointBlocks)
+        appendBlock(out);
+
+    appendCadGroup(out, 0, "SECTION");
+    appendCadGroup(out, 2, "ENTITIES");
+}
+
+namespace {
+
+// A left-aligned text (or attribute) placed by its alignment point; the
+// vertical alignment is group 73 of a TEXT and group 74 of an attribute.
+struct TextGroups
+{
+    std::string_view layer;
+    double x, y, z, height;
+    int alignment;
+};
+
+void appendTextGroups(QByteArray &out, const TextGroups &t, std::string_view value)
+{
+    appendCadGroup(out, 8, t.layer);
+    appendCadPoint3(out, 10, t.x, t.y, t.z);
+    appendCadReal(out, 40, t.height);
+    appendCadText(out, 1, value);
+}
+
+void appendAlignment(QByteArray &out, const TextGroups &t, bool attribute)
+{
+    appendCadInt(out, 72, 0);
+    appendCadPoint3(out, 11, t.x, t.y, t.z);
+    appendCadInt(out, attribute ? 74 : 73, t.alignment);
+}
+
+} // namespace
+
+void CadDrawing::appendBlock(QByteArray &out) const
+{
+    // One block: the point at the base, the three attributes beside it.
+    const double h = m_options.textHeight, x = m_options.labelOffset;
+    appendCadGroup(out, 0, "SECTION");
+    appendCadGroup(out, 2, "BLOCKS");
+    appendCadGroup(out, 0, "BLOCK");
+    appendCadGroup(out, 8, "0");
+    appendCadGroup(out, 2, CadPointBlock);
+    appendCadInt(out, 70, 2);   // has attributes
+    appendCadPoint3(out, 10, 0, 0, 0);
+    appendCadGroup(out, 3, CadPointBlock);
+    appendCadGroup(out, 0, "POINT");
+    appendCadGroup(out, 8, "0");
+    appendCadPoint3(out, 10, 0, 0, 0);
+    const struct
+    {
+        std::string_view tag, prompt, layer;
+        TextPlace place;
+    } attributes[] = {{CadNumberTag, "Nokta no", CadNumberLayer, numberPlace()},
+                      {CadElevationTag, "Kot", CadElevationLayer, elevationPlace()},
+                      {CadCodeTag, "Kod", CadCodeLayer, codePlace()}};
+    for (const auto &a : attributes) {
+        const TextGroups t{"0", x, a.place.rise, 0, h, a.place.alignment};
+        appendCadGroup(out, 0, "ATTDEF");
+        appendTextGroups(out, t, {});
+        appendCadGroup(out, 3, a.prompt);
+        appendCadGroup(out, 2, a.tag);
+        appendCadInt(out, 70, 0);
+        appendAlignment(out, t, true);
+    }
+    appendCadGroup(out, 0, "ENDBLK");
+    appendCadGroup(out, 8, "0");
+    appendCadGroup(out, 0, "ENDSEC");
 }
 
 void CadDrawing::appendPoint(QByteArray &out, const CadPoint &point) const
 {
-    const CodeLayers *own = layersOf(point.code);
+    const QByteArray own = pointLayerOf(point.code);
+    const std::string_view layer = own.isEmpty() ? CadPointLayer : viewOf(own);
     const double h = m_options.textHeight;
-    // Each number is made once: the texts share the point's elevation, height and left edge.
-    const RealText z(point.elev), height(h), left(point.east + m_options.labelOffset);
-    const auto onLayer = [&](std::string_view plain, std::string_view suffix) {
-        if (own) {
-            append(out, "  8\r\n");
-            append(out, viewOf(own->base));
-            line(out, suffix);
-        } else {
-            group(out, 8, plain);
+    const double x = point.east + m_options.labelOffset;
+    const QByteArray elevation = elevationText(point.elev, m_options.elevationDecimals);
+    const struct
+    {
+        std::string_view tag, layer, value;
+        TextPlace place;
+    } texts[] = {{CadNumberTag, CadNumberLayer, trimControlView(point.number), numberPlace()},
+                 {CadElevationTag, CadElevationLayer, viewOf(elevation), elevationPlace()},
+                 {CadCodeTag, CadCodeLayer, point.code, codePlace()}};
+    const bool block = m_options.pointBlocks;
+
+    if (block) {
+        appendCadGroup(out, 0, "INSERT");
+        appendCadGroup(out, 8, layer);
+        appendCadInt(out, 66, 1);   // attributes follow
+        appendCadGroup(out, 2, CadPointBlock);
+    } else {
+        appendCadGroup(out, 0, "POINT");
+        appendCadGroup(out, 8, layer);
+    }
+    appendCadPoint3(out, 10, point.east, point.north, point.elev);
+
+    for (const auto &text : texts) {
+        if (text.value.empty() && text.tag == CadCodeTag)
+            continue;
+        const TextGroups t{text.layer, x, point.north + text.place.rise, point.elev, h, text.place.alignment};
+        appendCadGroup(out, 0, block ? "ATTRIB" : "TEXT");
+        appendTextGroups(out, t, text.value);
+        if (block) {
+            appendCadGroup(out, 2, text.tag);
+            appendCadInt(out, 70, 0);
         }
-    };
-    const auto text = [&](std::string_view plain, std::string_view suffix, double y, std::string_view value) {
-        group(out, 0, "TEXT");
-        onLayer(plain, suffix);
-        group(out, 10, left.view());
-        groupReal(out, 20, y);
-        group(out, 30, z.view());
-        group(out, 40, height.view());
-        groupText(out, 1, value);
-    };
-
-    group(out, 0, "POINT");
-    onLayer(CadPointLayer, {});
-    groupReal(out, 10, point.east);
-    groupReal(out, 20, point.north);
-    group(out, 30, z.view());
-
-    // Beside the point: the number above, the elevation level with the point,
-    // the code below, a line gap apart.
-    const double gap = m_options.lineGap;
-    text(CadNumberLayer, NumberSuffix, point.north + h / 2 + gap, trimControlView(point.number));
-    char digits[Fixed3BufferSize];
-    const int n = formatFixed(point.elev, m_options.elevationDecimals, digits);
-    text(CadElevationLayer, ElevationSuffix, point.north - h / 2, std::string_view(digits, size_t(n)));
-    if (!point.code.empty())
-        text(CadCodeLayer, CodeSuffix, point.north - 1.5 * h - gap, point.code);
+        appendAlignment(out, t, block);
+    }
+    if (block) {
+        appendCadGroup(out, 0, "SEQEND");
+        appendCadGroup(out, 8, layer);
+    }
 }
 
 void CadDrawing::appendTail(QByteArray &out) const
 {
-    group(out, 0, "ENDSEC");
-    group(out, 0, "EOF");
+    appendCadGroup(out, 0, "ENDSEC");
+    appendCadGroup(out, 0, "EOF");
 }
 
 void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDrawingOptions &options,
-                     const CadExtraEntities *extra)
+                     const CadEntitySource *extra)
 {
     CadDrawing drawing(options);
+    // The other unit's layers first: no code takes their names.
     if (extra)
-        drawing.addLayers(extra->layers);
+        extra->survey(drawing);
     points([&drawing](const CadPoint &point) { drawing.survey(point); });
     QByteArray chunk;
     chunk.reserve(FlushSize + 4096);
-    drawing.appendHead(chunk);
-    points([&](const CadPoint &point) {
-        drawing.appendPoint(chunk, point);
+    const auto flushIfFull = [&] {
         if (chunk.size() >= FlushSize) {
             writeBytes(out, chunk);
             chunk.resize(0);
         }
+    };
+    drawing.appendHead(chunk);
+    points([&](const CadPoint &point) {
+        drawing.appendPoint(chunk, point);
+        flushIfFull();
     });
-    if (extra && extra->append)
-        extra->append(chunk);
+    if (extra)
+        extra->append(chunk, flushIfFull);
     drawing.appendTail(chunk);
     writeBytes(out, chunk);
 }
 
-CadPointSource cadPointsOf(const DxfBuffer &buffer)
+namespace {
+
+CadPointSource pointsOf(const DxfBuffer &buffer, const std::vector<bool> *kept)
 {
-    return [&buffer](const std::function<void(const CadPoint &)> &visit) {
-        buffer.forEachPoint([&visit](const DxfBuffer::PointTexts &texts) {
+    return [&buffer, kept](const std::function<void(const CadPoint &)> &visit) {
+        size_t index = 0;
+        buffer.forEachPoint([&](const DxfBuffer::PointTexts &texts) {
+            const size_t at = index++;
+            if (kept && (at >= kept->size() || !(*kept)[at]))
+                return;
             // The texts were read as numbers once already; they read the same again.
             CadPoint point{texts.number, texts.code, 0, 0, 0};
             parseNumber(texts.east, point.east);
@@ -419,6 +483,12 @@ CadPointSource cadPointsOf(const DxfBuffer &buffer)
     };
 }
 
+} // namespace
+
+CadPointSource cadPointsOf(const DxfBuffer &buffer) { return pointsOf(buffer, nullptr); }
+
+CadPointSource cadPointsOf(const DxfBuffer &buffer, const std::vector<bool> &kept) { return pointsOf(buffer, &kept); }
+
 namespace {
 
 const QString TextHeightName = QStringLiteral("CadTextHeight");
@@ -426,6 +496,7 @@ const QString DecimalsName = QStringLiteral("CadElevationDecimals");
 const QString LayerPerCodeName = QStringLiteral("CadLayerPerCode");
 const QString OffsetName = QStringLiteral("CadLabelOffset");
 const QString GapName = QStringLiteral("CadLineGap");
+const QString BlocksName = QStringLiteral("CadPointBlocks");
 
 double readLength(const SettingsStore &store, const QString &section, const QString &name, double fallback,
                   double low)
@@ -447,6 +518,7 @@ CadDrawingOptions readCadDrawingOptions(const SettingsStore &store, const QStrin
     options.layerPerCode = store.ReadNumber(section, LayerPerCodeName, 0) == 1;
     options.labelOffset = readLength(store, section, OffsetName, options.labelOffset, 0);
     options.lineGap = readLength(store, section, GapName, options.lineGap, 0);
+    options.pointBlocks = store.ReadNumber(section, BlocksName, 0) == 1;
     return options;
 }
 
@@ -457,4 +529,5 @@ void writeCadDrawingOptions(SettingsStore &store, const QString &section, const 
     store.WriteNumber(section, LayerPerCodeName, options.layerPerCode ? 1 : 0);
     store.WriteText(section, OffsetName, QString::number(options.labelOffset, 'g', QLocale::FloatingPointShortest));
     store.WriteText(section, GapName, QString::number(options.lineGap, 'g', QLocale::FloatingPointShortest));
+    store.WriteNumber(section, BlocksName, options.pointBlocks ? 1 : 0);
 }

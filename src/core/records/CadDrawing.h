@@ -15,18 +15,26 @@ class QIODevice;
 class SettingsStore;
 
 // The drawing for CAD: an R12 (AC1009) DXF with a header (code page
-// ANSI_1254, extents, metres), a layer table, and for every point a POINT at
-// its real easting, northing and elevation with its number, elevation and
-// code as TEXT entities beside it. Texts stay Windows-1254 bytes.
+// ANSI_1254, extents), a layer table of the layers used, and for every point
+// a POINT at its real easting, northing and elevation with its number,
+// elevation and code as TEXT entities beside it, or (pointBlocks) an INSERT
+// of one block "NOKTA" whose attributes NO, KOT and KOD carry them. Texts
+// stay Windows-1254 bytes (see CadGroups.h for how they are written).
+//
+// Other units append entities of their own between the points and the tail
+// (appendCadGroup & co.); they declare their layers with useLayer() before
+// the points are surveyed and take their positions into the extents with
+// includeInExtents() before appendHead().
 
 /// What the user sets for the drawing. Lengths are drawing units (metres).
 struct CadDrawingOptions
 {
     double textHeight = 1.0;        ///< height of every text; 1 m is 1 mm at 1:1000
     int elevationDecimals = 2;      ///< decimals of the elevation text, 0 to 3
-    bool layerPerCode = false;      ///< each point's entities on layers named after its code
+    bool layerPerCode = false;      ///< each point on a layer named after its code
     double labelOffset = 0.5;       ///< from the point to the left edge of its texts
-    double lineGap = 0.25;          ///< between the texts stacked beside a point
+    double lineGap = 0.25;          ///< clear space between the glyphs of stacked texts
+    bool pointBlocks = false;       ///< each point an INSERT of a block with attributes
 
     static constexpr double MinTextHeight = 0.01;
     static constexpr double MaxLength = 1000.0;
@@ -46,11 +54,43 @@ struct CadPoint
     double elev = 0;
 };
 
-/// The four plain layers.
+/// The plain layers: points without their own layer, and the three kinds of text.
 inline constexpr std::string_view CadPointLayer = "NOKTA";
 inline constexpr std::string_view CadNumberLayer = "NOKTA_NO";
 inline constexpr std::string_view CadElevationLayer = "KOT";
 inline constexpr std::string_view CadCodeLayer = "KOD";
+/// The block of pointBlocks and its attribute tags.
+inline constexpr std::string_view CadPointBlock = "NOKTA";
+inline constexpr std::string_view CadNumberTag = "NO";
+inline constexpr std::string_view CadElevationTag = "KOT";
+inline constexpr std::string_view CadCodeTag = "KOD";
+
+/// How far the glyphs of a text reach, in text heights (the height of a
+/// capital): dotted and accented capitals (İ Ö Ü) above the baseline,
+/// descenders and cedillas (g Ç Ş) below it, and the widest character.
+/// Usual fonts stay within these (Liberation Sans: 1.32, 0.31, 1.94).
+inline constexpr double CadTextAscent = 1.35;
+inline constexpr double CadTextDescent = 0.35;
+inline constexpr double CadCharacterWidth = 2.0;
+
+/// Layers and their colours (AutoCAD colour numbers), in table order.
+class CadLayerTable
+{
+public:
+    struct Layer
+    {
+        QByteArray name;
+        int colour = 7;
+    };
+    /// Adds `name` unless it is there already; the first colour given stays.
+    void use(const QByteArray &name, int colour);
+    bool contains(const QByteArray &name) const { return m_index.contains(name); }
+    const std::vector<Layer> &layers() const { return m_layers; }
+
+private:
+    std::vector<Layer> m_layers;
+    QHash<QByteArray, qsizetype> m_index;
+};
 
 /// A code made into a layer name: decoded from Windows-1254, Turkish and
 /// other accented letters to their base letter (Ç→C, Ğ→G, İ and ı→I, Ö→O,
@@ -62,17 +102,33 @@ QByteArray cadLayerBase(std::string_view code);
 /// point first (extents, layers), then append the head, every point again
 /// and the tail. Only the extents and one entry per distinct code are held,
 /// so a million points take no more memory than a few.
+///
+/// Layers: "0" always; with layerPerCode each code's points (or INSERTs) on
+/// one layer named after the code (cadLayerBase, made distinct with "-2",
+/// "-3" …), points without code on NOKTA; every number, elevation and code
+/// text (or attribute) on NOKTA_NO, KOT and KOD. Only the layers used are
+/// declared. Codes past the MaxCodeLayers-th put their points on NOKTA.
 class CadDrawing
 {
 public:
+    static constexpr int MaxCodeLayers = 32000;
+
     /// Throws KolmoError when an option is out of range.
     explicit CadDrawing(const CadDrawingOptions &options);
 
-    /// First pass: takes the point into the extents and, by layer, its code.
+    /// First pass: takes the point and its texts into the extents and, by
+    /// layer, its code. Throws KolmoError for a coordinate that is not finite.
     void survey(const CadPoint &point);
     qint64 pointCount() const { return m_points; }
 
-    /// HEADER, TABLES and the start of ENTITIES, each line ended by CR LF.
+    /// Declares a layer for entities another unit appends, before the points
+    /// are surveyed (so that no code takes its name). Throws KolmoError for
+    /// the name of a code's layer.
+    void useLayer(const QByteArray &name, int colour);
+    /// Takes a position of another unit's entity into the extents (before appendHead).
+    void includeInExtents(double x, double y, double z);
+
+    /// HEADER, TABLES, BLOCKS (with pointBlocks) and the start of ENTITIES.
     void appendHead(QByteArray &out) const;
     /// The entities of one point. Throws KolmoError for a code the survey did
     /// not see (the points changed between the passes).
@@ -80,50 +136,66 @@ public:
     /// The end of ENTITIES and of the file.
     void appendTail(QByteArray &out) const;
 
-    /// Every layer the drawing declares, in table order, with its colour number.
-    std::vector<std::pair<QByteArray, int>> layers() const;
-    /// Layers declared after the drawing's own, for entities appended after
-    /// the points; called before the survey, so code layers keep clear of them.
-    void addLayers(const std::vector<std::pair<QByteArray, int>> &layers);
+    /// Every layer the drawing declares, in table order.
+    const std::vector<CadLayerTable::Layer> &layers() const { return m_layers.layers(); }
+    /// The extents so far: x, y, z of the lowest and the highest corner.
+    void extents(double low[3], double high[3]) const;
 
 private:
-    struct CodeLayers
+    /// Vertical place of a text: the alignment point's distance above the
+    /// point, and the DXF vertical alignment (1 bottom, 2 middle, 3 top).
+    struct TextPlace
     {
-        QByteArray base;   // unique layer name of the code's points
-        int colour = 0;
+        double rise;
+        int alignment;
     };
-    const CodeLayers *layersOf(std::string_view code) const;
+    TextPlace numberPlace() const;
+    TextPlace elevationPlace() const;
+    TextPlace codePlace() const;
+    /// The layer of the point of this code (empty view: the plain layer).
+    QByteArray pointLayerOf(std::string_view code) const;
+    void appendBlock(QByteArray &out) const;
+    void grow(double x, double y, double z);
 
     CadDrawingOptions m_options;
     qint64 m_points = 0;
+    bool m_empty = true;   // no position taken into the extents yet
     double m_min[3] = {0, 0, 0};
     double m_max[3] = {0, 0, 0};
-    qsizetype m_longestText = 0;
-    QHash<QByteArray, CodeLayers> m_codes;   // by the code's bytes
-    std::vector<QByteArray> m_codeOrder;     // codes in order of first appearance
-    QSet<QByteArray> m_usedNames;            // every layer name given
-    QHash<QByteArray, int> m_nextSuffix;     // by base name, the next number to try on a collision
-    std::vector<std::pair<QByteArray, int>> m_extraLayers;
-};
-
-/// Entities written after the points (the surface's), on layers of their own.
-struct CadExtraEntities
-{
-    std::vector<std::pair<QByteArray, int>> layers;
-    std::function<void(QByteArray &out)> append;
+    CadLayerTable m_layers;
+    QHash<QByteArray, QByteArray> m_codeLayers;   // by the code's bytes, its layer
+    QSet<QByteArray> m_names;                    // every layer name a code may not take
+    QSet<QByteArray> m_codeLayerNames;           // the names codes took
+    QHash<QByteArray, int> m_nextSuffix;         // by base name, the next number to try on a collision
 };
 
 /// Calls `visit` for every point the source holds, in order; the writer calls it twice.
 using CadPointSource = std::function<void(const std::function<void(const CadPoint &)> &visit)>;
 
-/// Writes the whole drawing of `points` to `out` in blocks. Throws
-/// "Stream write error" when the device refuses the bytes.
-void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDrawingOptions &options,
-                     const CadExtraEntities *extra = nullptr);
+/// Entities another unit adds to the drawing after the points (contours,
+/// triangles …).
+class CadEntitySource
+{
+public:
+    virtual ~CadEntitySource() = default;
+    /// Declares the layers used and takes the positions into the extents
+    /// (CadDrawing::useLayer, includeInExtents); called before the points are surveyed.
+    virtual void survey(CadDrawing &drawing) const = 0;
+    /// Appends the entities through appendCad* (CadGroups.h), calling
+    /// `flushIfFull` now and then so that the bytes go out in blocks.
+    virtual void append(QByteArray &out, const std::function<void()> &flushIfFull) const = 0;
+};
 
-/// The points of a conversion's DXF buffer (every converted point, deleted or
-/// not, in conversion order) as a source for writeCadDrawing.
+/// Writes the whole drawing of `points` (and of `extra`, if given) to `out`
+/// in blocks. Throws "Stream write error" when the device refuses the bytes.
+void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDrawingOptions &options,
+                     const CadEntitySource *extra = nullptr);
+
+/// The points of a conversion's DXF buffer (every converted point, in
+/// conversion order) as a source for writeCadDrawing.
 CadPointSource cadPointsOf(const DxfBuffer &buffer);
+/// The same, for only the points whose index (in conversion order) `kept` marks.
+CadPointSource cadPointsOf(const DxfBuffer &buffer, const std::vector<bool> &kept);
 
 /// The options as remembered in the settings section `section`; a missing
 /// value or one out of range reads as its default.

@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <numeric>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -307,6 +308,7 @@ bool RecordListModel::removeRows(int row, int count, const QModelIndex &parent)
         return false;
     beginRemoveRows(parent, row, row + count - 1);
     m_lines.remove(row, count);
+    m_origins.erase(m_origins.begin() + row, m_origins.begin() + row + count);
     endRemoveRows();
     return true;
 }
@@ -320,6 +322,9 @@ void RecordListModel::setLines(QByteArrayList lines)
 {
     beginResetModel();
     m_lines = std::move(lines);
+    m_given = int(m_lines.size());
+    m_origins.resize(size_t(m_given));
+    std::iota(m_origins.begin(), m_origins.end(), 0);
     m_longest = 0;
     for (const QByteArray &line : std::as_const(m_lines))
         m_longest = std::max(m_longest, line.size());
@@ -328,6 +333,14 @@ void RecordListModel::setLines(QByteArrayList lines)
 }
 
 void RecordListModel::clear() { setLines({}); }
+
+std::vector<bool> RecordListModel::listedOrigins() const
+{
+    std::vector<bool> listed(size_t(m_given), false);
+    for (const int origin : m_origins)
+        listed[size_t(origin)] = true;
+    return listed;
+}
 
 void RecordListModel::setSorted(bool sorted, const ProgressFunction &progress)
 {
@@ -349,8 +362,13 @@ void RecordListModel::setSorted(bool sorted, const ProgressFunction &progress)
 
     QByteArrayList sortedLines;
     sortedLines.reserve(m_lines.size());
-    for (const int row : order)
+    std::vector<int> sortedOrigins;
+    sortedOrigins.reserve(order.size());
+    for (const int row : order) {
         sortedLines.append(std::move(m_lines[row]));
+        sortedOrigins.push_back(m_origins[size_t(row)]);
+    }
     m_lines = std::move(sortedLines);
+    m_origins = std::move(sortedOrigins);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -69,6 +69,11 @@ public:
     void setLines(QByteArrayList lines);
     /// Removes every record; the list becomes unsorted.
     void clear();
+    /// For every row, the place its record had in the list setLines() gave,
+    /// through removals and sorts.
+    const std::vector<int> &origins() const { return m_origins; }
+    /// For every place of the list setLines() gave, whether its record is still listed.
+    std::vector<bool> listedOrigins() const;
     /// Length in bytes (= characters shown) of the longest record.
     qsizetype longestLine() const { return m_longest; }
 
@@ -83,6 +88,8 @@ public:
 
 private:
     QByteArrayList m_lines;
+    std::vector<int> m_origins;   // by row, the record's place in the list setLines() gave
+    int m_given = 0;              // records setLines() gave
     qsizetype m_longest = 0;
     bool m_sorted = false;
     QLocale m_locale = QLocale::system();

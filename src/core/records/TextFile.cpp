@@ -53,6 +53,19 @@ QString cannotOpenMessage(const QString &path, const QString &reason)
     return QStringLiteral("Cannot open file \"%1\". %2").arg(absolutePath(path), reason);
 }
 
+QString badLineMessage(const QString &path, qint64 lineNumber, std::string_view line, const QString &reason)
+{
+    const bool cut = qsizetype(line.size()) > QuotedLineLength;
+    QString quoted = decodeAnsi(cut ? line.substr(0, size_t(QuotedLineLength)) : line);
+    for (QChar &c : quoted)
+        if (c.unicode() < 0x20)
+            c = QLatin1Char(' ');
+    if (cut)
+        quoted += QChar(0x2026);
+    return QStringLiteral("\"%1\" dosyasının %2. satırı dönüştürülemedi:\n\"%3\"\n%4")
+        .arg(absolutePath(path), QString::number(lineNumber), quoted, reason);
+}
+
 QString cannotCreateMessage(const QString &path, const QString &reason)
 {
     return QStringLiteral("Cannot create file \"%1\". %2").arg(absolutePath(path), reason);

@@ -66,5 +66,14 @@ QString cannotOpenMessage(const QString &path, const QString &reason);
 /// The message for a file that cannot be created: the absolute path and the reason.
 QString cannotCreateMessage(const QString &path, const QString &reason);
 
+/// How much of a line badLineMessage quotes; a longer one is cut with "…".
+constexpr qsizetype QuotedLineLength = 80;
+
+/// The message for a line of a file that cannot be converted, in Turkish:
+/// the file's absolute path and the line's number, the line decoded from
+/// Windows-1254 (control characters shown as blanks, cut after
+/// QuotedLineLength characters with "…"), then `reason` unchanged.
+QString badLineMessage(const QString &path, qint64 lineNumber, std::string_view line, const QString &reason);
+
 /// Text of the ANSI code page (Windows-1254) as Unicode, for what is shown or printed.
 QString decodeAnsi(std::string_view bytes);

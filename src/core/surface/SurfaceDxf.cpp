@@ -1,39 +1,11 @@
 #include "core/surface/SurfaceDxf.h"
 
 #include "core/KolmoError.h"
+#include "core/records/CadGroups.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace {
-
-// A group: its code right-aligned in three characters, then its value, each line ended by CR LF.
-void group(QByteArray &out, int code, std::string_view value)
-{
-    char head[5] = {' ', ' ', ' ', '\r', '\n'};
-    for (int i = 2; i >= 0 && code > 0; --i, code /= 10)
-        head[i] = char('0' + code % 10);
-    if (head[2] == ' ')
-        head[2] = '0';
-    out.append(head, 5);
-    out.append(value.data(), qsizetype(value.size()));
-    out.append("\r\n", 2);
-}
-
-// A real as the shortest text that reads back to the same double.
-void real(QByteArray &out, int code, double value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    group(out, code, std::string_view(buffer, size_t(result.ptr - buffer)));
-}
-
-void point(QByteArray &out, int code, double x, double y, double z)
-{
-    real(out, code, x);
-    real(out, code + 10, y);
-    real(out, code + 20, z);
-}
 
 // The middle of a line by its length, and the direction there in degrees, turned to read upright.
 std::pair<QPointF, double> middleOf(const ContourLine &line)
@@ -72,68 +44,87 @@ void SurfaceCadOptions::check() const
         throw KolmoError(QStringLiteral("maximum edge must be between 0 and %1 m").arg(SurfaceSettings::MaxLength));
 }
 
-std::vector<std::pair<QByteArray, int>> surfaceCadLayers(const SurfaceCadOptions &options)
+SurfaceCadEntities::SurfaceCadEntities(const SurfaceInput &points, const SurfaceCadOptions &options)
+    : m_options(options)
 {
-    std::vector<std::pair<QByteArray, int>> layers;
-    if (options.interval > 0) {
-        layers.emplace_back(QByteArray(CadContourLayer.data(), qsizetype(CadContourLayer.size())), 34);
-        layers.emplace_back(QByteArray(CadIndexContourLayer.data(), qsizetype(CadIndexContourLayer.size())), 30);
-    }
-    if (options.triangles)
-        layers.emplace_back(QByteArray(CadTriangleLayer.data(), qsizetype(CadTriangleLayer.size())), 8);
-    return layers;
-}
-
-void appendSurfaceEntities(QByteArray &out, const SurfaceInput &points, const SurfaceCadOptions &options)
-{
-    options.check();
-    if (!options.wanted())
+    m_options.check();
+    if (!m_options.wanted())
         return;
     SurfaceInput input = points;
-    input.maxEdge = options.maxEdge;
-    const Surface surface = *buildSurface(input);
+    input.maxEdge = m_options.maxEdge;
+    m_surface = *buildSurface(input);
+    if (m_options.interval > 0)
+        m_lines = *traceContours(m_surface, {m_options.interval, m_options.indexEvery});
+}
 
-    if (options.triangles) {
-        for (const auto &t : surface.triangles) {
-            group(out, 0, "3DFACE");
-            group(out, 8, CadTriangleLayer);
+void SurfaceCadEntities::declareLayers(CadDrawing &drawing, const SurfaceCadOptions &options)
+{
+    const auto layer = [](std::string_view name) { return QByteArray(name.data(), qsizetype(name.size())); };
+    if (options.interval > 0) {
+        drawing.useLayer(layer(CadContourLayer), 34);
+        drawing.useLayer(layer(CadIndexContourLayer), 30);
+    }
+    if (options.triangles)
+        drawing.useLayer(layer(CadTriangleLayer), 8);
+}
+
+void SurfaceCadEntities::includeInExtents(CadDrawing &drawing) const
+{
+    // Every entity lies on the surface's vertices or between them.
+    for (size_t v = 0; v < m_surface.east.size(); ++v)
+        drawing.includeInExtents(m_surface.east[v], m_surface.north[v], m_surface.elevation[v]);
+}
+
+void SurfaceCadEntities::survey(CadDrawing &drawing) const
+{
+    declareLayers(drawing, m_options);
+    includeInExtents(drawing);
+}
+
+void SurfaceCadEntities::append(QByteArray &out, const std::function<void()> &flushIfFull) const
+{
+    const Surface &s = m_surface;
+    if (m_options.triangles) {
+        for (const auto &t : s.triangles) {
+            appendCadGroup(out, 0, "3DFACE");
+            appendCadGroup(out, 8, CadTriangleLayer);
             for (int k = 0; k < 4; ++k) {
                 const quint32 v = t[size_t(std::min(k, 2))];
-                point(out, 10 + k, surface.east[v], surface.north[v], surface.elevation[v]);
+                appendCadPoint3(out, 10 + k, s.east[v], s.north[v], s.elevation[v]);
             }
+            flushIfFull();
         }
     }
-    if (options.interval <= 0)
-        return;
-    const std::vector<ContourLine> lines = *traceContours(surface, {options.interval, options.indexEvery});
-    for (const ContourLine &line : lines) {
+    for (const ContourLine &line : m_lines) {
         const std::string_view layer = line.index ? CadIndexContourLayer : CadContourLayer;
-        group(out, 0, "POLYLINE");
-        group(out, 8, layer);
-        group(out, 66, "1");
-        point(out, 10, 0, 0, line.level);
-        group(out, 70, line.closed ? "1" : "0");
+        appendCadGroup(out, 0, "POLYLINE");
+        appendCadGroup(out, 8, layer);
+        appendCadInt(out, 66, 1);
+        appendCadPoint3(out, 10, 0, 0, line.level);
+        appendCadInt(out, 70, line.closed ? 1 : 0);
         for (const QPointF &p : line.points) {
-            group(out, 0, "VERTEX");
-            group(out, 8, layer);
-            point(out, 10, p.x(), p.y(), line.level);
+            appendCadGroup(out, 0, "VERTEX");
+            appendCadGroup(out, 8, layer);
+            appendCadPoint3(out, 10, p.x(), p.y(), line.level);
         }
-        group(out, 0, "SEQEND");
-        group(out, 8, layer);
+        appendCadGroup(out, 0, "SEQEND");
+        appendCadGroup(out, 8, layer);
+        flushIfFull();
     }
-    for (const ContourLine &line : lines) {
+    for (const ContourLine &line : m_lines) {
         if (!line.index)
             continue;
         const auto [at, angle] = middleOf(line);
         const QByteArray text = levelText(line.level).toLatin1();
-        group(out, 0, "TEXT");
-        group(out, 8, CadIndexContourLayer);
-        point(out, 10, at.x(), at.y(), line.level);
-        real(out, 40, options.textHeight);
-        group(out, 1, std::string_view(text.constData(), size_t(text.size())));
-        real(out, 50, angle);
-        group(out, 72, "1");
-        point(out, 11, at.x(), at.y(), line.level);
-        group(out, 73, "2");
+        appendCadGroup(out, 0, "TEXT");
+        appendCadGroup(out, 8, CadIndexContourLayer);
+        appendCadPoint3(out, 10, at.x(), at.y(), line.level);
+        appendCadReal(out, 40, m_options.textHeight);
+        appendCadText(out, 1, std::string_view(text.constData(), size_t(text.size())));
+        appendCadReal(out, 50, angle);
+        appendCadInt(out, 72, 1);
+        appendCadPoint3(out, 11, at.x(), at.y(), line.level);
+        appendCadInt(out, 73, 2);
     }
+    flushIfFull();
 }

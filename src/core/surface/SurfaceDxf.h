@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/records/CadDrawing.h"
 #include "core/surface/SurfaceSettings.h"
 
 #include <QByteArray>
@@ -30,13 +31,29 @@ inline constexpr std::string_view CadContourLayer = "EGRI";
 inline constexpr std::string_view CadIndexContourLayer = "EGRI_ANA";
 inline constexpr std::string_view CadTriangleLayer = "UCGEN";
 
-/// The layers the surface's entities use, with their colour numbers, in table order.
-std::vector<std::pair<QByteArray, int>> surfaceCadLayers(const SurfaceCadOptions &options);
+/// The surface's entities for writeCadDrawing: per contour a POLYLINE
+/// (70 = 1 when closed, elevation in 30) with a VERTEX per point and a
+/// SEQEND, on "EGRI" or "EGRI_ANA"; one TEXT per index contour at the middle
+/// of its length, turned along it and kept upright; per triangle a 3DFACE on
+/// "UCGEN" with the fourth corner on the third. The layers the options ask
+/// for are declared (EGRI and EGRI_ANA with contours, UCGEN with triangles).
+class SurfaceCadEntities final : public CadEntitySource
+{
+public:
+    /// Triangulates `points` and traces the contours now; the points are not kept.
+    /// Throws KolmoError for options out of range.
+    SurfaceCadEntities(const SurfaceInput &points, const SurfaceCadOptions &options);
 
-/// Triangulates the points and appends the surface's entities, each group
-/// as two lines ended by CR LF: per contour a POLYLINE (70 = 1 when closed,
-/// elevation in 30) with a VERTEX per point and a SEQEND, on "EGRI" or
-/// "EGRI_ANA"; one TEXT per index contour at the middle of its length,
-/// turned along it and kept upright; per triangle a 3DFACE on "UCGEN" with
-/// the fourth corner on the third.
-void appendSurfaceEntities(QByteArray &out, const SurfaceInput &points, const SurfaceCadOptions &options);
+    /// Declares the layers; then the vertices go into the extents.
+    void survey(CadDrawing &drawing) const override;
+    /// The layers alone, for a writer that surveys its points before the surface is known.
+    static void declareLayers(CadDrawing &drawing, const SurfaceCadOptions &options);
+    /// The vertices into the drawing's extents.
+    void includeInExtents(CadDrawing &drawing) const;
+    void append(QByteArray &out, const std::function<void()> &flushIfFull) const override;
+
+private:
+    SurfaceCadOptions m_options;
+    Surface m_surface;
+    std::vector<ContourLine> m_lines;
+};
