@@ -7,6 +7,8 @@
 #include "core/records/NumberEntry.h"
 #include "core/records/RecordFormats.h"
 #include "core/records/TextFile.h"
+#include "core/surface/SurfaceDxf.h"
+#include "core/view/PlotRecords.h"
 
 #include <QCommandLineParser>
 #include <QFile>
@@ -51,6 +53,10 @@ const char Usage[] =
     "  --cad-layer-per-code      each point on a layer named after its code\n"
     "  --cad-blocks              each point an INSERT of one block whose attributes\n"
     "                            hold its number, elevation and code\n"
+    "  --cad-contours M          contour lines every M metres (layers EGRI, EGRI_ANA)\n"
+    "  --cad-index-every N       every Nth contour an index contour, labelled (default 5)\n"
+    "  --cad-tin                 the triangulated surface as 3DFACEs (layer UCGEN)\n"
+    "  --cad-max-edge M          longest triangle edge (default 0: automatic)\n"
     "  --force      replace existing output files\n"
     "  -h, --help   show this help\n"
     "  --version    show the version\n"
@@ -69,6 +75,7 @@ struct Options
     QString dxf;
     QString cadDxf;
     CadDrawingOptions cad;
+    SurfaceCadOptions surface;
     QString cadOption;   // a CAD option given, for the check that --cad-dxf is too
     bool force = false;
     bool help = false;
@@ -114,12 +121,15 @@ QString parseArguments(const QStringList &args, Options &options)
         {QCommandLineOption(QStringLiteral("cad-dxf"), QString(), QStringLiteral("FILE")), &options.cadDxf},
     };
     // The drawing for CAD: number options, checked against their ranges.
-    enum class CadNumber { TextHeight, Decimals, LabelOffset, LineGap };
+    enum class CadNumber { TextHeight, Decimals, LabelOffset, LineGap, Contours, IndexEvery, MaxEdge };
     const std::vector<std::pair<QCommandLineOption, CadNumber>> cadNumbers = {
         {QCommandLineOption(QStringLiteral("cad-text-height"), QString(), QStringLiteral("M")), CadNumber::TextHeight},
         {QCommandLineOption(QStringLiteral("cad-decimals"), QString(), QStringLiteral("N")), CadNumber::Decimals},
         {QCommandLineOption(QStringLiteral("cad-label-offset"), QString(), QStringLiteral("M")), CadNumber::LabelOffset},
         {QCommandLineOption(QStringLiteral("cad-line-gap"), QString(), QStringLiteral("M")), CadNumber::LineGap},
+        {QCommandLineOption(QStringLiteral("cad-contours"), QString(), QStringLiteral("M")), CadNumber::Contours},
+        {QCommandLineOption(QStringLiteral("cad-index-every"), QString(), QStringLiteral("N")), CadNumber::IndexEvery},
+        {QCommandLineOption(QStringLiteral("cad-max-edge"), QString(), QStringLiteral("M")), CadNumber::MaxEdge},
     };
     const std::vector<std::pair<QCommandLineOption, bool *>> switches = {
         {QCommandLineOption(QStringLiteral("force")), &options.force},
@@ -127,6 +137,7 @@ QString parseArguments(const QStringList &args, Options &options)
         {QCommandLineOption(QStringLiteral("version")), &options.version},
         {QCommandLineOption(QStringLiteral("cad-layer-per-code")), &options.cad.layerPerCode},
         {QCommandLineOption(QStringLiteral("cad-blocks")), &options.cad.pointBlocks},
+        {QCommandLineOption(QStringLiteral("cad-tin")), &options.surface.triangles},
     };
 
     QCommandLineParser parser;
@@ -175,6 +186,8 @@ QString parseArguments(const QStringList &args, Options &options)
         options.cadOption = QStringLiteral("--cad-layer-per-code");
     if (options.cad.pointBlocks)
         options.cadOption = QStringLiteral("--cad-blocks");
+    if (options.surface.triangles)
+        options.cadOption = QStringLiteral("--cad-tin");
     for (const auto &[option, which] : cadNumbers) {
         const QStringList values = parser.values(option);
         if (values.isEmpty())
@@ -197,11 +210,15 @@ QString parseArguments(const QStringList &args, Options &options)
         case CadNumber::Decimals: options.cad.elevationDecimals = values.constFirst().toInt(&ok); break;
         case CadNumber::LabelOffset: options.cad.labelOffset = length(values.constFirst()); break;
         case CadNumber::LineGap: options.cad.lineGap = length(values.constFirst()); break;
+        case CadNumber::Contours: options.surface.interval = length(values.constFirst()); break;
+        case CadNumber::IndexEvery: options.surface.indexEvery = values.constFirst().toInt(&ok); break;
+        case CadNumber::MaxEdge: options.surface.maxEdge = length(values.constFirst()); break;
         }
         if (!ok)
             return QStringLiteral("option '%1' needs a number").arg(spelling(option));
         try {
             options.cad.check();
+            options.surface.check();
         } catch (const KolmoError &e) {
             return QStringLiteral("option '%1': %2").arg(spelling(option), e.message());
         }
@@ -741,8 +758,26 @@ private:
 
 // The raw direction: every line through the window's conversion, the records
 // to the NCN output and, when asked, the drawing to the DXF output.
+// The plan positions of the records for the surface of the drawing for CAD,
+// read back from their NCN lines as the window reads its listed records.
+struct SurfacePoints
+{
+    std::vector<double> east, north, elevation;
+    void add(QByteArrayView ncnLine)
+    {
+        const RecordWords words(ncnLine);
+        double v[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k)
+            parseNumber(std::string_view(words.word[k + 1].data(), size_t(words.word[k + 1].size())), v[k]);
+        east.push_back(v[0]);
+        north.push_back(v[1]);
+        elevation.push_back(v[2]);
+    }
+    SurfaceInput input() const { return {east.data(), north.data(), elevation.data(), qsizetype(east.size()), 0}; }
+};
+
 void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, const QString &input,
-                CadDrawing *cad = nullptr, size_t *fingerprint = nullptr)
+                CadDrawing *cad = nullptr, size_t *fingerprint = nullptr, SurfacePoints *surface = nullptr)
 {
     BlockWriter ncn(ncnFile);
     std::optional<BlockWriter> dxf;
@@ -764,7 +799,10 @@ void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, co
             continue;
         if (cad)
             cad->survey(cadPointOf(*point));
+        const qsizetype lineStart = ncn.buffer().size();
         appendNcnLine(ncn.buffer(), *point);
+        if (surface)
+            surface->add(QByteArrayView(ncn.buffer()).sliced(lineStart));
         ncn.buffer().append("\r\n", 2);
         ncn.flushIfFull();
         if (dxf) {
@@ -784,7 +822,8 @@ void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, co
 // first pass (convertRaw) surveys the points, this second one reads the input
 // again and writes them. Only the survey is held, never the points. Should
 // the input differ from the first reading, nothing is placed.
-void writeCadDrawingPass(const QString &input, StagedFile &file, const CadDrawing &drawing, size_t fingerprint)
+void writeCadDrawingPass(const QString &input, StagedFile &file, const CadDrawing &drawing, size_t fingerprint,
+                         const SurfaceCadEntities *surface)
 {
     const FileError changed{input, 0, QStringLiteral("the file changed while it was read")};
     BlockWriter cad(file);
@@ -805,6 +844,8 @@ void writeCadDrawingPass(const QString &input, StagedFile &file, const CadDrawin
     }
     if (again != fingerprint)
         throw changed;
+    if (surface)
+        surface->append(cad.buffer(), [&cad] { cad.flushIfFull(); });
     drawing.appendTail(cad.buffer());
     cad.flush();
 }
@@ -868,11 +909,17 @@ void run(const Options &options)
     if (!options.cadDxf.isEmpty()) {
         cadFile = std::make_unique<StagedFile>(options.cadDxf, options.force);
         cad.emplace(options.cad);
+        // Before the points are surveyed, as the window's writer declares them.
+        SurfaceCadEntities::declareLayers(*cad, options.surface);
     }
+    SurfacePoints surfacePoints;
+    SurfaceCadOptions surfaceOptions = options.surface;
+    surfaceOptions.textHeight = options.cad.textHeight;
 
     try {
         if (options.command == u"ncn")
-            convertRaw(*reader, out, dxf.get(), options.input, cad ? &*cad : nullptr, &fingerprint);
+            convertRaw(*reader, out, dxf.get(), options.input, cad ? &*cad : nullptr, &fingerprint,
+                       cad && options.surface.wanted() ? &surfacePoints : nullptr);
         else
             convertCoordinates(*reader, out);
     } catch (const KolmoError &e) {   // a read error
@@ -883,8 +930,13 @@ void run(const Options &options)
         reader.reset();
         throw FileError{options.input, line, QStringLiteral("Out of memory")};
     }
+    std::optional<SurfaceCadEntities> surface;
+    if (cad && options.surface.wanted()) {
+        surface.emplace(surfacePoints.input(), surfaceOptions);
+        surface->includeInExtents(*cad);
+    }
     if (cad)
-        writeCadDrawingPass(options.input, *cadFile, *cad, fingerprint);
+        writeCadDrawingPass(options.input, *cadFile, *cad, fingerprint, surface ? &*surface : nullptr);
     out.finish();
     if (dxf)
         dxf->finish();

@@ -19,6 +19,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/printing/PrintText.cpp src/core/printing/PrintText.h
   src/core/printing/SummaryPrint.cpp src/core/printing/SummaryPrint.h
   src/core/printing/FramePrint.cpp src/core/printing/FramePrint.h
+  src/core/printing/FrameSurface.cpp src/core/printing/FrameSurface.h
   src/core/printing/PrintSettings.h src/core/printing/PrintProgress.h
   src/core/app/OpenConversion.h
   src/core/app/SaveProposal.cpp src/core/app/SaveProposal.h
@@ -28,4 +29,12 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/view/ElevationEstimate.cpp src/core/view/ElevationEstimate.h
   src/core/view/PlotPainter.cpp src/core/view/PlotPainter.h
   src/core/view/PlotCache.cpp src/core/view/PlotCache.h
+  src/core/surface/Surface.cpp src/core/surface/Surface.h
+  src/core/surface/Contours.cpp src/core/surface/Contours.h
+  src/core/surface/SurfaceSettings.cpp src/core/surface/SurfaceSettings.h
+  src/core/surface/SurfaceDxf.cpp src/core/surface/SurfaceDxf.h
+  src/core/view/SurfacePainter.cpp src/core/view/SurfacePainter.h
 )
+# The triangulation is the one file that includes CGAL: it is built apart,
+# with CGAL's compile settings, and its object joins kolmo_core.
+set(KOLMO_CORE_CGAL_SOURCES src/core/surface/Triangulation.cpp)

@@ -79,6 +79,24 @@ CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString
     form->addRow(QString(), m_layerPerCode);
     form->addRow(QString(), m_pointBlocks);
 
+    // The surface: contours at their level and the triangles, from the listed records.
+    m_contours = new QCheckBox(QStringLiteral("Eş yükselti eğrileri (EGRI, EGRI_ANA)"), this);
+    m_contours->setObjectName(QStringLiteral("contours"));
+    m_interval = lengthEntry("contourInterval", QStringLiteral("Eğri aralığı"), 1, this);
+    m_indexEvery = new QSpinBox(this);
+    m_indexEvery->setObjectName(QStringLiteral("indexEvery"));
+    m_indexEvery->setRange(1, ContourOptions::MaxIndexEvery);
+    m_indexEvery->setValue(5);
+    m_triangles = new QCheckBox(QStringLiteral("Üçgenler, 3DFACE (UCGEN)"), this);
+    m_triangles->setObjectName(QStringLiteral("triangles"));
+    m_maxEdge = lengthEntry("maxEdge", QStringLiteral("En uzun üçgen kenarı"), 0, this);
+    m_maxEdge->setToolTip(QStringLiteral("0: kendiliğinden (komşu noktalar arası ortanca uzaklığın 10 katı)"));
+    form->addRow(QString(), m_contours);
+    form->addRow(QStringLiteral("Eğri aralığı:"), withUnit(m_interval));
+    form->addRow(QStringLiteral("Her kaçıncı eğri ana eğri:"), m_indexEvery);
+    form->addRow(QString(), m_triangles);
+    form->addRow(QStringLiteral("En uzun üçgen kenarı (0 = kendiliğinden):"), withUnit(m_maxEdge));
+
     auto *buttons = new QDialogButtonBox(this);
     m_save = buttons->addButton(QStringLiteral("Kaydet"), QDialogButtonBox::AcceptRole);
     m_save->setObjectName(QStringLiteral("save"));
@@ -108,6 +126,17 @@ CadDrawingOptions CadExportDialog::options() const
     return options;
 }
 
+SurfaceCadOptions CadExportDialog::surfaceOptions() const
+{
+    SurfaceCadOptions options;
+    options.interval = m_contours->isChecked() ? length(m_interval) : 0;
+    options.indexEvery = m_indexEvery->value();
+    options.triangles = m_triangles->isChecked();
+    options.maxEdge = length(m_maxEdge);
+    options.textHeight = length(m_textHeight);
+    return options;
+}
+
 QString CadExportDialog::fileName() const
 {
     QString name = m_file->text().trimmed();
@@ -122,7 +151,7 @@ QString CadExportDialog::fileName() const
 void CadExportDialog::accept()
 {
     // The first wrong entry is named in the error box and takes the focus.
-    for (QLineEdit *entry : {m_textHeight, m_offset, m_gap}) {
+    for (QLineEdit *entry : {m_textHeight, m_offset, m_gap, m_interval, m_maxEdge}) {
         if (!runStep([this, entry] { length(entry); }, this)) {
             entry->setFocus();
             entry->selectAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records/CadDrawing.h"
+#include "core/surface/SurfaceDxf.h"
 
 #include <QDialog>
 
@@ -26,6 +27,8 @@ public:
     /// The options as typed; throws KolmoError (Turkish, naming the entry) on
     /// a length that is not a number ("1,5" and "1.5" are 1.5) or out of range.
     CadDrawingOptions options() const;
+    /// The surface's part of the drawing: contours (interval 0 when off), triangles, longest edge.
+    SurfaceCadOptions surfaceOptions() const;
     /// The chosen file as an absolute path: a relative name lies in the
     /// folder given, ".dxf" is added to a name given without a suffix.
     QString fileName() const;
@@ -51,5 +54,10 @@ private:
     QLineEdit *m_gap = nullptr;
     QCheckBox *m_layerPerCode = nullptr;
     QCheckBox *m_pointBlocks = nullptr;
+    QCheckBox *m_contours = nullptr;
+    QLineEdit *m_interval = nullptr;
+    QSpinBox *m_indexEvery = nullptr;
+    QCheckBox *m_triangles = nullptr;
+    QLineEdit *m_maxEdge = nullptr;
     QPushButton *m_save = nullptr;
 };

@@ -7,6 +7,8 @@
 #include "gui/Resources.h"
 #include "core/settings/SettingsStore.h"
 #include "core/records/CadDrawing.h"
+#include "core/surface/SurfaceDxf.h"
+#include "core/view/PlotRecords.h"
 #include "gui/CadExportDialog.h"
 #include "core/records/RecordFormats.h"
 #include "core/records/RecordListModel.h"
@@ -414,7 +416,17 @@ void ConversionWindow::saveCadDrawing()
         writeCadDrawingOptions(store, m_conversion.settingsSection, options);
         StepProgress busy(this, QStringLiteral("CAD çizimi yazılıyor…"));
         const std::vector<bool> listed = m_model->listedOrigins();
-        saveAtomically(path, [&](QIODevice &out) { writeCadDrawing(out, cadPointsOf(m_dxf, listed), options); });
+        // The surface is made of the records as listed too: deleted ones stay out.
+        const SurfaceCadOptions surfaceOptions = dialog.surfaceOptions();
+        std::optional<SurfaceCadEntities> surface;
+        if (surfaceOptions.wanted()) {
+            const PlotRecords records(m_model->lines());
+            surface.emplace(SurfaceInput{records.eastData(), records.northData(), records.elevationData(), records.size(), 0},
+                            surfaceOptions);
+        }
+        saveAtomically(path, [&](QIODevice &out) {
+            writeCadDrawing(out, cadPointsOf(m_dxf, listed), options, surface ? &*surface : nullptr);
+        });
     }, this);
 }
 

@@ -31,7 +31,9 @@ namespace {
 // widens them so that no title or name is cut.
 const int ColumnWidths[5] = {45, 87, 143, 43, 45};
 const int RowHeight = 15;
-const QSize DesignedSize(378, 141);
+// The title row and the six layers: the four of the points, then "Eğri" and "Üçgen".
+const int Rows = 1 + LayerTable::LayerCount;
+const QSize DesignedSize(378, 141 + (Rows - 5) * RowHeight);
 
 // Texts of the "Açık" column. The load writes the variant with two trailing
 // blanks; a click in the grid writes the plain one.
@@ -285,12 +287,13 @@ LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion,
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     for (int c = 0; c < 5; ++c)
         grid->setColumnWidth(c, ColumnWidths[c]);
-    for (int r = 0; r < 5; ++r)
+    grid->setRowCount(Rows);
+    for (int r = 0; r < Rows; ++r)
         grid->setRowHeight(r, RowHeight);
     // Row 0 and column 0 are fixed: shaded and not selectable, but a click
     // on them still reaches gridReleased (the "Açık" title toggles layers).
     const QBrush fixedBrush = palette().brush(QPalette::Button);
-    for (int r = 0; r < 5; ++r) {
+    for (int r = 0; r < Rows; ++r) {
         for (int c = 0; c < 5; ++c) {
             auto *item = new QTableWidgetItem;
             if (r == 0 || c == 0) {
@@ -319,9 +322,10 @@ LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion,
     int longestPaletteName = 0;
     for (size_t i = 0; i < 16 && i < choices.size(); ++i)
         longestPaletteName = std::max(longestPaletteName, int(choices[i].name.size()));
-    void (LayersDialog::*const handlers[5])() = {nullptr, &LayersDialog::colourBox1Changed, &LayersDialog::colourBox2Changed,
-                                              &LayersDialog::colourBox3Changed, &LayersDialog::colourBox4Changed};
-    for (int n = 1; n <= 4; ++n) {
+    void (LayersDialog::*const handlers[Rows])() = {nullptr, &LayersDialog::colourBox1Changed, &LayersDialog::colourBox2Changed,
+                                              &LayersDialog::colourBox3Changed, &LayersDialog::colourBox4Changed,
+                                              &LayersDialog::colourBox5Changed, &LayersDialog::colourBox6Changed};
+    for (int n = 1; n < Rows; ++n) {
         auto *box = new QComboBox;
         box->setObjectName(QStringLiteral("colourBox%1").arg(n));
         box->setIconSize(QSize(16, 12));
@@ -398,7 +402,7 @@ bool LayersDialog::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
             const int column = grid->currentColumn(), row = grid->currentRow();
-            if (column == 1 && row >= 1 && row <= 4)
+            if (column == 1 && row >= 1 && row < Rows)
                 m_colourBoxes[row]->showPopup();
             else if (column >= 0 && row >= 0)
                 cellChosen(column, row);
@@ -489,20 +493,22 @@ void LayersDialog::prepareShow()
 
 void LayersDialog::loadLayers()
 {
-    const QString names[5] = {QString(), QStringLiteral("Nokta"), QStringLiteral("Nokta No"),
-                              QStringLiteral("Kot"), QStringLiteral("Hat")};
-    for (int r = 1; r <= 4; ++r)
-        setCell(0, r, names[r]);
+    for (int r = 1; r < Rows; ++r)
+        setCell(0, r, layerName(r));
     loadLayerTable(m_layers, *m_store, configSection(), [this](int n) {
         selectColours();
         const bool on = n == m_layers.ActiveLayer || m_layers.Visible[n] != 0;
         setCell(3, n, on ? OnAfterLoad : Off);
     });
+    // The surface's layers are read after the four and never active.
+    selectColours();
+    for (int n = LayerTable::ContourLayer; n < Rows; ++n)
+        setCell(3, n, m_layers.Visible[n] != 0 ? OnAfterLoad : Off);
 }
 
 void LayersDialog::selectColours()
 {
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n < Rows; ++n) {
         QComboBox *box = m_colourBoxes[n];
         box->setCurrentIndex(box->findData(QVariant::fromValue(uint(m_layers.Colour[n] | 0xff000000u))));
     }
@@ -511,7 +517,7 @@ void LayersDialog::selectColours()
 void LayersDialog::cellChosen(int c, int r)
 {
     int *visible = m_layers.EditVisible;
-    if (c == 4 && r >= 1) {
+    if (c == 4 && r >= 1 && r <= 4) {
         m_layers.EditActiveLayer = r;
         for (int row = 1; row <= 4; ++row)
             setCell(4, row, QString());
@@ -519,7 +525,7 @@ void LayersDialog::cellChosen(int c, int r)
         setCell(3, r, On);
         visible[r] = 1;
     } else if (c == 3 && r == 0) {
-        for (int row = 1; row <= 4; ++row) {
+        for (int row = 1; row < Rows; ++row) {
             if (row == m_layers.EditActiveLayer)
                 continue;
             if (visible[row] == 0) {
@@ -559,6 +565,8 @@ void LayersDialog::colourBox1Changed() { colourPicked(1); }
 void LayersDialog::colourBox2Changed() { colourPicked(2); }
 void LayersDialog::colourBox3Changed() { colourPicked(3); }
 void LayersDialog::colourBox4Changed() { colourPicked(4); }
+void LayersDialog::colourBox5Changed() { colourPicked(5); }
+void LayersDialog::colourBox6Changed() { colourPicked(6); }
 
 void LayersDialog::applyClicked()
 {

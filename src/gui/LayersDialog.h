@@ -13,7 +13,8 @@ namespace Ui {
 class LayersDialog;
 }
 
-/// The layers dialog: switches the four drawing layers on and off, picks
+/// The layers dialog: switches the drawing layers (the four of the points and
+/// the surface's two) on and off, picks
 /// their colours and the active layer. Edits go to the working copies of
 /// the layer table it is given; only "&Uygula" copies them into the table and the store.
 /// Results: mrRetry after an apply, mrCancel otherwise.
@@ -49,6 +50,8 @@ private:
     void colourBox2Changed();
     void colourBox3Changed();
     void colourBox4Changed();
+    void colourBox5Changed();
+    void colourBox6Changed();
     void applyClicked();
     void cancelClicked();
 
@@ -62,6 +65,6 @@ private:
     const OpenConversion &m_conversion;
     std::unique_ptr<Ui::LayersDialog> ui;
     std::unique_ptr<SettingsStore> m_store;
-    QComboBox *m_colourBoxes[5] = {};
+    QComboBox *m_colourBoxes[7] = {};
 };
 

@@ -54,6 +54,7 @@ PlanView::PlanView(PrintSettings &printSettings, const OpenConversion &conversio
     m_printFrame->addMenuItem(*m_popupMenu);
     addNavigationCommands();
     addHelpKey(this, HelpContents);
+    addSurfaceCommand();
 }
 
 PlanView::~PlanView()
@@ -136,6 +137,7 @@ void PlanView::prepareOverview()
     m_dataExtent = m_viewport.extent;
     clearFoundMark();
     loadEqualScale();
+    prepareSurface();
     m_paintBox->update();
 }
 
@@ -236,6 +238,7 @@ void PlanView::viewClosing()
     // The records and the picture are large for big lists: let them go with the list.
     m_records.clear();
     m_plot.clear();
+    m_surface.clear();
     // Give the other windows their own cursors back.
     if (m_cursorSet) {
         QApplication::restoreOverrideCursor();
@@ -272,6 +275,7 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
     key.style = PlotStyle::forZoom(m_viewport.zoomFactor, m_layers);
     key.background = background.rgb();
     key.dotsPerMeter = qMax(1, qRound(m_paintBox->logicalDpiX() / 0.0254));
+    key.underlay = surfaceKey();
     const QRect visible = m_paintBox->visibleRegion().boundingRect().united(exposed);
     m_plot.prepare(visible, exposed, key, plotRecords);
     painter.drawImage(exposed, m_plot.image(), exposed.translated(-m_plot.origin()));
@@ -336,7 +340,7 @@ void PlanView::paintBoxPressed(QMouseEvent *event)
     QApplication::beep();
     runStep([&] {
         if (const std::optional<double> elevation = estimateElevation(m_viewport.pointerNorth, m_viewport.pointerEast))
-            setPanel(2, formatGeneral(*elevation));
+            setPanel(2, elevationReadout(*elevation));
     }, this);
 }
 

@@ -4,6 +4,9 @@
 #include "core/view/PlotRecords.h"
 #include "core/view/Viewport.h"
 
+#include "core/view/SurfacePainter.h"
+
+#include "gui/PlanSurface.h"
 #include "gui/PrintFrameHost.h"
 
 #include <QByteArrayList>
@@ -188,6 +191,27 @@ private:
     QAction *m_equalScaleAction = nullptr;
     QAction *m_findAction = nullptr;
     bool m_equalScale = false;
+
+    // The surface (PlanViewSurface.cpp).
+public:
+    /// The surface drawn under the records ("Yüzey…"), as built last.
+    const PlanSurface &surface() const { return m_surface; }
+    std::shared_ptr<const SurfaceModel> frameSurface() const override { return m_surface.sharedModel(); }
+    /// Builds the surface now if it is switched on and out of date.
+    void refreshSurface();
+    /// "Yüzey…": the surface's settings.
+    void editSurface();
+
+private:
+    void addSurfaceCommand();
+    void prepareSurface();
+    SurfaceStyle surfaceStyle() const;
+    quint64 surfaceKey();
+    QString elevationReadout(double estimate);
+    PlanSurface m_surface;
+    QAction *m_surfaceAction = nullptr;
+    SurfaceStyle m_drawnSurfaceStyle;
+    quint64 m_surfaceStyleGeneration = 0;
     ViewportState m_viewport;  ///< the extent on screen, the magnification and the readouts
     ViewExtent m_dataExtent;  ///< the extent of the records, before an equal scale widens it
     std::optional<qsizetype> m_foundRecord;

@@ -2,9 +2,12 @@
 
 #include <QByteArrayList>
 
+#include <memory>
+
 class QRegion;
 class QSize;
 class QWidget;
+struct SurfaceModel;
 struct ViewportState;
 
 /// What the print-frame mode needs of the view it runs on: the records, the
@@ -30,4 +33,6 @@ public:
     virtual void updateOverlay(const QRegion &area) = 0;
     /// The view's viewport: its extent, metres per pixel and magnification.
     virtual ViewportState &viewport() = 0;
+    /// The surface drawn under the records, if any (the frame prints its contours too).
+    virtual std::shared_ptr<const SurfaceModel> frameSurface() const { return {}; }
 };

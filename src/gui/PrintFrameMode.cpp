@@ -133,7 +133,7 @@ void PrintFrameMode::confirmAndPrint(const QPoint &pos)
         const QSize box = m_view.plotSize();
         const double east = ScreenToEast(m_view.viewport().extent, pos.x(), box.width());
         const double north = ScreenToNorth(m_view.viewport().extent, pos.y(), box.height());
-        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, m_view.viewport().zoomFactor, m_settings, m_conversion, m_layers); }, m_view.frameWindow());
+        runStep([&] { printFramedPlot(m_view.frameWindow(), m_view.frameRecords(), east, north, m_view.viewport().zoomFactor, m_settings, m_conversion, m_layers, m_view.frameSurface()); }, m_view.frameWindow());
         // The print draws its markers 2 pixels wide each way; the plan view
         // sets its own size again at its next drawing. Set once the job is
         // over, since the view keeps painting while the pages are drawn.

@@ -2,6 +2,7 @@
 
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
+#include "core/printing/FrameSurface.h"
 #include "core/printing/PrintSettings.h"
 #include "gui/Dialogs.h"
 #include "gui/PrintJob.h"
@@ -26,22 +27,26 @@ bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, Prin
 
 bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
                      int zoomFactor, PrintSettings &settings, const OpenConversion &conversion,
-                     const LayerTable &layers)
+                     const LayerTable &layers, std::shared_ptr<const SurfaceModel> surface)
 {
     const PaperSize paper = paperSize(settings.landscape);
     settings.paperWidthMM = paper.widthMM;
     settings.paperHeightMM = paper.heightMM;
     const int scale = settings.scale > 0 ? settings.scale : 1;
     // The worker draws from copies of its own (the list's copy copies no
-    // record), so nothing the windows do meanwhile can reach what it reads.
+    // record, the surface is shared), so nothing the windows do meanwhile can
+    // reach what it reads.
     const QByteArrayList lines = records;
     const LayerTable layerTable = layers;
+    const std::shared_ptr<const SurfaceModel> shownSurface = surface;
     return runPrintJob(parent, QStringLiteral("Dravik"), settings.landscape, pdfFolderOf(conversion),
                        [&](QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress) {
                            const FramePrintArea area =
                                framePrintArea(centreEast, centreNorth, paper, scale, device.width());
-                           drawFramedPlot(painter, area, lines, layerTable, zoomFactor,
-                                          QRect(0, 0, device.width(), device.height()),
+                           const QRect page(0, 0, device.width(), device.height());
+                           if (shownSurface)
+                               drawFramedSurface(painter, area, *shownSurface, layerTable, page);
+                           drawFramedPlot(painter, area, lines, layerTable, zoomFactor, page,
                                           FramePlotRecords::ReachingThePage, progress);
                            return true;  // a stop through "İptal" cancels the job as a whole
                        });

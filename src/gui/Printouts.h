@@ -2,10 +2,13 @@
 
 #include <QByteArrayList>
 
+#include <memory>
+
 class QWidget;
 struct OpenConversion;
 struct PrintSettings;
 struct LayerTable;
+struct SurfaceModel;
 
 // The program's two printouts as print jobs on the current printer. Both
 // return true when the job went out and false when the user cancelled the
@@ -20,6 +23,7 @@ bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, Prin
 /// the plan position (centreEast, centreNorth): job "Dravik", A4 in the
 /// printer's orientation, which also sets the paper size in `settings`. `zoomFactor` is the
 /// plan view's magnification (the text offsets); `layers` decide what is drawn in which colour.
+/// With a `surface`, its contours (and triangles) are drawn under the records.
 bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
                      int zoomFactor, PrintSettings &settings, const OpenConversion &conversion,
-                     const LayerTable &layers);
+                     const LayerTable &layers, std::shared_ptr<const SurfaceModel> surface = {});

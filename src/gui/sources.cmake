@@ -6,7 +6,10 @@ list(APPEND KOLMO_GUI_SOURCES
   src/gui/ConversionWindow.cpp src/gui/ConversionWindow.h
   src/gui/CadExportDialog.cpp src/gui/CadExportDialog.h
   src/gui/PlanView.cpp src/gui/PlanView.h src/gui/PlanViewLayout.cpp src/gui/PlanViewNavigation.cpp
+  src/gui/PlanViewSurface.cpp
   src/gui/PaintBox.cpp src/gui/PaintBox.h
+  src/gui/PlanSurface.cpp src/gui/PlanSurface.h src/gui/SurfaceDialog.cpp src/gui/SurfaceDialog.h
+  src/gui/BackgroundWork.cpp src/gui/BackgroundWork.h
   src/gui/PlanPointerMode.h
   src/gui/PrintFrameHost.h
   src/gui/PrintFrameMode.cpp src/gui/PrintFrameMode.h

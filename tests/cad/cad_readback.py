@@ -303,6 +303,75 @@ class ReadBack(unittest.TestCase):
                                       for p in listed])
 
 
+def hull(points):
+    """Convex hull, counter-clockwise (Andrew's monotone chain)."""
+    pts = sorted(set(points))
+    def cross(o, a, b):
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
+    lower, upper = [], []
+    for p in pts:
+        while len(lower) >= 2 and cross(lower[-2], lower[-1], p) <= 0:
+            lower.pop()
+        lower.append(p)
+    for p in reversed(pts):
+        while len(upper) >= 2 and cross(upper[-2], upper[-1], p) <= 0:
+            upper.pop()
+        upper.append(p)
+    return lower[:-1] + upper[:-1], cross
+
+
+class SurfaceReadBack(unittest.TestCase):
+    """Contours and triangles of --cad-contours/--cad-tin, read by ezdxf and GDAL."""
+
+    def test_contours_and_triangles(self):
+        import math
+        import random
+        rng = random.Random(5)
+        points = []
+        for i in range(300):
+            e, n = rng.uniform(0, 200), rng.uniform(0, 150)
+            z = 400 + 25 * math.exp(-((e - 90) ** 2 + (n - 70) ** 2) / 3000) + 0.03 * e
+            points.append(Point(str(i + 1), round(500000 + e, 3), round(4400000 + n, 3), round(z, 3), "ZEMIN"))
+        dxf, _ = make("surface", points, ["--cad-contours", "1", "--cad-tin"], "convert")
+        doc = ezdxf.readfile(dxf)
+        auditor = doc.audit()
+        self.assertEqual(len(auditor.errors), 0, [str(e) for e in auditor.errors])
+        self.assertLessEqual({"EGRI", "EGRI_ANA", "UCGEN"}, {layer.dxf.name for layer in doc.layers})
+
+        ring, cross = hull([(p.east, p.north) for p in points])
+        lowest, highest = min(p.elev for p in points), max(p.elev for p in points)
+        msp = doc.modelspace()
+        polylines = [e for e in msp if e.dxftype() == "POLYLINE"]
+        self.assertGreater(len(polylines), 10)
+        index_levels = []
+        for pl in polylines:
+            level = pl.dxf.elevation.z
+            # A whole metre between the lowest and highest point; index contours every fifth.
+            self.assertEqual(level, round(level))
+            self.assertTrue(lowest < level <= highest)
+            self.assertEqual(pl.dxf.layer == "EGRI_ANA", round(level) % 5 == 0)
+            if pl.dxf.layer == "EGRI_ANA":
+                index_levels.append(level)
+            for v in pl.vertices:
+                x, y, z = v.dxf.location
+                self.assertEqual(z, level)
+                # Inside the hull of the points (or on it, within rounding).
+                for a, b in zip(ring, ring[1:] + ring[:1]):
+                    self.assertGreaterEqual(cross(a, b, (x, y)), -1e-6)
+        labels = [e for e in msp if e.dxftype() == "TEXT" and e.dxf.layer == "EGRI_ANA"]
+        self.assertEqual(sorted(float(t.dxf.text) for t in labels), sorted(index_levels))
+        faces = [e for e in msp if e.dxftype() == "3DFACE"]
+        corners = {(p.east, p.north, p.elev) for p in points}
+        self.assertGreater(len(faces), 300)
+        for f in faces:
+            for k in range(3):
+                self.assertIn(tuple(f[k]), corners)
+
+        features = ogr(dxf, "-al", "-q")
+        self.assertEqual(features.count("Layer (String) = EGRI\n"), len(polylines) - len(index_levels))
+        self.assertEqual(features.count("Layer (String) = UCGEN\n"), len(faces))
+
+
 if __name__ == "__main__":
     CONVERT, WINDOW, WORKDIR = sys.argv[1], sys.argv[2], sys.argv[3]
     os.makedirs(WORKDIR, exist_ok=True)

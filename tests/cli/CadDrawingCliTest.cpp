@@ -4,6 +4,8 @@
 #include "core/records/CadDrawing.h"
 #include "core/records/RecordFormats.h"
 #include "core/records/TextFile.h"
+#include "core/surface/SurfaceDxf.h"
+#include "core/view/PlotRecords.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 // kolmo-convert --cad-dxf: the drawing for CAD beside the other outputs, all or nothing.
@@ -37,7 +40,7 @@ Outcome convert(const QStringList &args)
 }
 
 // The drawing of a raw file's points as the core writes it.
-QByteArray drawingOf(const QString &raw, const CadDrawingOptions &options)
+QByteArray drawingOf(const QString &raw, const CadDrawingOptions &options, const CadEntitySource *extra = nullptr)
 {
     const QByteArrayList lines = readLines(raw);
     QBuffer buffer;
@@ -46,7 +49,7 @@ QByteArray drawingOf(const QString &raw, const CadDrawingOptions &options)
         for (const QByteArray &line : lines)
             if (const std::optional<RawPoint> p = readRawPoint(viewOf(line)))
                 visit(CadPoint{p->words.number, p->words.code, p->east, p->north, p->elev});
-    }, options);
+    }, options, extra);
     return buffer.data();
 }
 
@@ -168,4 +171,46 @@ TEST_F(CadDrawingCli, UsageErrors)
     }
     EXPECT_EQ(files(), QStringList());
     EXPECT_EQ(readAll(in), readAll(fixture("sample.MES")));
+}
+
+TEST_F(CadDrawingCli, ContoursAndTrianglesAreTheBytesTheWindowWrites)
+{
+    // A 40 m square of points 10 m apart on a pyramid, as an instrument's list.
+    {
+        QFile raw(path("hill.MES"));
+        ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+        int number = 1;
+        for (int n = 0; n <= 40; n += 10)
+            for (int e = 0; e <= 40; e += 10)
+                raw.write(QStringLiteral("P\t%1,%2,%3,%4,ZEMIN\r\n")
+                              .arg(number++)
+                              .arg(500000 + e)
+                              .arg(4400000 + n)
+                              .arg(120 - std::max(std::abs(e - 20), std::abs(n - 20)) / 4.0)
+                              .toLatin1());
+    }
+    const Outcome r = convert({QStringLiteral("ncn"), path("hill.MES"), QStringLiteral("-o"), path("hill.ncn"),
+                               QStringLiteral("--cad-dxf"), path("cad.dxf"), QStringLiteral("--cad-contours"),
+                               QStringLiteral("0.5"), QStringLiteral("--cad-tin"), QStringLiteral("--cad-max-edge"),
+                               QStringLiteral("15")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    // The window: the drawing's points, and the surface of the listed records (the NCN lines).
+    SurfaceCadOptions surface;
+    surface.interval = 0.5;
+    surface.triangles = true;
+    surface.maxEdge = 15;
+    const PlotRecords listed(readLines(path("hill.ncn")));
+    ASSERT_EQ(listed.size(), 25);
+    const SurfaceCadEntities extra({listed.eastData(), listed.northData(), listed.elevationData(), listed.size(), 0},
+                                   surface);
+    const QByteArray written = readAll(path("cad.dxf"));
+    EXPECT_EQ(written, drawingOf(path("hill.MES"), CadDrawingOptions(), &extra));
+    // 32 triangles of the grid; rings at 115.5 … 119.5 m (every 0.5 m above the rim at 115; the
+    // apex alone at 120 makes none); one index contour (117.5 m) with its label beside the
+    // three texts of each of the 25 points.
+    EXPECT_EQ(written.count("\r\n3DFACE\r\n"), 32);
+    EXPECT_EQ(written.count("\r\nPOLYLINE\r\n"), 9);
+    EXPECT_EQ(written.count("\r\nTEXT\r\n"), 3 * 25 + 1);
+    EXPECT_TRUE(written.contains("  1\r\n117.5\r\n"));
 }

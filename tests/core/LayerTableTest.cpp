@@ -238,3 +238,39 @@ TEST_F(LayerTableTest, LoadReportsEachLayerOnceItIsLoaded)
     });
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
 }
+
+TEST_F(LayerTableTest, SurfaceLayersReadTheirDefaultsUntilStoredAndApplyStoresThem)
+{
+    // Settings of an earlier version: nothing for layers 5 and 6, and nothing written for them.
+    loadLayerTable(table, store, Section);
+    EXPECT_EQ(layerName(LayerTable::ContourLayer), QStringLiteral("Eğri"));
+    EXPECT_EQ(layerName(LayerTable::TriangleLayer), QStringLiteral("Üçgen"));
+    EXPECT_TRUE(table.drawn(LayerTable::ContourLayer));
+    EXPECT_FALSE(table.drawn(LayerTable::TriangleLayer));
+    EXPECT_EQ(table.Colour[5], LayerPalette(2));
+    EXPECT_EQ(table.Colour[6], LayerPalette(9));
+    for (const char *name : {"acik5", "renk5", "acik6", "renk6"})
+        EXPECT_EQ(stored(QLatin1String(name)), Missing) << name;
+
+    // Stored values are read; an index outside the palette takes the default colour.
+    put("acik5", 0);
+    put("acik6", 1);
+    put("renk5", 17);
+    put("renk6", 13);
+    loadLayerTable(table, store, Section);
+    EXPECT_FALSE(table.drawn(5));
+    EXPECT_TRUE(table.drawn(6));
+    EXPECT_EQ(table.Colour[5], LayerPalette(2));
+    EXPECT_EQ(table.Colour[6], LayerPalette(13));
+    EXPECT_EQ(table.EditVisible[6], 1);
+
+    table.EditVisible[5] = 1;
+    table.EditColour[6] = LayerPalette(10);
+    applyLayerTable(table, store, Section);
+    EXPECT_EQ(stored("acik", 5), QStringLiteral("1"));
+    EXPECT_EQ(stored("renk", 5), QStringLiteral("2"));
+    EXPECT_EQ(stored("acik", 6), QStringLiteral("1"));
+    EXPECT_EQ(stored("renk", 6), QStringLiteral("10"));
+    EXPECT_EQ(stored("yazi", 5), Missing);
+    EXPECT_TRUE(table.drawn(5));
+}

@@ -133,9 +133,9 @@ TEST_F(LayersDialogTest, WindowAndGridAfterFirstStart)
 {
     open();
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Tabakalar"));
-    // The designed size at the least, larger where the font needs it.
+    // The designed size at the least (two rows for the surface's layers), larger where the font needs it.
     EXPECT_GE(dlg->width(), 378);
-    EXPECT_GE(dlg->height(), 141);
+    EXPECT_GE(dlg->height(), 171);
     const Qt::WindowFlags flags = dlg->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
@@ -150,18 +150,21 @@ TEST_F(LayersDialogTest, WindowAndGridAfterFirstStart)
 
     QTableWidget *table = grid();
     ASSERT_TRUE(table);
-    EXPECT_EQ(table->rowCount(), 5);
+    EXPECT_EQ(table->rowCount(), 7);
     EXPECT_EQ(table->columnCount(), 5);
     const int widths[5] = {45, 87, 143, 43, 45};
     for (int c = 0; c < 5; ++c)
         EXPECT_GE(table->columnWidth(c), widths[c]);
-    for (int r = 0; r < 5; ++r)
+    for (int r = 0; r < 7; ++r)
         EXPECT_GE(table->rowHeight(r), 15);
     EXPECT_EQ(table->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ((QStringList{cell(0, 0), cell(1, 0), cell(2, 0), cell(3, 0), cell(4, 0)}),
               (QStringList{"Tabaka", "Renk", "Çizgi", "Açık", "Aktif"}));
     EXPECT_EQ((QStringList{cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4)}),
               (QStringList{"Nokta", "Nokta No", "Kot", "Hat"}));
+    // The surface's layers: contours on, triangles off, until stored otherwise.
+    EXPECT_EQ((QStringList{cell(0, 5), cell(0, 6), cell(3, 5), cell(3, 6)}),
+              (QStringList{"Eğri", "Üçgen", OnAfterLoad, Off}));
     EXPECT_EQ(column3(), (QStringList{OnAfterLoad, Off, Off, Off}));
     EXPECT_EQ(column4(), (QStringList{"Aktif", "", "", ""}));
 
@@ -359,6 +362,7 @@ TEST_F(LayersDialogTest, SettingsAfterApplyHoldExactlyTheLayerValues)
         {"alay", "\"2\""},  {"olcek", "\"1\""}, {"acik1", "\"1\""}, {"acik2", "\"1\""}, {"acik3", "\"0\""},
         {"acik4", "\"1\""}, {"yazi1", "\"0\""}, {"yazi2", "\"0\""}, {"yazi3", "\"0\""}, {"yazi4", "\"0\""},
         {"renk1", "\"5\""}, {"renk2", "\"1\""}, {"renk3", "\"1\""}, {"renk4", "\"16\""},
+        {"acik5", "\"1\""}, {"renk5", "\"2\""}, {"acik6", "\"0\""}, {"renk6", "\"9\""},
     };
     EXPECT_EQ(configValues(), expected);
     EXPECT_EQ(layerTable.Colour[1], LayerPalette(5));
@@ -402,4 +406,25 @@ TEST_F(LayersDialogTest, F1OpensHelpTopicNine)
     EXPECT_TRUE(messages.isEmpty());
     delete window;
     setHelpFile(QString());
+}
+
+TEST_F(LayersDialogTest, SurfaceLayersSwitchAndColourButNeverBecomeActive)
+{
+    open();
+    click(3, 5);  // "Eğri" off
+    click(3, 6);  // "Üçgen" on
+    click(4, 5);  // the "Aktif" cell of a surface layer does nothing
+    EXPECT_EQ((QStringList{cell(3, 5), cell(3, 6), cell(4, 5)}), (QStringList{Off, On, ""}));
+    EXPECT_EQ(layerTable.EditActiveLayer, 1);
+    pick(6, LayerPalette(13));
+    button("applyButton")->click();
+    EXPECT_FALSE(layerTable.drawn(LayerTable::ContourLayer));
+    EXPECT_TRUE(layerTable.drawn(LayerTable::TriangleLayer));
+    EXPECT_EQ(layerTable.Colour[6], LayerPalette(13));
+    EXPECT_EQ(configValues().value(QStringLiteral("renk6")), QStringLiteral("\"13\""));
+
+    // The title "Açık" toggles them with the others.
+    open();
+    click(3, 0);
+    EXPECT_EQ((QStringList{cell(3, 5), cell(3, 6)}), (QStringList{OnAfterLoad, Off}));
 }

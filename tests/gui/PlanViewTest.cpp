@@ -108,7 +108,8 @@ TEST_F(PlanViewTest, LayoutCaptionAndPopup)
     EXPECT_EQ(menuItems(form->findChild<QMenu *>(QStringLiteral("popupMenu"))->actions()),
               (QStringList{QStringLiteral("Büyüt"), QStringLiteral("Genel Görünüm"), QStringLiteral("-"),
                            QStringLiteral("Ayarlar"), QStringLiteral("Çerçeveli Yazdır (1/1000)"),
-                           QStringLiteral("Nokta Bul…"), QStringLiteral("Eşit ölçek"), QStringLiteral("-"),
+                           QStringLiteral("Nokta Bul…"), QStringLiteral("Eşit ölçek"), QStringLiteral("Yüzey…"),
+                           QStringLiteral("-"),
                            QStringLiteral("Çıkış")}));
     EXPECT_TRUE(action("zoomAction")->isVisible());
     EXPECT_FALSE(action("overviewAction")->isVisible());

@@ -2,6 +2,9 @@
 # The layering shown by the source tree: only src/gui/ may include widget or
 # print-support headers, src/core/ and src/cli/ never include the windows,
 # and no two folders include each other, directly or through others.
+# core/surface (triangulation, heights, contours) sits low: it includes only
+# KolmoError.h, and records/ (its drawing for CAD) at most; view/ and printing/
+# draw from it.
 set -u
 src=${1:?usage: check-layering.sh SRC_DIR}
 cd "$src" || exit 1
@@ -28,6 +31,10 @@ loop=$(echo "$edges" | tsort 2>&1 >/dev/null)
 if [ -n "$loop" ]; then
     echo "FAIL: include circle between folders:" >&2
     echo "$loop" >&2
+    status=1
+fi
+if grep -rnE '#include "core/(view|printing|layers|app)/' --include='*.h' --include='*.cpp' core/surface; then
+    echo "FAIL: core/surface includes a folder that draws from it" >&2
     status=1
 fi
 [ $status -eq 0 ] && echo "layering ok: $(echo "$edges" | wc -l) folder dependencies, no circle"

@@ -16,7 +16,31 @@ QString valueName(const char *stem, int layer)
     return QLatin1String(stem) + QString::number(layer);
 }
 
+// Defaults of the surface's layers while nothing is stored for them.
+constexpr int SurfaceLayerVisible[2] = {1, 0};
+constexpr int SurfaceLayerColour[2] = {2, 9};  // maroon, silver
+
+void loadSurfaceLayers(LayerTable &table, SettingsStore &store, const QString &section)
+{
+    for (int n = LayerTable::ContourLayer; n <= LayerTable::TriangleLayer; ++n) {
+        const int k = n - LayerTable::ContourLayer;
+        table.Visible[n] = store.ReadNumber(section, valueName("acik", n), SurfaceLayerVisible[k]);
+        table.EditVisible[n] = table.Visible[n];
+        table.ColourIndex[n] = store.ReadNumber(section, valueName("renk", n), SurfaceLayerColour[k]);
+        if (table.ColourIndex[n] < 1 || table.ColourIndex[n] > 16)
+            table.ColourIndex[n] = SurfaceLayerColour[k];
+        table.Colour[n] = LayerPalette(table.ColourIndex[n]);
+        table.EditColour[n] = table.Colour[n];
+    }
+}
+
 } // namespace
+
+QString layerName(int n)
+{
+    static const char16_t *const names[7] = {u"", u"Nokta", u"Nokta No", u"Kot", u"Hat", u"Eğri", u"Üçgen"};
+    return n >= 1 && n <= LayerTable::LayerCount ? QString::fromUtf16(names[n]) : QString();
+}
 
 QRgb LayerPalette(int index)
 {
@@ -79,6 +103,7 @@ void loadLayerTable(LayerTable &table, SettingsStore &store, const QString &sect
         if (layerLoaded)
             layerLoaded(n);
     }
+    loadSurfaceLayers(table, store, section);
 }
 
 void applyLayerTable(LayerTable &table, SettingsStore &store, const QString &section)
@@ -88,9 +113,10 @@ void applyLayerTable(LayerTable &table, SettingsStore &store, const QString &sec
     store.WriteNumber(section, QStringLiteral("olcek"), 1);
     for (int n = 1; n <= 4; ++n)
         table.TextFlag[n] = 0;
-    for (int n = 1; n <= 4; ++n) {
+    for (int n = 1; n <= LayerTable::LayerCount; ++n) {
         store.WriteNumber(section, valueName("acik", n), table.EditVisible[n]);
-        store.WriteNumber(section, valueName("yazi", n), table.TextFlag[n]);
+        if (n <= 4)
+            store.WriteNumber(section, valueName("yazi", n), table.TextFlag[n]);
         table.Visible[n] = table.EditVisible[n];
         // A colour outside the palette is drawn but not stored: the stored
         // index keeps the last palette colour of the layer.

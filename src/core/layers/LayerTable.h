@@ -7,23 +7,32 @@
 
 class SettingsStore;
 
-/// The four drawing layers: 1 "Nokta" (marker), 2 "Nokta No" (point number),
-/// 3 "Kot" (elevation), 4 "Hat" (draws nothing). Arrays are indexed by the
-/// layer number 1..4 (index 0 unused). Everything is 0 before the first load.
+/// The drawing layers: 1 "Nokta" (marker), 2 "Nokta No" (point number),
+/// 3 "Kot" (elevation), 4 "Hat" (draws nothing), and the surface's two:
+/// 5 "Eğri" (contour lines) and 6 "Üçgen" (triangle edges). Arrays are
+/// indexed by the layer number 1..6 (index 0 unused). Everything is 0 before
+/// the first load. Only layers 1..4 can be the active layer.
 struct LayerTable
 {
-    int Visible[5] = {};        ///< 1 = drawn; any other value is hidden
-    int ColourIndex[5] = {};    ///< 1..16, a row of LayerPalette (may hold a stored out-of-range value)
-    QRgb Colour[5] = {};        ///< colour used for drawing (alpha ignored)
-    int TextFlag[5] = {};       ///< reserved; loaded, stored back as 0
+    static constexpr int ContourLayer = 5;
+    static constexpr int TriangleLayer = 6;
+    static constexpr int LayerCount = 6;
+
+    int Visible[7] = {};        ///< 1 = drawn; any other value is hidden
+    int ColourIndex[7] = {};    ///< 1..16, a row of LayerPalette (may hold a stored out-of-range value)
+    QRgb Colour[7] = {};        ///< colour used for drawing (alpha ignored)
+    int TextFlag[5] = {};       ///< layers 1..4: reserved; loaded, stored back as 0
     int ActiveLayer = 0;        ///< 1..4 after a load
-    int EditVisible[5] = {};    ///< the layers dialog's working copies
-    QRgb EditColour[5] = {};
+    int EditVisible[7] = {};    ///< the layers dialog's working copies
+    QRgb EditColour[7] = {};
     int EditActiveLayer = 0;
 
-    /// True when layer n (1..4) is drawn: its Visible is exactly 1.
-    bool drawn(int n) const { return n >= 1 && n <= 4 && Visible[n] == 1; }
+    /// True when layer n (1..6) is drawn: its Visible is exactly 1.
+    bool drawn(int n) const { return n >= 1 && n <= LayerCount && Visible[n] == 1; }
 };
+
+/// Names of the layers 1..6 as the layers dialog shows them (index 0 empty).
+QString layerName(int n);
 
 /// Colour of palette index 1..16 (the 16 basic colours); black outside.
 QRgb LayerPalette(int index);
@@ -31,11 +40,16 @@ QRgb LayerPalette(int index);
 int paletteIndexOf(QRgb colour);
 
 /// Loads the table from the store section `section` ("<settings section>\Config"),
-/// writing the defaults back (the dialog's load without its grid side).
+/// writing the defaults of layers 1..4 back (the dialog's load without its
+/// grid side). The surface's layers 5 and 6 are read from acik5/renk5 and
+/// acik6/renk6 after the four; while they were never stored (settings of
+/// earlier versions) "Eğri" is on in maroon and "Üçgen" off in silver, and
+/// nothing is written for them.
 void loadLayerTable(LayerTable &table, SettingsStore &store, const QString &section);
 /// The same load; `layerLoaded(n)` runs as soon as layer n (1..4) is loaded,
 /// so a window can fill that layer's row before the next one is read.
 void loadLayerTable(LayerTable &table, SettingsStore &store, const QString &section,
                     const std::function<void(int)> &layerLoaded);
-/// Copies the working copies into the table and stores everything (the apply of "&Uygula").
+/// Copies the working copies into the table and stores everything (the apply
+/// of "&Uygula"), layers 5 and 6 after the four.
 void applyLayerTable(LayerTable &table, SettingsStore &store, const QString &section);

@@ -49,7 +49,8 @@ bool PlotCache::Key::operator==(const Key &o) const
 {
     return records == o.records && extent.MinNorth == o.extent.MinNorth && extent.MinEast == o.extent.MinEast
         && extent.NorthRange == o.extent.NorthRange && extent.EastRange == o.extent.EastRange && box == o.box
-        && style == o.style && background == o.background && dotsPerMeter == o.dotsPerMeter;
+        && style == o.style && background == o.background && dotsPerMeter == o.dotsPerMeter
+        && underlay == o.underlay;
 }
 
 void PlotCache::clear()
@@ -120,6 +121,11 @@ void PlotCache::prepare(const QRect &visible, const QRect &exposed, const Key &k
         {
             QPainter p(&m_image);
             p.fillRect(local, QColor::fromRgb(key.background));
+            if (m_underlay) {
+                p.translate(-m_rect.topLeft());
+                p.setClipRect(part);
+                m_underlay(p, part);
+            }
         }
         m_painter.paintImage(m_image, m_rect.topLeft(), local, records, mapping, key.style);
         m_valid += part;

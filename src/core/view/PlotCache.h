@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRegion>
 
+#include <functional>
+
 class PlotRecords;
 
 /// The pixels an outline of `rect` drawn with a pen `penWidth` wide can touch
@@ -33,8 +35,14 @@ public:
         PlotStyle style;
         QRgb background = 0;
         int dotsPerMeter = 0;
+        quint64 underlay = 0;  ///< changes whenever the underlay would draw differently
         bool operator==(const Key &other) const;
     };
+
+    /// Drawn under the records in every area the cache draws: the painter is
+    /// on the picture in paint-box pixels, clipped to the area it gets.
+    using Underlay = std::function<void(QPainter &painter, const QRect &area)>;
+    void setUnderlay(Underlay underlay) { m_underlay = std::move(underlay); }
 
     /// Makes the picture cover `visible` (paint-box pixels) and hold the plot
     /// of `key` at least inside `exposed`, drawing only what it lacks.
@@ -62,4 +70,5 @@ private:
     Key m_wholeKey;
     bool m_hasWhole = false;
     PlotPainter m_painter;
+    Underlay m_underlay;
 };

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QRectF>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The ground between the surveyed points: a Delaunay triangulation of their
+// plan positions (easting x, northing y, metres), each vertex carrying its
+// elevation, with the long triangles at the rim and across gaps left out.
+
+/// A record left out of the surface because another one holds its plan position.
+struct SurfaceDuplicate
+{
+    qsizetype record = 0;  ///< index of the record left out, in list order
+    qsizetype keptBy = 0;  ///< index of the earlier record whose vertex stands there
+};
+
+/// What the surface is built from and how.
+struct SurfaceInput
+{
+    const double *east = nullptr;       ///< `count` eastings, metres
+    const double *north = nullptr;      ///< `count` northings, metres
+    const double *elevation = nullptr;  ///< `count` elevations, metres
+    qsizetype count = 0;
+    /// Longest edge a kept triangle may have, metres; 0 or less: automatic
+    /// (AutoEdgeFactor × the median nearest-neighbour distance).
+    double maxEdge = 0;
+};
+
+/// Called now and then with the share done (0..1); returns false to stop.
+using SurfaceProgress = std::function<bool(double done)>;
+
+/// Automatic maximum edge: this many times the median nearest-neighbour distance.
+inline constexpr double AutoEdgeFactor = 10.0;
+
+/// A triangulated surface. Vertices are distinct plan positions; triangles
+/// are counter-clockwise triples of vertex indices.
+class Surface
+{
+public:
+    std::vector<double> east, north, elevation;  ///< per vertex, metres
+    std::vector<qsizetype> record;                ///< per vertex: the record it came from
+    std::vector<std::array<quint32, 3>> triangles;  ///< the kept triangles
+    std::vector<SurfaceDuplicate> duplicates;     ///< records at a position already taken, in list order
+    std::vector<qsizetype> leftOut;               ///< records with a coordinate that is not finite
+    qsizetype allTriangles = 0;                   ///< Delaunay triangles before the edge rule
+    double medianSpacing = 0;                     ///< median nearest-neighbour distance, metres (0 below 2 vertices)
+    double maxEdge = 0;                           ///< the edge limit applied, metres (0: none could be derived)
+    QRectF bounds;                                ///< of the vertices (x east, y north)
+
+    qsizetype vertexCount() const { return qsizetype(east.size()); }
+    bool empty() const { return triangles.empty(); }
+
+    /// Elevation at a plan position by linear interpolation inside the kept
+    /// triangle under it (on an edge or vertex: the value there); nothing
+    /// outside every kept triangle.
+    std::optional<double> heightAt(double east, double north) const;
+};
+
+/// Triangulates the plan positions (Delaunay with exact predicates; among
+/// cocircular points the lexicographically greatest (x, then y) counts as
+/// outside the circle of the others). Of several records at one plan
+/// position the first in list order gives the vertex and its elevation; the
+/// others are listed in `duplicates`. Records with a coordinate that is not
+/// finite are listed in `leftOut`. Triangles with an edge longer than the
+/// maximum edge are left out. Returns nothing when `progress` stopped it.
+std::optional<Surface> buildSurface(const SurfaceInput &input, const SurfaceProgress &progress = {});

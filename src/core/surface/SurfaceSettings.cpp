@@ -1,0 +1,99 @@
+#include "core/surface/SurfaceSettings.h"
+
+#include "core/KolmoError.h"
+#include "core/settings/SettingsStore.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+const QString EnabledName = QStringLiteral("acik");
+const QString IntervalName = QStringLiteral("aralik");
+const QString IndexName = QStringLiteral("ana");
+const QString EdgeName = QStringLiteral("kenar");
+
+std::optional<double> readNumberText(const SettingsStore &store, const QString &section, const QString &name)
+{
+    bool ok = false;
+    const double value = store.ReadText(section, name, QString()).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString numberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+const std::vector<double> &SurfaceSettings::offeredIntervals()
+{
+    static const std::vector<double> intervals = {0.25, 0.5, 1, 2, 5, 10};
+    return intervals;
+}
+
+void SurfaceSettings::check() const
+{
+    contours.check();
+    if (contours.interval > MaxLength)
+        throw KolmoError(QStringLiteral("Eğri aralığı en çok %1 m olabilir.").arg(numberText(MaxLength)));
+    if (!std::isfinite(maxEdge) || maxEdge < 0 || maxEdge > MaxLength)
+        throw KolmoError(QStringLiteral("En uzun kenar 0 (kendiliğinden) ile %1 m arasında olmalı.")
+                             .arg(numberText(MaxLength)));
+}
+
+SurfaceSettings readSurfaceSettings(const SettingsStore &store, const QString &section)
+{
+    SurfaceSettings s;
+    s.enabled = store.ReadNumber(section, EnabledName, 0) == 1;
+    if (const auto interval = readNumberText(store, section, IntervalName);
+        interval && *interval > 0 && *interval <= SurfaceSettings::MaxLength)
+        s.contours.interval = *interval;
+    const int index = store.ReadNumber(section, IndexName, s.contours.indexEvery);
+    if (index >= 1 && index <= ContourOptions::MaxIndexEvery)
+        s.contours.indexEvery = index;
+    if (const auto edge = readNumberText(store, section, EdgeName); edge && *edge >= 0 && *edge <= SurfaceSettings::MaxLength)
+        s.maxEdge = *edge;
+    return s;
+}
+
+void writeSurfaceSettings(SettingsStore &store, const QString &section, const SurfaceSettings &settings)
+{
+    store.WriteNumber(section, EnabledName, settings.enabled ? 1 : 0);
+    store.WriteText(section, IntervalName, numberText(settings.contours.interval));
+    store.WriteNumber(section, IndexName, settings.contours.indexEvery);
+    store.WriteText(section, EdgeName, numberText(settings.maxEdge));
+}
+
+QString surfaceSettingsSection(const QString &settingsSection)
+{
+    return settingsSection + QStringLiteral("\\Yuzey");
+}
+
+std::optional<SurfaceModel> buildSurfaceModel(const SurfaceInput &input, const ContourOptions &options,
+                                              const SurfaceProgress &progress)
+{
+    options.check();
+    const auto part = [&](double from, double share) -> SurfaceProgress {
+        if (!progress)
+            return {};
+        return [=](double done) { return progress(from + share * done); };
+    };
+    std::optional<Surface> surface = buildSurface(input, part(0, 0.8));
+    if (!surface)
+        return std::nullopt;
+    std::optional<std::vector<ContourLine>> contours = traceContours(*surface, options, part(0.8, 0.2));
+    if (!contours)
+        return std::nullopt;
+    return SurfaceModel{std::move(*surface), std::move(*contours), options};
+}
+
+QString levelText(double level)
+{
+    const double rounded = std::round(level * 1000) / 1000;
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'g', 12);
+}

@@ -1,0 +1,121 @@
+#include "gui/PlanView.h"
+
+#include "gui/Dialogs.h"
+#include "gui/PaintBox.h"
+#include "gui/SurfaceDialog.h"
+#include "core/app/OpenConversion.h"
+#include "core/layers/LayerTable.h"
+#include "core/settings/SettingsStore.h"
+#include "core/view/SurfacePainter.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+
+// The surface in the plan view: the "Yüzey…" command, building the surface
+// when the records or its settings change, drawing it under the records,
+// and its height beside the elevation estimate.
+
+namespace {
+
+constexpr int ReadoutPanel = 2;
+constexpr int ReadoutPanelWidth = 100;
+
+} // namespace
+
+void PlanView::addSurfaceCommand()
+{
+    m_surfaceAction = new QAction(QStringLiteral("Yüzey…"), this);
+    m_surfaceAction->setObjectName(QStringLiteral("surfaceAction"));
+    // After the other commands, before the last separator and "Çıkış".
+    QAction *before = nullptr;
+    for (QAction *item : m_popupMenu->actions())
+        if (item->isSeparator())
+            before = item;
+    m_popupMenu->insertAction(before, m_surfaceAction);
+    connect(m_surfaceAction, &QAction::triggered, this, &PlanView::editSurface);
+
+    m_plot.setUnderlay([this](QPainter &painter, const QRect &area) {
+        const SurfaceModel *model = m_surface.model();
+        if (!model)
+            return;
+        paintSurface(painter, *model, ScreenMapping(m_viewport.extent, m_paintBox->size()), surfaceStyle(), area);
+    });
+}
+
+SurfaceStyle PlanView::surfaceStyle() const
+{
+    SurfaceStyle style = SurfaceStyle::fromLayers(m_layers);
+    const int z = m_viewport.zoomFactor < 1 ? 1 : m_viewport.zoomFactor;
+    style.lineWidth = 1;
+    style.indexWidth = 2;
+    style.labelFont = QFont(QStringLiteral("Arial"), 7 + qMin(z, 5));
+    style.labelSpacing = 350;
+    style.background = m_scrollArea->viewport()->palette().color(QPalette::Base).rgb();
+    return style;
+}
+
+quint64 PlanView::surfaceKey()
+{
+    const SurfaceStyle style = surfaceStyle();
+    if (style != m_drawnSurfaceStyle) {
+        m_drawnSurfaceStyle = style;
+        ++m_surfaceStyleGeneration;
+    }
+    return (m_surface.generation() << 32) ^ m_surfaceStyleGeneration;
+}
+
+void PlanView::prepareSurface()
+{
+    runStep([this] { m_surface.setSettings(readSurfaceSettings(store(), surfaceSettingsSection(m_conversion.settingsSection))); },
+            this);
+    // Once the window is up, so the progress dialog has a window to sit on.
+    QTimer::singleShot(0, this, &PlanView::refreshSurface);
+}
+
+void PlanView::refreshSurface()
+{
+    if (!isVisible())
+        return;
+    runStep([this] {
+        if (m_surface.refresh(parsedRecords(), m_records.generation(), this))
+            m_paintBox->update();
+    }, this);
+}
+
+void PlanView::editSurface()
+{
+    QString report;
+    if (const SurfaceModel *model = m_surface.model()) {
+        const PlotRecords &plotRecords = parsedRecords();
+        report = surfaceReport(*model, [&](qsizetype i) { return plotRecords.number(i).toString(); });
+    }
+    SurfaceDialog dialog(m_surface.settings(), report, this);
+    while (dialog.exec() == QDialog::Accepted) {
+        const bool done = runStep([&] {
+            const SurfaceSettings settings = dialog.settings();
+            writeSurfaceSettings(store(), surfaceSettingsSection(m_conversion.settingsSection), settings);
+            m_surface.setSettings(settings);
+        }, this);
+        if (done)
+            break;
+    }
+    refreshSurface();
+}
+
+QString PlanView::elevationReadout(double estimate)
+{
+    QString text = formatGeneral(estimate);
+    const std::optional<double> height = m_surface.heightAt(m_viewport.pointerEast, m_viewport.pointerNorth);
+    QLabel *panel = m_panels[ReadoutPanel];
+    if (height)
+        text += QStringLiteral("  yüzey ") + QString::number(*height, 'f', 2);
+    // The surface value widens the panel; without one it keeps its width.
+    const int wanted = height ? panel->fontMetrics().horizontalAdvance(text) + 12 : ReadoutPanelWidth;
+    panel->setFixedWidth(qMax(ReadoutPanelWidth, wanted));
+    return text;
+}
