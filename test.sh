@@ -3,10 +3,10 @@
 # once in a normal build and once with AddressSanitizer + UBSan.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh
+tools/install-deps.sh test
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja
+cmake -S . -B build -G Ninja -DKOLMO_BUILD_TESTS=ON -DKOLMO_BUILD_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 

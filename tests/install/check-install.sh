@@ -3,9 +3,9 @@
 # both programs run, the installed kolmo finds its help page (F1 under a
 # private Xvfb), the icons have their sizes, and the desktop entry, file type,
 # metadata, manual pages and bash completion are present and valid.
-#   check-install.sh BUILD_DIR VERSION APP_ID "16;22;..."
+#   check-install.sh BUILD_DIR VERSION APP_ID "16;22;..." RELEASE_DATE
 set -euo pipefail
-build=$1 version=$2 app_id=$3 sizes=${4//;/ }
+build=$1 version=$2 app_id=$3 sizes=${4//;/ } release_date=$5
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -30,7 +30,7 @@ share=$usr/share
 # The files of the tree.
 for f in kolmo/Kolmo.html applications/$app_id.desktop metainfo/$app_id.metainfo.xml mime/packages/kolmo.xml \
          icons/hicolor/scalable/apps/kolmo.svg man/man1/kolmo.1.gz man/man1/kolmo-convert.1.gz \
-         bash-completion/completions/kolmo-convert; do
+         bash-completion/completions/kolmo-convert doc/kolmo/copyright doc/kolmo/changelog.gz; do
     [ -s "$share/$f" ] || fail "missing $f"
 done
 cmp -s "$share/kolmo/Kolmo.html" "$(dirname "$0")/../../src/resources/Kolmo.html" || fail "help page differs"
@@ -57,9 +57,14 @@ for glob in '*.MES' '*.mes'; do
     grep -qF ":$mime_type:$glob" "$share/mime/globs2" || fail "$glob is not $mime_type"
 done
 
-# Manual pages.
+# Manual pages: dated with the release, clean for mandoc's lint, with the
+# sections a packager looks for.
 for page in kolmo kolmo-convert; do
-    zcat "$share/man/man1/$page.1.gz" | grep -q "^\.TH ${page^^} 1 .*Kolmo $version" || fail "$page.1 header"
+    zcat "$share/man/man1/$page.1.gz" | grep -q "^\.TH ${page^^} 1 $release_date \"Kolmo $version\"" || fail "$page.1 header"
+    lint=$(zcat "$share/man/man1/$page.1.gz" | mandoc -Tlint -W warning 2>&1) || fail "$page.1: $lint"
+    for section in FILES ENVIRONMENT; do
+        zcat "$share/man/man1/$page.1.gz" | grep -qx "\.SH $section" || fail "$page.1 has no $section section"
+    done
     if command -v groff >/dev/null; then
         warnings=$(zcat "$share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1) || true
         [ -z "$warnings" ] || fail "$page.1: $warnings"
