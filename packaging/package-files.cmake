@@ -10,6 +10,9 @@ set(source "the working tree")
 if(KOLMO_PACKAGE_COMMIT)
   set(source "commit ${KOLMO_PACKAGE_COMMIT}")
 endif()
+if(CPACK_PACKAGE_VERSION MATCHES "\\.dirty")
+  string(APPEND source " with changes not yet committed")
+endif()
 file(READ ${KOLMO_CHANGELOG} released)
 set(text "kolmo (${CPACK_PACKAGE_VERSION}) UNRELEASED; urgency=medium
 

@@ -28,7 +28,7 @@ function(kolmo_package_version source_dir release release_epoch out_version out_
     list(GET head 1 date)
     list(GET head 2 commit)
     execute_process(COMMAND ${git} rev-list --count HEAD OUTPUT_VARIABLE count OUTPUT_STRIP_TRAILING_WHITESPACE)
-    execute_process(COMMAND ${git} describe --exact-match --match v${release} HEAD
+    execute_process(COMMAND ${git} describe --tags --exact-match --match v${release} HEAD
                     RESULT_VARIABLE untagged OUTPUT_QUIET ERROR_QUIET)
     if(untagged)
       set(version ${release}+git${date}.${count}.${commit})

@@ -17,12 +17,13 @@ build=(
   libcgal-dev
 )
 # Testing: unit tests and benchmarks, the readers of the drawing for CAD, the
-# desktop tests (X server, window manager, xdotool), the PDF readers, and the
-# checks of the installed tree and the package.
+# desktop tests and screenshots (X server, window manager, xdotool,
+# ImageMagick), the PDF readers, and the checks of the installed tree and the
+# package (validators, mandoc, lintian, hardening-check from devscripts).
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev locales
   python3 python3-ezdxf gdal-bin
-  xvfb xauth x11-utils openbox xdotool poppler-utils
+  xvfb xauth x11-utils openbox xdotool imagemagick poppler-utils
   desktop-file-utils appstream shared-mime-info mandoc lintian devscripts
 )
 

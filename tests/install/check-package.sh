@@ -8,7 +8,9 @@
 set -euo pipefail
 build=$1 source=$2 release=$3 release_epoch=$4 app_id=$5
 work=$(mktemp -d -p "$build" package-check.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+# The git trees of the version checks lie outside the project's own tree.
+repo=$(mktemp -d)
+trap 'rm -rf "$work" "$repo"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 package_version() { # SOURCE_DIR
     cmake -DSOURCE_DIR="$1" -DRELEASE_VERSION="$release" -DRELEASE_EPOCH="$release_epoch" \
@@ -37,8 +39,6 @@ done
 # git tree each commit, and each edit on top of one, sorts above the one before.
 dpkg --compare-versions "$version" gt 1.0 || fail "$version does not sort above 1.0"
 dpkg --compare-versions "$version" ge "$release" || fail "$version sorts below the release $release"
-repo=$work/repo
-mkdir "$repo"
 [ "$(package_version "$repo")" = "$release" ] || fail "outside git the version is not $release"
 git_() { git -C "$repo" -c user.name=Kolmo -c user.email=kolmo@kolmo.org "$@" >/dev/null; }
 git_ init -q
@@ -79,7 +79,10 @@ dpkg-deb -x "$deb" "$root"
 for program in kolmo kolmo-convert; do
     ! readelf -S "$root/usr/bin/$program" | grep -q '\.debug_info' || fail "$program is not stripped"
 done
-hardening-check "$root/usr/bin/kolmo" "$root/usr/bin/kolmo-convert" || fail "hardening-check"
+# Control-flow protection is compiled in, but Debian 12's C start files (Scrt1.o,
+# crti.o, crtn.o) carry no IBT/SHSTK note, so the linker cannot mark any
+# program of this release as protected: that one check is left out.
+hardening-check --quiet --nocfprotection "$root/usr/bin/kolmo" "$root/usr/bin/kolmo-convert" || fail "hardening-check"
 # The changelog's top entry names the package's version.
 zcat "$root/usr/share/doc/kolmo/changelog.gz" | head -n1 | grep -qF "kolmo ($version) " || fail "changelog top entry"
 
@@ -90,7 +93,7 @@ copyright=$root/usr/share/doc/kolmo/copyright
 head -n1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     || fail "copyright format"
 cmp -s "$source/LICENSE" /usr/share/common-licenses/GPL-3 || fail "LICENSE is not the GPL-3 text"
-read -r -a patterns < <(sed -n 's/^Files: //p' "$copyright" | tr '\n' ' ')
+read -r -a patterns <<<"$(sed -n 's/^Files: //p' "$copyright" | tr '\n' ' ')"
 while read -r file; do
     covered=
     for pattern in "${patterns[@]}"; do
