@@ -3,7 +3,7 @@
 # under its own Xvfb (1024x768) with the openbox window manager:
 #   tools/screenshots.sh OUT_DIR [KOLMO_BINARY]
 # writes OUT_DIR/main-window.png, conversion-window.png and plan-view.png
-# (the sample point list of the tests, converted and drawn). For a release
+# (a made-up parcel survey, converted and drawn). For a release
 # they are published under <homepage>/screenshots/<version>/, the addresses
 # the metadata names. Needs Xvfb, openbox, xdotool, xprop and ImageMagick.
 set -euo pipefail
@@ -41,7 +41,25 @@ export QT_QPA_PLATFORM=xcb LANG=C.UTF-8 ASAN_OPTIONS=detect_leaks=0
 unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME
 mkdir -m 700 -p "$work/run"
 cd "$work"
-cp "$root/tests/data/conversion/sample.MES" ARAZI.MES
+# A made-up parcel survey: 48 points over 140 m x 90 m of gently sloping
+# ground, with the codes a surveyor gives (always the same points).
+awk 'BEGIN {
+    split("KOSE BINA YOL AGAC DIREK CIT", code, " ")
+    n = 1
+    for (row = 0; row < 6; row++)
+        for (col = 0; col < 8; col++) {
+            e = 456700 + col * 20 + (row * 7 + col * 3) % 5
+            nn = 4512300 + row * 18 + (col * 5 + row) % 4
+            z = 1020 + col * 0.85 + row * 0.42 + ((col + row) % 3) * 0.17
+            printf "%d\t%d,%.3f,%.3f,%.3f,%s\r\n", n, n, e, nn, z, code[(row + col) % 6 + 1]
+            n++
+        }
+}' >ARAZI.MES
+# All four layers on, in colours: markers black, numbers red, elevations
+# blue, the fourth layer green.
+printf '%s\n' '[HKEY_CURRENT_USER\SOFTWARE\Tasko\Kolmo\Config]' \
+    '"acik1"="1"' '"acik2"="1"' '"acik3"="1"' '"acik4"="1"' \
+    '"renk1"="1"' '"renk2"="10"' '"renk3"="13"' '"renk4"="3"' >"$KOLMO_SETTINGS"
 
 # The id of the window titled exactly $1, waiting up to 10 s.
 wait_window() {
