@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 # Without a display the program could not open a window: say so before
 # spending minutes on the build (the program itself checks it the same way).
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-  echo "kolmo: Ekran bulunamadı / no display found (DISPLAY is not set)" >&2
+  echo "kolmo: Ekran bulunamadı, pencere açılamıyor / no display found, cannot open a window" >&2
   exit 1
 fi
 "$root/tools/install-deps.sh" build

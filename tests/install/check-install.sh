@@ -18,6 +18,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 root=$work/root
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+cp "$build/install_manifest.txt" "$work/manifest"
 usr=$root/usr
 share=$usr/share
 [ "$(ls "$root")" = usr ] || fail "files installed outside /usr: $(ls "$root")"
@@ -56,6 +57,9 @@ update-mime-database "$share/mime" || fail "update-mime-database"
 for glob in '*.MES' '*.mes'; do
     grep -qF ":$mime_type:$glob" "$share/mime/globs2" || fail "$glob is not $mime_type"
 done
+# The README's cache command for a plain install makes Kolmo the program of the type.
+update-desktop-database "$share/applications" || fail "update-desktop-database"
+grep -qx "$mime_type=$app_id.desktop;" "$share/applications/mimeinfo.cache" || fail "$mime_type does not open Kolmo"
 
 # Manual pages: dated with the release, clean for mandoc's lint, with the
 # sections a packager looks for.
@@ -109,4 +113,9 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
 else
     echo "Xvfb or xdotool missing: the help page check is skipped" >&2
 fi
+# Removal as the README says (the list names the files without DESTDIR):
+# every installed file goes, only the caches made above stay.
+sed "s|^|$root|" "$work/manifest" | xargs -d '\n' rm -f
+left=$(find "$root" -type f | grep -v -e "^$share/mime/" -e "^$share/applications/mimeinfo.cache$" || true)
+[ -z "$left" ] || fail "left after removal: $left"
 echo "installed tree OK"
