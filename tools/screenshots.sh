@@ -11,29 +11,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 kolmo=$(realpath "${2:-$root/build/bin/kolmo}")
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/tools/x-session.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_x openbox || fail "no X server"
 
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
 export KOLMO_SETTINGS=$work/Kolmo.reg KOLMO_INSTANCE_MARKER=$work/run/Kolmo
@@ -61,23 +42,13 @@ printf '%s\n' '[HKEY_CURRENT_USER\SOFTWARE\Tasko\Kolmo\Config]' \
     '"acik1"="1"' '"acik2"="1"' '"acik3"="1"' '"acik4"="1"' \
     '"renk1"="1"' '"renk2"="10"' '"renk3"="13"' '"renk4"="3"' >"$KOLMO_SETTINGS"
 
-# The id of the window titled exactly $1, waiting up to 10 s.
-wait_window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    fail "no window '$1'"
-}
 shot() { sleep 1; import -window root "$out/$1.png"; }
 
 # The main window alone.
 "$kolmo" >"$work/kolmo1.log" 2>&1 &
 app=$!
 pids+=($app)
-main=$(wait_window 'TREVOS Tasko')
+main=$(wait_window 'TREVOS Tasko') || fail "no main window"
 shot main-window
 xdotool windowactivate --sync "$main" key alt+F4
 wait "$app" || true
@@ -86,7 +57,7 @@ wait "$app" || true
 # first menu item, "Görünüm").
 "$kolmo" ARAZI.MES >"$work/kolmo2.log" 2>&1 &
 pids+=($!)
-conversion=$(wait_window 'Rasat Düzenlemesi')
+conversion=$(wait_window 'Rasat Düzenlemesi') || fail "no conversion window"
 shot conversion-window
 x=$(xwininfo -id "$conversion" | sed -n 's/.*Absolute upper-left X: *//p')
 y=$(xwininfo -id "$conversion" | sed -n 's/.*Absolute upper-left Y: *//p')
@@ -94,6 +65,6 @@ xdotool windowactivate --sync "$conversion"
 xdotool mousemove $((x + 25)) $((y + 10)) click 1
 sleep 0.4
 xdotool key Down Return
-wait_window 'Koordinat Görünüm' >/dev/null
+wait_window 'Koordinat Görünüm' >/dev/null || fail "no plan view"
 shot plan-view
 echo "screenshots in $out"

@@ -6,14 +6,7 @@
 #   check-install.sh BUILD_DIR VERSION APP_ID "16;22;..." RELEASE_DATE
 set -euo pipefail
 build=$1 version=$2 app_id=$3 sizes=${4//;/ } release_date=$5
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../tools/x-session.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 root=$work/root
@@ -93,13 +86,7 @@ done
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     mkdir -p "$work/home" "$work/runtime"
     chmod 700 "$work/runtime"
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    pids+=($!)
-    exec 3>&-
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=:$(cat "$work/display")
+    start_x || fail "no X server"
     HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime \
         KOLMO_SETTINGS=$work/home/settings.reg KOLMO_INSTANCE_MARKER=$work/runtime/marker \
         QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=0 "$usr/bin/kolmo" >"$work/kolmo.log" 2>&1 &
