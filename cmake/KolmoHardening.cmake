@@ -6,7 +6,9 @@
 # than read from dpkg-buildflags so that the build type keeps its own -O/-g
 # and a machine without dpkg-dev builds the same code.
 option(KOLMO_HARDENING "Build with Debian's hardening flags" ON)
+set(KOLMO_HARDENED OFF)
 if(KOLMO_HARDENING AND NOT KOLMO_SANITIZE AND NOT KOLMO_FUZZ)
+  set(KOLMO_HARDENED ON)
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)

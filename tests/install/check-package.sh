@@ -3,10 +3,12 @@
 # (worked out from git, sorting above older builds), architecture, the Qt
 # libraries and plugins it depends on, its file list, lintian --pedantic,
 # hardening-check on both programs, a copyright file that covers every
-# bundled file, and a second build that gives the same bytes.
-#   check-package.sh BUILD_DIR SOURCE_DIR RELEASE_VERSION RELEASE_EPOCH APP_ID
+# bundled file, and a second build that gives the same bytes. A build
+# without the hardening flags (the sanitizer build) makes no release
+# package: hardening-check and lintian are left out there.
+#   check-package.sh BUILD_DIR SOURCE_DIR RELEASE_VERSION RELEASE_EPOCH APP_ID HARDENED(ON|OFF)
 set -euo pipefail
-build=$1 source=$2 release=$3 release_epoch=$4 app_id=$5
+build=$1 source=$2 release=$3 release_epoch=$4 app_id=$5 hardened=$6
 work=$(mktemp -d -p "$build" package-check.XXXXXX)
 # The git trees of the version checks lie outside the project's own tree.
 repo=$(mktemp -d)
@@ -82,7 +84,9 @@ done
 # Control-flow protection is compiled in, but Debian 12's C start files (Scrt1.o,
 # crti.o, crtn.o) carry no IBT/SHSTK note, so the linker cannot mark any
 # program of this release as protected: that one check is left out.
-hardening-check --quiet --nocfprotection "$root/usr/bin/kolmo" "$root/usr/bin/kolmo-convert" || fail "hardening-check"
+if [ "$hardened" = ON ]; then
+    hardening-check --quiet --nocfprotection "$root/usr/bin/kolmo" "$root/usr/bin/kolmo-convert" || fail "hardening-check"
+fi
 # The changelog's top entry names the package's version.
 zcat "$root/usr/share/doc/kolmo/changelog.gz" | head -n1 | grep -qF "kolmo ($version) " || fail "changelog top entry"
 
@@ -103,9 +107,13 @@ while read -r file; do
 done < <(cd "$source" && git ls-files src/resources 2>/dev/null || find src/resources -type f)
 
 # lintian, pedantic tags included: no error and no warning.
-lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
-    || { cat "$work/lintian.log"; fail "lintian"; }
-cat "$work/lintian.log"
+if [ "$hardened" = ON ]; then
+    lintian --pedantic --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 \
+        || { cat "$work/lintian.log"; fail "lintian"; }
+    cat "$work/lintian.log"
+else
+    echo "not a hardened build: hardening-check and lintian left out"
+fi
 
 # A second package of the same build is the same to the byte.
 second=$(make_package "$work/second")
