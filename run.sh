@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Installs what building and running need, builds Kolmo and starts it:
 #   ./run.sh [FILE.MES]
 # A file name is taken relative to the folder the command is given in.

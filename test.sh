@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Installs what is missing, builds Kolmo and runs every test through ctest,
 # once in a normal build and once with AddressSanitizer + UBSan.
 set -euo pipefail

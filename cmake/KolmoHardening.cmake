@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Debian's hardening flags for the programs and everything linked into them:
 # what `DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags` gives on
 # Debian 12 (stack protector, fortified functions, format checks, PIE, full

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # The released version and its date come from one place, the top entry of
 # packaging/changelog:
 #   kolmo (1.0.0) unstable; urgency=medium

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Run by cpack on the staged files before it packs them. A package of a
 # version that is not the release gets a changelog whose top entry names it,
 # above the released entries, dated like the package's files.

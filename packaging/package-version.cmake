@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # The version of a package built from the source tree at SOURCE_DIR:
 #   - outside git (or without git): the released version, e.g. 1.0.0;
 #   - at a commit tagged v<release>: the released version;

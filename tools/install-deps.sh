@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Installs the Debian packages that Kolmo needs, and only those missing:
 #   tools/install-deps.sh build   building and running (run.sh)
 #   tools/install-deps.sh test    the above and the test tools (test.sh)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Takes the screenshots the AppStream metadata shows from the real program,
 # under its own Xvfb (1024x768) with the openbox window manager:
 #   tools/screenshots.sh OUT_DIR [KOLMO_BINARY]

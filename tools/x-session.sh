@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # A private X server for the scripts that run the real program (the desktop
 # tests, the install test, the screenshots). Sourcing it makes a temporary
 # folder `work` and an array `pids`; on exit the processes in `pids` are

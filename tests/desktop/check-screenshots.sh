@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Runs tools/screenshots.sh and checks that it gives every screenshot the
 # AppStream metadata names, at the size the metadata states.
 #   check-screenshots.sh SOURCE_DIR KOLMO_BINARY OUT_DIR

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # The program started without a display, and with a display that cannot be
 # reached: one line on standard error saying that no display was found, and
 # status 1 (not Qt's abort, status 134 with a core dump).

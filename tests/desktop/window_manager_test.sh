@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Runs the real program under Xvfb with the openbox window manager and checks
 # what only a window manager shows: which window is on top and active, that
 # the program ends with its main window, and that its arguments reach its own

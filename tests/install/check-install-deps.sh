@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Runs tools/install-deps.sh with apt-get, apt and sudo replaced by stand-ins
 # that only note that they were called:
 #   - on this machine, where test.sh has installed everything: status 0 for

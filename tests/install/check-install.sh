@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Installs the build under /usr into a temporary DESTDIR and checks the tree:
 # both programs run, the installed kolmo finds its help page (F1 under a
 # private Xvfb), the icons have their sizes, and the desktop entry, file type,

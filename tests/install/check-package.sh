@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Builds the Debian package with cpack and inspects it: its name, version
 # (worked out from git, sorting above older builds), architecture, the Qt
 # libraries and plugins it depends on, its file list, lintian --pedantic,
