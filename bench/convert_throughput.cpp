@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // End-to-end throughput of kolmo-convert on a large raw point list.
 //
 // Generates a reproducible raw file (1,000,000 points, about 47 MB, by

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // The conversion window's steps on a large raw point list, timed one by one
 // as a user would run them: show (load, convert, list and first paint), a few
 // scrolls, Sırala, Sil, Kaydet, DXF and the drawing for CAD; then the coordinate direction on the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // Timed program: the conversion window with one record of five million
 // characters. Prints how long the window takes to show and paint, to scroll
 // to the record's end, and to put the Sil question, and how long converting

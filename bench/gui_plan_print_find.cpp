@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // The framed print and the point search on a survey of 1,000,000 points,
 // timed as the user meets them: the framed print at 1:1000 through the print
 // job (to a PDF file, as without a printer), once drawing only what reaches

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // Number reading and writing: the shortcuts against the reference paths,
 // and one raw line through the whole record conversion.
 

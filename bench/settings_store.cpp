@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // Timed program: reads of a 2 MB settings file, and a crowd of writer
 // processes on one file.
 //

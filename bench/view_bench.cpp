@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // Plan view on a survey of 1,000,000 points: reading the records, the extent
 // pass, the overview paint (all layers, markers only), a paint of the visible
 // part at magnification 10, and one elevation estimate.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // Runs a fuzz target over saved inputs (files, or every file of a folder)
 // without libFuzzer, so that the targets build and their seeds pass in the
 // ordinary test run.

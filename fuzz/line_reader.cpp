@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // A file of any bytes read block by block gives the lines that splitLines
 // cuts from the whole text, whatever the block size (the first byte picks it).
 #include "FuzzCheck.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // An NCN line of any bytes: its CSV record comes out the same both ways, and
 // the plan view reads it as a record or holds its error, never more.
 #include "FuzzCheck.h"

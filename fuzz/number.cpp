@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // A word of any bytes is read alike by the fast number reading and the exact
 // one through the C library; a value (read, or eight bytes taken as a double)
 // is written alike by the fast and the exact fixed-decimals writers.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // A raw line of any bytes: cutting and reading it never fails other than by
 // ConversionError, and both ways of building its NCN record agree.
 #include "FuzzCheck.h"

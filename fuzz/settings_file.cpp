@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // A settings file of any bytes: written back, it reads the same and is
 // written back byte for byte the same; reading a single value finds what
 // reading the whole file finds; a write keeps every other value.

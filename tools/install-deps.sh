@@ -1,27 +1,63 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Kolmo need,
-# and only those that are missing.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
+# Installs the Debian packages that Kolmo needs, and only those missing:
+#   tools/install-deps.sh build   building and running (run.sh)
+#   tools/install-deps.sh test    the above and the test tools (test.sh)
+# With everything present it touches neither apt nor sudo. Otherwise it runs
+# apt-get as root, or through sudo, waiting for another apt to finish; when
+# it cannot, it names the missing packages and the command that installs them.
 set -euo pipefail
-packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins libqt6svg6-dev
+
+# Building and running: compiler and build tools, Qt, the surface's
+# triangulation, the fonts and Qt translations the windows use, and what the
+# package recipe and the build's version need (dpkg-dev, git).
+build=(
+  build-essential cmake ninja-build pkg-config dpkg-dev git
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins qt6-image-formats-plugins
+  qt6-translations-l10n fonts-liberation2 fonts-dejavu-core
   libcgal-dev libgmp-dev libmpfr-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 fonts-dejavu-core
-  xvfb xauth x11-utils poppler-utils
-  dpkg-dev desktop-file-utils appstream shared-mime-info xdotool
-  locales
-  python3 python3-ezdxf python3-fonttools gdal-bin
-  openbox qt6-translations-l10n
 )
+# Testing: unit tests and benchmarks, the readers of the drawing for CAD, the
+# desktop tests and screenshots (X server, window manager, xdotool,
+# ImageMagick), the PDF readers, and the checks of the installed tree and the
+# package (validators, mandoc, lintian, hardening-check from devscripts).
+test=(
+  libgtest-dev libgmock-dev libbenchmark-dev locales
+  python3 python3-ezdxf python3-fonttools gdal-bin
+  xvfb xauth x11-utils openbox xdotool imagemagick poppler-utils
+  desktop-file-utils appstream shared-mime-info mandoc lintian devscripts
+)
+
+case ${1:-} in
+  build) wanted=("${build[@]}") ;;
+  test) wanted=("${build[@]}" "${test[@]}") ;;
+  *) echo "Usage: $0 build|test" >&2; exit 2 ;;
+esac
+
+# One dpkg-query for all: a package counts as present when it is installed
+# ("ii"); unknown names are simply missing.
+declare -A present=()
+while read -r name status; do
+  [ "$status" = ii ] && present[${name%%:*}]=1
+done < <(dpkg-query -W -f='${binary:Package} ${db:Status-Abbrev}\n' "${wanted[@]}" 2>/dev/null || true)
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+for p in "${wanted[@]}"; do
+  [ -n "${present[$p]:-}" ] || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Missing Debian packages: ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null || { [ -t 0 ] && command -v sudo >/dev/null; }; then
+  as_root=(sudo)
+else
+  echo "Cannot install them without root rights. Ask an administrator to run:" >&2
+  echo "  apt-get install --no-install-recommends ${missing[*]}" >&2
+  exit 1
 fi
+# Waits up to 10 minutes for another apt or dpkg to release its lock.
+apt=(apt-get -q -o DPkg::Lock::Timeout=600)
+"${as_root[@]}" "${apt[@]}" update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"

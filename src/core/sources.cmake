@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # kolmo_core: everything that needs no widgets (QtCore, and QtGui for the
 # painter that draws on screen, printer and test images). Nothing here may
 # include a QtWidgets header; the library does not link QtWidgets.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // The plan view's navigation beyond the zoom rectangle: an equal scale on
 // both axes, finding a point by its number, zooming with the mouse wheel
 // around the pointer and dragging the plan with the middle button.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "gui/Startup.h"
 
 #include "gui/AboutBox.h"
@@ -13,6 +15,47 @@
 #include <QLocale>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+void reportNoDisplay()
+{
+    std::fputs("kolmo: Ekran bulunamadı, pencere açılamıyor / no display found, cannot open a window\n", stderr);
+}
+
+bool displayNamed()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+void noDisplayHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // Qt's only fatal message while the application object is being made is
+    // that no platform plugin could be opened.
+    if (type == QtFatalMsg) {
+        reportNoDisplay();
+        std::_Exit(1);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
+
+void watchForNoDisplay()
+{
+    previousHandler = qInstallMessageHandler(noDisplayHandler);
+}
+
+void endNoDisplayWatch()
+{
+    qInstallMessageHandler(previousHandler);
+}
 
 StartupRefusal checkStartup(const QStringList &arguments, const QString &markerPath)
 {

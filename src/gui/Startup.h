@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #pragma once
 
 #include <QString>
@@ -23,6 +25,21 @@ enum class StartupRefusal { None, AlreadyRunning, InvalidFile };
 /// `arguments` (the program name removed). A refusal has shown its message
 /// box when this returns.
 StartupRefusal checkStartup(const QStringList &arguments, const QString &markerPath);
+
+/// Prints on standard error the one line, Turkish and English, that no
+/// window can be opened because there is no display.
+void reportNoDisplay();
+
+/// Whether the environment names somewhere to show windows: a Qt platform in
+/// QT_QPA_PLATFORM, an X display in DISPLAY or a Wayland one in WAYLAND_DISPLAY.
+bool displayNamed();
+
+/// From now until the application object exists, a platform that cannot be
+/// opened (a display named but unreachable) ends the program with
+/// reportNoDisplay() and status 1 instead of Qt's abort and core dump.
+/// `endNoDisplayWatch` gives Qt its own handling back.
+void watchForNoDisplay();
+void endNoDisplayWatch();
 
 /// "." as decimal and "," as thousands separator for the whole process,
 /// whatever the user's regional settings say.

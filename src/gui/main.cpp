@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "core/app/CommandLine.h"
 #include "gui/Dialogs.h"
 #include "gui/InstanceMarker.h"
@@ -20,7 +22,14 @@ int main(int argc, char **argv)
     char programName[] = "kolmo";
     char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
     int qtArgc = 1;
+    // Without a display Qt would abort with a core dump: say so in one line.
+    if (!displayNamed()) {
+        reportNoDisplay();
+        return 1;
+    }
+    watchForNoDisplay();
     QApplication app(qtArgc, qtArgv);
+    endNoDisplayWatch();
     // The program speaks Turkish, and so do Qt's standard dialogs and buttons.
     installQtTranslation(QLocale(QLocale::Turkish, QLocale::Turkey));
 

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # kolmo_gui: the windows and what only they use (QtWidgets, QtPrintSupport,
 # QtNetwork for the instance marker), on kolmo_core.
 list(APPEND KOLMO_GUI_SOURCES

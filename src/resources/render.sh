@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Draws the program's pictures from their SVG sources (needs qt6-svg-dev):
 #   src/resources/render.sh
 # The results are kept in the repository; run this after changing an SVG.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // kolmo-convert's outputs under faults: a failing file-system step at every
 // point of a run, signals, a memory limit, huge words and links in the
 // outputs' place. After any failure the folder holds what it held before.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Runs the real program under Xvfb with the openbox window manager and checks
 # what only a window manager shows: which window is on top and active, that
 # the program ends with its main window, and that its arguments reach its own
@@ -15,31 +17,13 @@ for tool in Xvfb openbox xdotool xprop xwininfo; do
     command -v "$tool" >/dev/null || { echo "missing $tool"; exit 1; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../../tools/x-session.sh"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # ---- the X server and the window manager ----
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_x openbox || exit 1
 
 export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
 export KOLMO_SETTINGS="$work/Kolmo.reg" KOLMO_INSTANCE_MARKER="$work/run/Kolmo"
@@ -49,16 +33,6 @@ mkdir -m 700 -p "$work/run"
 cd "$work" || exit 1
 cp "$data/conversion/sample.MES" ORNEK.MES
 
-# Prints the id of the window whose title is exactly $1, waiting up to 10 s.
-wait_window() {
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | tail -n1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 # The window manager's topmost managed window and the active one, as numbers.
 # A busy window manager may not have set a property yet: wait up to 5 s for it.
 root_windows() {

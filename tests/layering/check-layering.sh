@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # The layering shown by the source tree: only src/gui/ may include widget or
 # print-support headers, src/core/ and src/cli/ never include the windows,
 # and no two folders include each other, directly or through others.

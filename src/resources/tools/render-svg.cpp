@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // Renders the program's SVG pictures into the PNG and JPEG files that the
 // resource file embeds. Usage:
 //   render-svg [--crisp] [--jpeg] [--background COLOR] [--size N] IN.svg OUT
