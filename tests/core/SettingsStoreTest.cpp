@@ -185,7 +185,7 @@ TEST_F(SettingsStoreTest, StoredValueTypes)
     store.WriteNumber(Config, QStringLiteral("alay"), 3);
     EXPECT_EQ(store.ReadNumber(Config, QStringLiteral("alay"), 0), 3);
     EXPECT_EQ(store.ReadText(Config, QStringLiteral("expand"), QString()), QStringLiteral("%A%"));
-    EXPECT_TRUE(fileContent(path).contains("\"bin\"=hex:01,02\n"));
+    EXPECT_TRUE(fileContent(path).contains("\"bin\"=hex:01,02\r\n")) << "kept with its own line end";
 }
 
 TEST_F(SettingsStoreTest, ControlCharactersSurviveARoundTrip)

@@ -2,9 +2,6 @@
 
 #include "core/KolmoError.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -41,31 +38,7 @@ qsizetype findBreak(const char *data, qsizetype from, qsizetype end)
     return end;
 }
 
-QString absolutePath(const QString &path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
-
 } // namespace
-
-QString cannotOpenMessage(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(absolutePath(path), reason);
-}
-
-QString cannotCreateMessage(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Cannot create file \"%1\". %2").arg(absolutePath(path), reason);
-}
-
-QString linkLeadingNowhere(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode) || ::stat(name.constData(), &st) == 0)
-        return {};
-    return errno == ELOOP ? qt_error_string(ELOOP) : QStringLiteral("Dangling symbolic link");
-}
 
 QByteArrayList splitLines(const QByteArray &text)
 {
@@ -125,6 +98,7 @@ bool LineReader::fill()
 
 bool LineReader::next(std::string_view &line)
 {
+    m_reading = true;
     for (;;) {
         const qsizetype size = m_buffer.size();
         const qsizetype i = findBreak(m_buffer.constData(), m_begin + m_scanned, size);
@@ -149,15 +123,20 @@ bool LineReader::next(std::string_view &line)
                 ++m_begin;
             m_scanned = 0;
             ++m_lineNumber;
+            m_reading = false;
             return true;
         }
         if (m_atEnd) {
-            if (m_begin >= size)
+            if (m_begin >= size) {
+                m_reading = false;
+                m_finished = true;
                 return false;
+            }
             line = std::string_view(m_buffer.constData() + m_begin, size_t(size - m_begin));
             m_begin = size;
             m_scanned = 0;
             ++m_lineNumber;
+            m_reading = false;
             return true;
         }
         m_scanned = size - m_begin;
@@ -167,17 +146,23 @@ bool LineReader::next(std::string_view &line)
 
 void saveAtomically(const QString &path, const std::function<void(QIODevice &)> &write)
 {
-    // A link that leads nowhere would be replaced by the file or written
-    // through to a place nobody chose.
-    const QString reason = linkLeadingNowhere(path);
-    if (!reason.isEmpty())
-        throw KolmoError(cannotCreateMessage(path, reason));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KolmoError(cannotCreateMessage(path, file.errorString()));
+    // The batch converter's rule and way: only a regular file (or a link to
+    // one) is replaced, through a staged file whose hidden name no signal but
+    // KILL leaves behind.
+    checkOutputTarget(path, true);
+    const OutputSignalGuard cleanup;
+    StagedFile file(path, true);
     write(file);
-    if (!file.commit())
+    if (!file.writeError().isEmpty())
         throw KolmoError(std::string("Stream write error"));
+    try {
+        file.finish();
+        placeOutputs({&file});
+    } catch (const OutputError &e) {
+        // The window names no reason for a failed write.
+        throw KolmoError(e.message().startsWith(QStringLiteral("Stream write error")) ? QStringLiteral("Stream write error")
+                                                                                       : e.message());
+    }
 }
 
 void writeBytes(QIODevice &out, const QByteArray &bytes)
