@@ -394,7 +394,7 @@ int run(const Options &options, QTextStream &err)
 
     std::unique_ptr<LineReader> reader;
     try {
-        reader = std::make_unique<LineReader>(options.input);
+        reader = std::make_unique<LineReader>(options.input, 1 << 20, LineReader::Source::AnyFile);
     } catch (const KolmoError &e) {
         throw FileError{options.input, 0, e.message()};
     }

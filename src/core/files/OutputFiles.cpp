@@ -260,6 +260,12 @@ QString followedTarget(const QString &target)
 
 QByteArray journalPathOf(const QString &target) { return hiddenPrefixOf(followedTarget(target)) + "journal"; }
 
+// A file's identity as a journal writes it: "device:inode".
+QByteArray identity(dev_t device, ino_t inode)
+{
+    return QByteArray::number(qulonglong(device)) + ':' + QByteArray::number(qulonglong(inode));
+}
+
 } // namespace
 
 void setOutputFault(std::function<int(OutputStep)> fault) { outputFault() = std::move(fault); }
@@ -565,17 +571,20 @@ private:
         throw OutputError(file->target(), message);
     }
 
-    // The journal: each output's target, hidden new file, backup name and the
-    // new file's identity, then "end". Written and synced beside every
-    // target; a placement begins only once all are complete.
+    // The journal: each output's target, hidden new file and backup name,
+    // the new file's identity and the identity of the file it replaces
+    // ("-" for none), then "end". Written and synced beside every target; a
+    // placement begins only once all are complete.
     void writeJournals()
     {
         QByteArray text = "kolmo placement 1\n";
         for (const StagedFile *file : m_files) {
             const auto *d = file->d;
+            struct stat old;
+            const QByteArray replaced = ::lstat(d->targetPath.constData(), &old) == 0 ? identity(old.st_dev, old.st_ino)
+                                                                                     : QByteArray("-");
             text += d->targetPath.toPercentEncoding() + '\t' + d->tempPath.toPercentEncoding() + '\t'
-                    + d->backupPath.toPercentEncoding() + '\t' + QByteArray::number(qulonglong(d->device)) + '\t'
-                    + QByteArray::number(qulonglong(d->inode)) + '\n';
+                    + d->backupPath.toPercentEncoding() + '\t' + identity(d->device, d->inode) + '\t' + replaced + '\n';
         }
         text += "end\n";
         for (StagedFile *file : m_files) {
@@ -699,12 +708,14 @@ QStringList completeInterruptedPlacement(const QString &target)
             const QByteArray to = QByteArray::fromPercentEncoding(fields.at(0));
             const QByteArray staged = QByteArray::fromPercentEncoding(fields.at(1));
             const QByteArray backup = QByteArray::fromPercentEncoding(fields.at(2));
+            const QByteArray &newFile = fields.at(3), &replaced = fields.at(4);
             struct stat st;
+            const QByteArray now = ::lstat(to.constData(), &st) == 0 ? identity(st.st_dev, st.st_ino) : QByteArray("-");
             if (::lstat(staged.constData(), &st) == 0) {
-                // The new file still waits under its hidden name: it goes in
-                // place. Under that name, any other file is an old one swapped out.
-                if (qulonglong(st.st_dev) == fields.at(3).toULongLong()
-                    && qulonglong(st.st_ino) == fields.at(4).toULongLong()) {
+                // The new file still waits under its hidden name: it takes
+                // its place, unless another file has been put there since.
+                // Under that name, any other file is an old one swapped out.
+                if (identity(st.st_dev, st.st_ino) == newFile && now == replaced) {
                     if (!renameFile(staged, to))
                         throw cannot(errno);
                     placed.append(QFile::decodeName(to));

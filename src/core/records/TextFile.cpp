@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,11 +70,35 @@ QByteArrayList readLines(const QString &path)
     return splitLines(file.readAll());
 }
 
-LineReader::LineReader(const QString &path, qsizetype blockSize)
+LineReader::LineReader(const QString &path, qsizetype blockSize, Source source)
     : m_file(path), m_blockSize(std::max<qsizetype>(blockSize, 1))
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw KolmoError(cannotOpenMessage(path, m_file.errorString()));
+    if (source == Source::AnyFile) {
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw KolmoError(cannotOpenMessage(path, m_file.errorString()));
+        return;
+    }
+    // Opened without waiting, so that a pipe without a writer is refused
+    // instead of blocking; then read as usual.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw KolmoError(cannotOpenMessage(path, qt_error_string(errno)));
+    struct stat st;
+    QString reason;
+    if (::fstat(fd, &st) != 0)
+        reason = qt_error_string(errno);
+    else if (S_ISDIR(st.st_mode))
+        reason = qt_error_string(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        reason = QStringLiteral("Not a regular file");
+    if (reason.isEmpty() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        reason = qt_error_string(errno);
+    if (reason.isEmpty() && !m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        reason = m_file.errorString();
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        throw KolmoError(cannotOpenMessage(path, reason));
+    }
 }
 
 bool LineReader::fill()

@@ -25,8 +25,15 @@ QByteArrayList readLines(const QString &path);
 class LineReader
 {
 public:
-    /// Opens the file; throws "Cannot open file "%s". %s" as readLines does.
-    explicit LineReader(const QString &path, qsizetype blockSize = 1 << 20);
+    /// Which files may be read: a window reads only regular files, since a
+    /// pipe or a device would block it or never end; the batch converter
+    /// reads from pipes too.
+    enum class Source { RegularFile, AnyFile };
+
+    /// Opens the file; throws "Cannot open file "%s". %s" as readLines does
+    /// (the reason "Not a regular file" for a pipe or device, unless `source`
+    /// allows any file; opening never waits for a pipe's writer then).
+    explicit LineReader(const QString &path, qsizetype blockSize = 1 << 20, Source source = Source::RegularFile);
 
     /// The next line, valid until the next call; false after the last line.
     /// Throws "Stream read error" when reading fails.
