@@ -58,6 +58,8 @@ std::map<QString, QByteArray> folderState(const QString &folder)
             entry = "-> " + QFile::encodeName(info.symLinkTarget());
         else if (info.isDir())
             entry = "<folder>";
+        else if (!info.isFile())   // a pipe or a device: never opened
+            entry = "<node>";
         else if (info.size() > (1 << 20))   // a large input: its size and time stand for it
             entry = "<" + QByteArray::number(info.size()) + " bytes, "
                     + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ">";

@@ -1,5 +1,6 @@
 #include "core/files/OutputFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -230,17 +231,20 @@ bool copyFile(const QByteArray &from, const QByteArray &to, mode_t mode)
     return ok;
 }
 
-// The start of every hidden name beside `target`: "/folder/.NAME.kolmo-",
-// the name cut (at a character's start) so that any hidden name fits.
+// The start of every hidden name beside `target`: "/folder/.NAME.kolmo-".
+// A name too long for that is cut (at a character's start) and marked with a
+// digest of the whole name, so that two long names that differ only at their
+// ends never share hidden names (their journals above all).
 QByteArray hiddenPrefixOf(const QString &target)
 {
     const QFileInfo info(target);
     QByteArray name = QFile::encodeName(info.fileName());
     if (name.size() > NameMax - HiddenOverhead) {
-        qsizetype cut = NameMax - HiddenOverhead;
+        const QByteArray digest = QCryptographicHash::hash(name, QCryptographicHash::Sha1).toHex().left(8);
+        qsizetype cut = NameMax - HiddenOverhead - 1 - digest.size();
         while (cut > 0 && (uchar(name[cut]) & 0xC0) == 0x80)
             --cut;
-        name.truncate(cut);
+        name = name.left(cut) + '~' + digest;
     }
     return QFile::encodeName(info.absolutePath()) + "/." + name + ".kolmo-";
 }
