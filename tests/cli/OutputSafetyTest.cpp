@@ -289,16 +289,7 @@ TEST_F(OutputSafety, SignalRemovesHiddenFiles)
             setOutputFault([](OutputStep step) { return step == OutputStep::CreateUnnamed ? EOPNOTSUPP : 0; });
             ::_exit(convert(args));
         }
-        // Wait until the hidden files hold a megabyte.
-        qint64 hidden = 0;
-        for (int i = 0; i < 5000 && hidden < (1 << 20); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            hidden = 0;
-            for (const QFileInfo &info : QDir(m_dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
-                if (info.fileName().startsWith(u'.'))
-                    hidden += info.size();
-        }
-        EXPECT_GE(hidden, 1 << 20);
+        EXPECT_GE(waitForHiddenBytes(m_dir.path(), 1 << 20), 1 << 20);
         ASSERT_EQ(::kill(pid, signal), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -326,6 +326,29 @@ TEST(TextFile, SaveOverWhatStandsInThePlace)
     }
 }
 
+namespace {
+
+// Starts a process that saves `path` until it is killed, with or without
+// unnamed files; returns its id.
+pid_t startEndlessSave(const QString &path, bool unnamedFiles)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!unnamedFiles)
+            setOutputFault([](OutputStep step) { return step == OutputStep::CreateUnnamed ? EOPNOTSUPP : 0; });
+        saveAtomically(path, [](QIODevice &out) {
+            const QByteArray block(1 << 16, 'x');
+            for (;;)
+                writeBytes(out, block);
+        });
+        ::_exit(0);
+    }
+    return pid;
+}
+
+} // namespace
+
 // A save killed part way (kill -9) leaves the old file whole and nothing
 // partial in the folder: the lines go to an unnamed file until complete.
 TEST(TextFile, SaveKilledPartWayLeavesNothing)
@@ -334,18 +357,8 @@ TEST(TextFile, SaveKilledPartWayLeavesNothing)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("out.dxf"));
     writeFile(path, "old\r\n");
-    std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = startEndlessSave(path, true);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // Writes until killed.
-        saveAtomically(path, [](QIODevice &out) {
-            const QByteArray block(1 << 16, 'x');
-            for (;;)
-                writeBytes(out, block);
-        });
-        ::_exit(0);
-    }
     // Wait until the process has written a few megabytes.
     for (int i = 0; i < 5000; ++i) {
         QFile io(QStringLiteral("/proc/%1/io").arg(pid));
@@ -377,28 +390,9 @@ TEST(TextFile, SaveStoppedBySignalLeavesNoHiddenFile)
         ASSERT_TRUE(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("out.dxf"));
         writeFile(path, "old\r\n");
-        std::fflush(nullptr);
-        const pid_t pid = fork();
+        const pid_t pid = startEndlessSave(path, false);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            setOutputFault([](OutputStep step) { return step == OutputStep::CreateUnnamed ? EOPNOTSUPP : 0; });
-            saveAtomically(path, [](QIODevice &out) {
-                const QByteArray block(1 << 16, 'x');
-                for (;;)
-                    writeBytes(out, block);
-            });
-            ::_exit(0);
-        }
-        // Wait until the hidden file holds a megabyte.
-        qint64 hidden = 0;
-        for (int i = 0; i < 5000 && hidden < (1 << 20); ++i) {
-            usleep(2000);
-            hidden = 0;
-            for (const QFileInfo &info : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
-                if (info.fileName().startsWith(u'.'))
-                    hidden += info.size();
-        }
-        EXPECT_GE(hidden, 1 << 20);
+        EXPECT_GE(waitForHiddenBytes(dir.path(), 1 << 20), 1 << 20);
         ASSERT_EQ(::kill(pid, signal), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
