@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -56,14 +57,15 @@ QString writeErrorText(int error)
 const int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Names of the hidden files that exist now; only changed with the cleanup
-// signals blocked, so the handler never sees a half-made entry.
+// signals blocked, so the handler never sees a half-made entry. Atomic slots:
+// two threads (settings saved from two) may register at once.
 constexpr int MaxHiddenFiles = 64;
-const char *g_hiddenFiles[MaxHiddenFiles];
+std::atomic<const char *> g_hiddenFiles[MaxHiddenFiles];
 
 void removeHiddenFilesAndEnd(int signal)
 {
-    for (const char *name : g_hiddenFiles)
-        if (name)
+    for (const auto &slot : g_hiddenFiles)
+        if (const char *name = slot.load())
             ::unlink(name);
     // The handler was reset on entry and the signal is not blocked: it now
     // ends the program with its usual status.
@@ -100,23 +102,23 @@ private:
 // Call with the cleanup signals blocked; `name` stays valid until forgotten.
 void rememberHiddenFile(const char *name)
 {
-    for (const char *&slot : g_hiddenFiles) {
-        if (!slot) {
-            slot = name;
+    for (auto &slot : g_hiddenFiles) {
+        const char *empty = nullptr;
+        if (slot.compare_exchange_strong(empty, name))
             return;
-        }
     }
 }
 
 void forgetHiddenFile(const char *name)
 {
     const SignalBlocker blocked;
-    for (const char *&slot : g_hiddenFiles)
-        if (slot == name)
-            slot = nullptr;
+    for (auto &slot : g_hiddenFiles) {
+        const char *expected = name;
+        slot.compare_exchange_strong(expected, nullptr);
+    }
 }
 
-int g_guardDepth = 0;
+std::atomic<int> g_guardDepth{0};
 struct sigaction g_oldActions[std::size(CleanupSignals)];
 struct sigaction g_oldFileSize;
 
@@ -325,7 +327,7 @@ const std::vector<int> &OutputSignalGuard::cleanupSignals()
 
 OutputSignalGuard::OutputSignalGuard()
 {
-    if (g_guardDepth++ > 0)
+    if (g_guardDepth.fetch_add(1) > 0)
         return;
     struct sigaction action = {};
     action.sa_handler = removeHiddenFilesAndEnd;
@@ -345,7 +347,7 @@ OutputSignalGuard::OutputSignalGuard()
 
 OutputSignalGuard::~OutputSignalGuard()
 {
-    if (--g_guardDepth > 0)
+    if (g_guardDepth.fetch_sub(1) > 1)
         return;
     for (size_t i = 0; i < std::size(CleanupSignals); ++i)
         sigaction(CleanupSignals[i], &g_oldActions[i], nullptr);
