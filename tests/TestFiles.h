@@ -3,10 +3,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 // Small file helpers shared by the test programs.
 
@@ -23,4 +27,19 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
+}
+
+/// Waits (up to ten seconds) until the files of `folder` whose names start
+/// with a dot hold `bytes`; returns what they hold then.
+inline qint64 waitForHiddenBytes(const QString &folder, qint64 bytes)
+{
+    qint64 hidden = 0;
+    for (int i = 0; i < 5000 && hidden < bytes; ++i) {
+        ::usleep(2000);
+        hidden = 0;
+        for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+            if (info.fileName().startsWith(u'.'))
+                hidden += info.size();
+    }
+    return hidden;
 }

@@ -8,6 +8,7 @@
 #include "core/records/DxfStream.h"
 #include "core/records/NumberEntry.h"
 #include "core/records/RecordFormats.h"
+#include "core/files/OutputFiles.h"
 #include "core/records/TextFile.h"
 #include "core/surface/SurfaceDxf.h"
 #include "core/view/PlotRecords.h"
@@ -67,7 +68,7 @@ const char Usage[] =
     "an output cannot be written (no output file is created or changed); 2 usage error.\n";
 
 constexpr qsizetype FlushSize = 1 << 20;
-constexpr qsizetype WritebackSize = 8 << 20;
+constexpr size_t MemoryReserveSize = 1 << 20;
 
 struct Options
 {
@@ -273,464 +274,6 @@ struct FileError
     QString message;
 };
 
-// ---- Faults and signals ------------------------------------------------------
-
-std::function<int(OutputStep)> &outputFault()
-{
-    static std::function<int(OutputStep)> fault;
-    return fault;
-}
-
-// Runs the test's fault for the step: false (errno set) when the step is to fail.
-bool stepAllowed(OutputStep step)
-{
-    const auto &fault = outputFault();
-    if (!fault)
-        return true;
-    if (const int error = fault(step)) {
-        errno = error;
-        return false;
-    }
-    return true;
-}
-
-// The signals after which the hidden files of a run are removed before the
-// program ends as the signal would end it.
-constexpr int CleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// Names of the hidden files that exist now; only changed with the signals
-// above blocked, so the handler never sees a half-made entry.
-constexpr int MaxHiddenFiles = 64;
-const char *g_hiddenFiles[MaxHiddenFiles];
-
-void removeHiddenFilesAndEnd(int signal)
-{
-    for (const char *name : g_hiddenFiles)
-        if (name)
-            ::unlink(name);
-    // The handler was reset on entry and the signal is not blocked: it now
-    // ends the program with its usual status.
-    ::raise(signal);
-}
-
-// Blocks the cleanup signals for its lifetime; one that comes meanwhile is
-// handled when they are unblocked.
-class SignalBlocker
-{
-public:
-    SignalBlocker()
-    {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int signal : CleanupSignals)
-            sigaddset(&set, signal);
-        sigprocmask(SIG_BLOCK, &set, &m_old);
-    }
-    ~SignalBlocker() { sigprocmask(SIG_SETMASK, &m_old, nullptr); }
-    SignalBlocker(const SignalBlocker &) = delete;
-    SignalBlocker &operator=(const SignalBlocker &) = delete;
-
-private:
-    sigset_t m_old;
-};
-
-// Call with the cleanup signals blocked; `name` stays valid until forgotten.
-void rememberHiddenFile(const char *name)
-{
-    for (const char *&slot : g_hiddenFiles) {
-        if (!slot) {
-            slot = name;
-            return;
-        }
-    }
-}
-
-void forgetHiddenFile(const char *name)
-{
-    const SignalBlocker blocked;
-    for (const char *&slot : g_hiddenFiles)
-        if (slot == name)
-            slot = nullptr;
-}
-
-// Removes the hidden files on the cleanup signals while a run lasts.
-class SignalCleanup
-{
-public:
-    SignalCleanup()
-    {
-        struct sigaction action = {};
-        action.sa_handler = removeHiddenFilesAndEnd;
-        action.sa_flags = SA_RESETHAND | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < std::size(CleanupSignals); ++i) {
-            sigaction(CleanupSignals[i], nullptr, &m_old[i]);
-            // A signal the caller ignores stays ignored.
-            if (m_old[i].sa_handler != SIG_IGN)
-                sigaction(CleanupSignals[i], &action, nullptr);
-        }
-    }
-    ~SignalCleanup()
-    {
-        for (size_t i = 0; i < std::size(CleanupSignals); ++i)
-            sigaction(CleanupSignals[i], &m_old[i], nullptr);
-    }
-    SignalCleanup(const SignalCleanup &) = delete;
-    SignalCleanup &operator=(const SignalCleanup &) = delete;
-
-private:
-    struct sigaction m_old[std::size(CleanupSignals)];
-};
-
-// ---- File-system steps ---------------------------------------------------
-
-int openUnnamed(const QByteArray &folder, mode_t mode)
-{
-    if (!stepAllowed(OutputStep::CreateUnnamed))
-        return -1;
-    return ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-}
-
-// Gives an unnamed file a name; fails with EEXIST when the name is taken.
-bool linkDescriptor(int fd, const QByteArray &name)
-{
-    if (!stepAllowed(OutputStep::Link))
-        return false;
-    if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
-        return true;
-    if (errno == EEXIST)
-        return false;
-    // Without the right to link by descriptor, through its /proc entry.
-    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-    return ::linkat(AT_FDCWD, proc.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
-}
-
-bool linkFile(const QByteArray &from, const QByteArray &to)
-{
-    return stepAllowed(OutputStep::Link) && ::link(from.constData(), to.constData()) == 0;
-}
-
-bool renameFile(const QByteArray &from, const QByteArray &to, unsigned flags = 0)
-{
-    if (!stepAllowed(flags == RENAME_EXCHANGE ? OutputStep::Exchange : OutputStep::Rename))
-        return false;
-    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags) == 0;
-}
-
-bool removeFile(const QByteArray &name) { return stepAllowed(OutputStep::Remove) && ::unlink(name.constData()) == 0; }
-
-// Is the failed rename's flag unknown to the kernel or the file system?
-bool flagUnsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
-
-// Copies `from` to the new file `to` (mode kept) and syncs it; on failure
-// nothing stays at `to`.
-bool copyFile(const QByteArray &from, const QByteArray &to, mode_t mode)
-{
-    if (!stepAllowed(OutputStep::Copy))
-        return false;
-    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        errno = error;
-        return false;
-    }
-    bool ok = true;
-    bool copied = false;   // has the kernel copied any bytes?
-    for (;;) {
-        const ssize_t done = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-        if (done > 0)
-            copied = true;
-        if (done == 0)
-            break;
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done < 0) {
-            ok = !copied && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP);
-            break;
-        }
-    }
-    if (ok && !copied) {
-        // Where the kernel cannot copy, a block at a time.
-        std::vector<char> block(1 << 20);
-        for (;;) {
-            const ssize_t got = ::read(in, block.data(), block.size());
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            for (ssize_t put = 0; ok && put < got;) {
-                const ssize_t done = ::write(out, block.data() + put, size_t(got - put));
-                if (done > 0)
-                    put += done;
-                else if (!(done < 0 && errno == EINTR))
-                    ok = false;
-            }
-            if (!ok)
-                break;
-        }
-    }
-    ok = ok && ::fdatasync(out) == 0;
-    const int error = errno;
-    ok = ::close(out) == 0 && ok;
-    ::close(in);
-    if (!ok) {
-        ::unlink(to.constData());
-        errno = error;
-    }
-    return ok;
-}
-
-// ---- Staged outputs ------------------------------------------------------
-
-// An output written to a file that has no name yet (or, where the file system
-// cannot make unnamed files, a hidden name beside its target), which takes
-// the target's place only when every output is complete (placeAll). Until
-// then the target is untouched, and nothing of the output is visible.
-class StagedFile
-{
-public:
-    explicit StagedFile(const QString &target, bool replacing) : m_replacing(replacing)
-    {
-        // A link is followed, as the window's save does: the file it names is replaced.
-        const QFileInfo info(target);
-        m_target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : target;
-        m_targetPath = QFile::encodeName(m_target);
-
-        // A new file gets 0666 narrowed by the umask; a replaced one keeps its mode.
-        mode_t mode = 0666;
-        struct stat st;
-        const bool keepMode = replacing && ::stat(m_targetPath.constData(), &st) == 0;
-        if (keepMode)
-            mode = st.st_mode & 07777;
-        const QFileInfo targetInfo(m_target);
-        const QByteArray prefix = QFile::encodeName(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName());
-        m_hiddenPrefix = prefix + ".kolmo-";
-        m_fd = openUnnamed(QFile::encodeName(targetInfo.absolutePath()), mode);
-        if (m_fd >= 0) {
-            m_unnamed = true;
-        } else {
-            for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-                m_tempPath = hiddenName();
-                const SignalBlocker blocked;
-                if (stepAllowed(OutputStep::CreateNamed))
-                    m_fd = ::open(m_tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-                if (m_fd >= 0)
-                    rememberHiddenFile(m_tempPath.constData());
-                else if (errno != EEXIST)
-                    break;
-            }
-            if (m_fd < 0) {
-                const int error = errno;
-                m_tempPath.clear();
-                throw FileError{target, 0, cannotCreateMessage(target, qt_error_string(error))};
-            }
-        }
-        if (keepMode)
-            (void)::fchmod(m_fd, mode);
-    }
-    StagedFile(const StagedFile &) = delete;
-    StagedFile &operator=(const StagedFile &) = delete;
-
-    ~StagedFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_placed && !m_tempPath.isEmpty()) {
-            ::unlink(m_tempPath.constData());
-            forgetHiddenFile(m_tempPath.constData());
-        }
-    }
-
-    void write(const QByteArray &bytes)
-    {
-        const char *p = bytes.constData();
-        size_t left = size_t(bytes.size());
-        while (left > 0) {
-            const ssize_t done = stepAllowed(OutputStep::Write) ? ::write(m_fd, p, left) : -1;
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done <= 0)
-                throw FileError{m_target, 0, QStringLiteral("Stream write error")};
-            p += done;
-            left -= size_t(done);
-        }
-        // Start writing the pages to the disk while the conversion goes on,
-        // so that little is left for the final sync.
-        m_unsynced += bytes.size();
-        if (m_unsynced >= WritebackSize) {
-            ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-            m_unsynced = 0;
-        }
-    }
-
-    // Everything is on the disk before the file takes its target's place.
-    // An unnamed file stays open: its descriptor is what gives it a name.
-    void finish()
-    {
-        if (!stepAllowed(OutputStep::Sync) || ::fdatasync(m_fd) != 0)
-            throw FileError{m_target, 0, QStringLiteral("Stream write error")};
-        if (!m_unnamed) {
-            const bool closed = ::close(m_fd) == 0;
-            m_fd = -1;
-            if (!closed)
-                throw FileError{m_target, 0, QStringLiteral("Stream write error")};
-        }
-    }
-
-    const QString &target() const { return m_target; }
-    const QByteArray &targetPath() const { return m_targetPath; }
-    const QByteArray &tempPath() const { return m_tempPath; }
-    bool replacing() const { return m_replacing; }
-    bool unnamed() const { return m_unnamed; }
-    int descriptor() const { return m_fd; }
-    void setPlaced() { m_placed = true; }
-
-    // A name for a hidden file beside the target.
-    QByteArray hiddenName() const
-    {
-        return m_hiddenPrefix + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-    }
-
-    // Call with the cleanup signals blocked: gives the unnamed file a hidden
-    // name, so that it can replace the target by a rename. Returns 0 or the errno.
-    int nameHidden()
-    {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            m_tempPath = hiddenName();
-            if (linkDescriptor(m_fd, m_tempPath)) {
-                rememberHiddenFile(m_tempPath.constData());
-                return 0;
-            }
-            if (errno != EEXIST)
-                break;
-        }
-        const int error = errno;
-        m_tempPath.clear();
-        return error;
-    }
-
-private:
-    QString m_target;
-    QByteArray m_targetPath;
-    QByteArray m_tempPath;   // the hidden name, while the file has one
-    QByteArray m_hiddenPrefix;
-    int m_fd = -1;
-    bool m_placed = false;
-    bool m_unnamed = false;
-    bool m_replacing = false;
-    qsizetype m_unsynced = 0;
-};
-
-// Puts every finished output in its target's place, all or nothing. A new
-// target gets the file by a link or rename that never replaces; an old one is
-// swapped with it atomically, where the file system can, and otherwise
-// replaced by a rename once a backup (a hard link, or failing that a copy) is
-// made. Should a later output fail, the ones already placed are taken back, so
-// the targets end as they were. The cleanup signals wait meanwhile.
-void placeAll(const std::vector<StagedFile *> &files)
-{
-    enum class Undo { RemoveNew, SwapBack, RestoreBackup };
-    struct Placed
-    {
-        StagedFile *file;
-        Undo undo;
-        QByteArray old;   // where the replaced file is kept until the end
-    };
-    const SignalBlocker blocked;
-    std::vector<Placed> placed;
-    placed.reserve(files.size());
-
-    const auto fail = [&placed](StagedFile *file, int error, const QString &reason = {}) {
-        QStringList kept, left;
-        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-            const QByteArray &target = it->file->targetPath();
-            if (it->undo == Undo::RemoveNew) {
-                if (!removeFile(target))
-                    left.append(it->file->target());
-                continue;
-            }
-            // The old file comes back; should that fail, it stays, never
-            // removed, under its hidden name.
-            if (!renameFile(it->old, target))
-                kept.append(QFile::decodeName(it->old));
-            forgetHiddenFile(it->old.constData());
-        }
-        QString message = cannotCreateMessage(file->target(), reason.isEmpty() ? qt_error_string(error) : reason);
-        if (!kept.isEmpty())
-            message += QStringLiteral("; the old file is kept as ") + kept.join(QStringLiteral(", "));
-        if (!left.isEmpty())
-            message += QStringLiteral("; the new file could not be removed: ") + left.join(QStringLiteral(", "));
-        throw FileError{file->target(), 0, message};
-    };
-
-    for (StagedFile *file : files) {
-        const QByteArray &target = file->targetPath();
-        struct stat st;
-        bool exists = ::lstat(target.constData(), &st) == 0;
-        if (!exists) {
-            // A name that is taken meanwhile is not replaced.
-            const bool done = file->unnamed() ? linkDescriptor(file->descriptor(), target)
-                                              : renameFile(file->tempPath(), target, RENAME_NOREPLACE)
-                                                    || (flagUnsupported(errno) && renameFile(file->tempPath(), target));
-            if (done) {
-                if (!file->unnamed())
-                    forgetHiddenFile(file->tempPath().constData());
-                file->setPlaced();
-                placed.push_back({file, Undo::RemoveNew, {}});
-                continue;
-            }
-            if (errno != EEXIST)
-                fail(file, errno);
-            exists = ::lstat(target.constData(), &st) == 0;
-        }
-        if (!file->replacing())
-            fail(file, 0, QStringLiteral("the file exists; use --force to replace it"));
-        if (!exists || !S_ISREG(st.st_mode))
-            fail(file, 0, QStringLiteral("Not a regular file"));
-        if (file->unnamed()) {
-            if (const int error = file->nameHidden())
-                fail(file, error);
-        }
-        if (renameFile(file->tempPath(), target, RENAME_EXCHANGE)) {
-            // The old file now has the hidden name.
-            file->setPlaced();
-            placed.push_back({file, Undo::SwapBack, file->tempPath()});
-            continue;
-        }
-        if (!flagUnsupported(errno))
-            fail(file, errno);
-        const QByteArray backup = file->hiddenName();
-        rememberHiddenFile(backup.constData());
-        if (!linkFile(target, backup) && !copyFile(target, backup, st.st_mode & 07777)) {
-            const int error = errno;
-            forgetHiddenFile(backup.constData());
-            fail(file, error);
-        }
-        if (!renameFile(file->tempPath(), target)) {
-            const int error = errno;
-            ::unlink(backup.constData());
-            forgetHiddenFile(backup.constData());
-            fail(file, error);
-        }
-        forgetHiddenFile(file->tempPath().constData());
-        file->setPlaced();
-        placed.push_back({file, Undo::RestoreBackup, backup});   // shares the registered bytes
-    }
-    // Every output is in place: the old files go.
-    for (const Placed &p : placed) {
-        if (p.undo != Undo::RemoveNew) {
-            ::unlink(p.old.constData());
-            forgetHiddenFile(p.old.constData());
-        }
-    }
-}
-
 CadPoint cadPointOf(const RawPoint &point)
 {
     return CadPoint{point.words.number, point.words.code, point.east, point.north, point.elev};
@@ -749,7 +292,7 @@ public:
     }
     void flush()
     {
-        m_file.write(m_buffer);
+        m_file.writeAll(m_buffer);
         m_buffer.resize(0);
     }
 
@@ -865,42 +408,57 @@ void convertCoordinates(LineReader &reader, StagedFile &csvFile)
     csv.flush();
 }
 
-void run(const Options &options)
+// Memory set aside at the start of a run and given back when memory runs
+// out, so that the message can still be made and printed.
+std::unique_ptr<char[]> &memoryReserve()
 {
+    static std::unique_ptr<char[]> reserve;
+    return reserve;
+}
+
+void releaseMemoryReserve() { memoryReserve().reset(); }
+
+// The input is read twice for the drawing for CAD: a pipe or a device would
+// block or give other bytes the second time.
+void checkInputReadableTwice(const Options &options)
+{
+    if (options.cadDxf.isEmpty())
+        return;
+    struct stat st;
+    if (::stat(QFile::encodeName(options.input).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw FileError{options.input, 0,
+                        QStringLiteral("--cad-dxf reads the input twice; it must be a regular file, not a pipe or a device")};
+}
+
+// Returns the cleanup signal that came while the outputs were placed, or 0.
+int run(const Options &options, QTextStream &err)
+{
+    const QStringList targets = [&] {
+        QStringList list{options.output};
+        for (const QString &target : {options.dxf, options.cadDxf})
+            if (!target.isEmpty())
+                list.append(target);
+        return list;
+    }();
+    // A placement that a killed run left half done is completed first, so
+    // that its outputs are never left a mixed set.
+    for (const QString &target : targets)
+        for (const QString &placed : completeInterruptedPlacement(target))
+            err << placed << ": completed the placement of an interrupted run\n";
+    err.flush();
     // Refuse before anything is read or written.
-    for (const QString &target : {options.output, options.dxf, options.cadDxf}) {
-        if (target.isEmpty())
-            continue;
-        // A name that exists in any form, a link to nowhere included, is
-        // replaced only when asked.
-        struct stat st;
-        const bool taken = ::lstat(QFile::encodeName(target).constData(), &st) == 0;
-        if (taken && !options.force)
-            throw FileError{target, 0, QStringLiteral("the file exists; use --force to replace it")};
-        if (!taken)
-            continue;
-        // Only a regular file can be replaced atomically; a folder or a
-        // device in the output's place is never renamed over. A link is
-        // followed; one that leads to no file is refused, neither replaced
-        // nor written through.
-        const QFileInfo info(target);
-        QString reason = linkLeadingNowhere(target);
-        if (reason.isEmpty() && info.isDir())
-            reason = QStringLiteral("Is a directory");
-        else if (reason.isEmpty() && !info.isFile())
-            reason = QStringLiteral("Not a regular file");
-        if (!reason.isEmpty())
-            throw FileError{target, 0, cannotCreateMessage(target, reason)};
-    }
+    for (const QString &target : targets)
+        checkOutputTarget(target, options.force);
+    checkInputReadableTwice(options);
 
     std::unique_ptr<LineReader> reader;
     try {
-        reader = std::make_unique<LineReader>(options.input);
+        reader = std::make_unique<LineReader>(options.input, 1 << 20, LineReader::Source::AnyFile);
     } catch (const KolmoError &e) {
         throw FileError{options.input, 0, e.message()};
     }
 
-    const SignalCleanup cleanup;
+    const OutputSignalGuard cleanup;
     StagedFile out(options.output, options.force);
     std::unique_ptr<StagedFile> dxf;
     if (!options.dxf.isEmpty())
@@ -924,11 +482,14 @@ void run(const Options &options)
                        cad && options.surface.wanted() ? &surfacePoints : nullptr);
         else
             convertCoordinates(*reader, out);
+    } catch (const OutputError &) {
+        throw;
     } catch (const KolmoError &e) {   // a read error
-        throw FileError{options.input, reader->lineNumber() + 1, e.message()};
+        throw FileError{options.input, reader->lineInProgress(), e.message()};
     } catch (const std::bad_alloc &) {
         // A line too long to hold: its memory goes before the message is made.
-        const qint64 line = reader->lineNumber() + 1;
+        releaseMemoryReserve();
+        const qint64 line = reader->lineInProgress();
         reader.reset();
         throw FileError{options.input, line, QStringLiteral("Out of memory")};
     }
@@ -949,12 +510,28 @@ void run(const Options &options)
         files.push_back(dxf.get());
     if (cadFile)
         files.push_back(cadFile.get());
-    placeAll(files);
+    int signal = 0;
+    placeOutputs(files, &signal);
+    return signal;
+}
+
+// Prints the message of a failed run; should even that run out of memory,
+// a fixed line goes straight to the standard error.
+void printError(QTextStream &err, const FileError &e)
+{
+    try {
+        err << e.file;
+        if (e.line > 0)
+            err << ':' << e.line;
+        err << ": " << e.message << '\n';
+        err.flush();
+    } catch (const std::bad_alloc &) {
+        static const char text[] = "kolmo-convert: Out of memory\n";
+        (void)!::write(STDERR_FILENO, text, sizeof text - 1);
+    }
 }
 
 } // namespace
-
-void setOutputFault(std::function<int(OutputStep)> fault) { outputFault() = std::move(fault); }
 
 int runBatch(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -975,23 +552,28 @@ int runBatch(const QStringList &args, QTextStream &out, QTextStream &err)
         err.flush();
         return 2;
     }
+    memoryReserve().reset(new (std::nothrow) char[MemoryReserveSize]);
     try {
-        run(options);
+        // A signal that came while the outputs were placed changed nothing
+        // more: the outputs are complete and new, so the status is 0.
+        (void)run(options, err);
     } catch (const FileError &e) {
-        err << e.file;
-        if (e.line > 0)
-            err << ':' << e.line;
-        err << ": " << e.message << '\n';
-        err.flush();
+        releaseMemoryReserve();
+        printError(err, e);
+        return 1;
+    } catch (const OutputError &e) {
+        releaseMemoryReserve();
+        printError(err, FileError{e.file(), 0, e.message()});
         return 1;
     } catch (const std::bad_alloc &) {
-        err << "kolmo-convert: Out of memory\n";
-        err.flush();
+        releaseMemoryReserve();
+        printError(err, FileError{QStringLiteral("kolmo-convert"), 0, QStringLiteral("Out of memory")});
         return 1;
     } catch (const std::exception &e) {
-        err << "kolmo-convert: " << e.what() << '\n';
-        err.flush();
+        releaseMemoryReserve();
+        printError(err, FileError{QStringLiteral("kolmo-convert"), 0, QString::fromUtf8(e.what())});
         return 1;
     }
+    releaseMemoryReserve();
     return 0;
 }

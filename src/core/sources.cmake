@@ -6,6 +6,7 @@
 list(APPEND KOLMO_CORE_SOURCES
   src/core/KolmoError.h
   src/core/app/CommandLine.cpp src/core/app/CommandLine.h
+  src/core/files/OutputFiles.cpp src/core/files/OutputFiles.h
   src/core/records/TextFields.cpp src/core/records/TextFields.h
   src/core/settings/SettingsFile.cpp src/core/settings/SettingsFile.h
   src/core/settings/SettingsStore.cpp src/core/settings/SettingsStore.h

@@ -139,7 +139,6 @@ bool PlanView::findPoint(const QString &number)
     clearFoundMark();
     const PlotRecords &plotRecords = parsedRecords();
     const std::optional<qsizetype> index = plotRecords.indexOfNumber(number);
-    int x = 0, y = 0;
     const int factor = qMax(m_viewport.zoomFactor, FindZoomFactor);
     if (!index) {
         showMessage({QStringLiteral("Nokta \"%1\" bulunamadı.").arg(number), FindCaption,
@@ -147,14 +146,13 @@ bool PlanView::findPoint(const QString &number)
         return false;
     }
     zoomAround(factor, QPoint(0, 0));
-    const ViewExtent extent = m_viewport.extent;
-    if (!extent.eastToScreenX(m_paintBox->width(), plotRecords.east(*index), x)
-        || !extent.northToScreenY(m_paintBox->height(), plotRecords.north(*index), y))
+    QPoint at;
+    if (!m_viewport.extent.pointToScreen(m_paintBox->size(), plotRecords.east(*index), plotRecords.north(*index), at))
         return false;
     // Centre it; near the plot's edge the scroll range stops short of that.
     const QSize visible = m_scrollArea->viewport()->size();
-    m_scrollArea->horizontalScrollBar()->setValue(x - visible.width() / 2);
-    m_scrollArea->verticalScrollBar()->setValue(y - visible.height() / 2);
+    m_scrollArea->horizontalScrollBar()->setValue(at.x() - visible.width() / 2);
+    m_scrollArea->verticalScrollBar()->setValue(at.y() - visible.height() / 2);
     m_foundRecord = index;
     m_paintBox->update();
     return true;
@@ -175,19 +173,18 @@ void PlanView::drawFoundMark(QPainter &painter)
     const PlotRecords &plotRecords = parsedRecords();
     if (*m_foundRecord >= plotRecords.size())
         return;
-    int x = 0, y = 0;
-    const ViewExtent extent = m_viewport.extent;
-    if (!extent.eastToScreenX(m_paintBox->width(), plotRecords.east(*m_foundRecord), x)
-        || !extent.northToScreenY(m_paintBox->height(), plotRecords.north(*m_foundRecord), y))
+    QPoint at;
+    if (!m_viewport.extent.pointToScreen(m_paintBox->size(), plotRecords.east(*m_foundRecord),
+                                         plotRecords.north(*m_foundRecord), at))
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setBrush(Qt::NoBrush);
     // A white halo under a magenta ring shows on any layer colour.
     painter.setPen(QPen(Qt::white, 5));
-    painter.drawEllipse(QPoint(x, y), FoundRingRadius, FoundRingRadius);
+    painter.drawEllipse(at, FoundRingRadius, FoundRingRadius);
     painter.setPen(QPen(QColor(255, 0, 255), 3));
-    painter.drawEllipse(QPoint(x, y), FoundRingRadius, FoundRingRadius);
+    painter.drawEllipse(at, FoundRingRadius, FoundRingRadius);
     painter.restore();
 }
 

@@ -310,3 +310,19 @@ TEST_F(BatchConvert, ValueAfterEqualsAndEndOfOptions)
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(readAll(path("dashed.ncn")), readAll(fixture("sample.ncn")));
 }
+
+// The DXF's point-number text is the number without blanks or control
+// characters; the coordinates stand as read. Bytes written by hand.
+TEST_F(BatchConvert, DxfPointNumberIsTrimmed)
+{
+    writeFile(path("in.MES"), "X\t 7\x01 ,100.5,200.25,3.5,K\r\n");
+    const Result r = convert({QStringLiteral("ncn"), path("in.MES"), QStringLiteral("-o"), path("out.ncn"),
+                              QStringLiteral("--dxf"), path("out.dxf")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(path("out.dxf")), QByteArray("  0\r\nSECTION\r\n  2\r\nENTITIES\r\n"
+                                                   "  0\r\nTEXT\r\n  8\r\nNOKTANO\r\n 10\r\n100.5\r\n 20\r\n200.25\r\n"
+                                                   " 40\r\n    0.0500\r\n  1\r\n7\r\n 50\r\n  0.00\r\n"
+                                                   "  0\r\nPOINT\r\n  8\r\nNOKTA\r\n 10\r\n100.5\r\n 20\r\n200.25\r\n"
+                                                   " 30\r\n3.5\r\n"
+                                                   "  0\r\nENDSEC\r\n  0\r\nEOF\r\n"));
+}

@@ -4,6 +4,8 @@
 // point of a run, signals, a memory limit, huge words and links in the
 // outputs' place. After any failure the folder holds what it held before.
 #include "cli/BatchConvert.h"
+#include "core/KolmoError.h"
+#include "core/records/TextFile.h"
 #include "../TestFiles.h"
 
 #include <QDir>
@@ -15,12 +17,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <map>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -54,6 +60,8 @@ std::map<QString, QByteArray> folderState(const QString &folder)
             entry = "-> " + QFile::encodeName(info.symLinkTarget());
         else if (info.isDir())
             entry = "<folder>";
+        else if (!info.isFile())   // a pipe or a device: never opened
+            entry = "<node>";
         else if (info.size() > (1 << 20))   // a large input: its size and time stand for it
             entry = "<" + QByteArray::number(info.size()) + " bytes, "
                     + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ">";
@@ -238,7 +246,7 @@ TEST_F(OutputSafety, SignalLeavesNothingBehind)
         const char *name;
         int signal;
     };
-    const Case cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGKILL", SIGKILL}};
+    const Case cases[] = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"SIGQUIT", SIGQUIT}, {"SIGKILL", SIGKILL}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const auto start = std::chrono::steady_clock::now();
@@ -274,7 +282,7 @@ TEST_F(OutputSafety, SignalRemovesHiddenFiles)
     const QStringList args = {QStringLiteral("ncn"), path("big.MES"), QStringLiteral("-o"), path("out.ncn"),
                               QStringLiteral("--dxf"), path("out.dxf")};
     const auto before = folderState(m_dir.path());
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(strsignal(signal));
         std::fflush(nullptr);
         const pid_t pid = fork();
@@ -283,16 +291,7 @@ TEST_F(OutputSafety, SignalRemovesHiddenFiles)
             setOutputFault([](OutputStep step) { return step == OutputStep::CreateUnnamed ? EOPNOTSUPP : 0; });
             ::_exit(convert(args));
         }
-        // Wait until the hidden files hold a megabyte.
-        qint64 hidden = 0;
-        for (int i = 0; i < 5000 && hidden < (1 << 20); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            hidden = 0;
-            for (const QFileInfo &info : QDir(m_dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
-                if (info.fileName().startsWith(u'.'))
-                    hidden += info.size();
-        }
-        EXPECT_GE(hidden, 1 << 20);
+        EXPECT_GE(waitForHiddenBytes(m_dir.path(), 1 << 20), 1 << 20);
         ASSERT_EQ(::kill(pid, signal), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
@@ -400,4 +399,444 @@ TEST_F(OutputSafety, LinksInTheOutputsPlace)
             EXPECT_EQ(after, before) << describe(after);
         }
     }
+}
+
+namespace {
+
+// Runs `body` in a child process and returns its wait status.
+int inChild(const std::function<int()> &body)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// Entries of the folder whose names start with a dot: staged files and journals.
+QStringList hiddenEntries(const QString &folder)
+{
+    QStringList hidden;
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (name.startsWith(u'.'))
+            hidden.append(name);
+    return hidden;
+}
+
+} // namespace
+
+// kill -9 at any step of a run with three outputs: a mixed set never stands
+// without its journals; once the next run has looked beside one of the
+// outputs (it completes a journal first), the set is all new or all old, and
+// only a run killed before any output changed leaves hidden files.
+TEST_F(OutputSafety, KillDuringPlacementIsCompletedByTheNextRun)
+{
+    struct Way
+    {
+        const char *name;
+        std::map<OutputStep, int> unsupported;
+    };
+    const Way ways[] = {
+        {"unnamed files, swap", {}},
+        {"no unnamed files, no swap, no hard links",
+         {{OutputStep::CreateUnnamed, EOPNOTSUPP}, {OutputStep::Exchange, EINVAL}, {OutputStep::Link, EMLINK}}},
+    };
+    const QStringList outputs = {path("out.ncn"), path("out.dxf"), path("cad.dxf")};
+    const QStringList args = {QStringLiteral("ncn"), fixture("sample.MES"), QStringLiteral("-o"), outputs[0],
+                              QStringLiteral("--dxf"), outputs[1], QStringLiteral("--cad-dxf"), outputs[2],
+                              QStringLiteral("--force")};
+    const QByteArrayList olds = {"old ncn", "old dxf", "old cad"};
+    const auto prepare = [&] {
+        for (const QString &name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(m_dir.filePath(name));
+        for (int i = 0; i < 3; ++i)
+            writeFile(outputs[i], olds[i]);
+    };
+    QByteArrayList news;
+    // How many outputs hold their new bytes (-1 when one holds neither).
+    const auto newCount = [&] {
+        int count = 0;
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray now = readAll(outputs[i]);
+            if (now != olds[i] && now != news[i])
+                return -1;
+            count += now == news[i];
+        }
+        return count;
+    };
+
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        int steps = 0;
+        int killAt = 0;
+        setOutputFault([&](OutputStep step) {
+            const auto it = way.unsupported.find(step);
+            if (it != way.unsupported.end())
+                return it->second;
+            if (++steps == killAt)
+                ::raise(SIGKILL);
+            return 0;
+        });
+        prepare();
+        ASSERT_EQ(convert(args), 0);
+        news = {readAll(outputs[0]), readAll(outputs[1]), readAll(outputs[2])};
+        ASSERT_EQ(news[0], readAll(fixture("sample.ncn")));
+        const int stepsOfARun = steps;
+        int mixed = 0, completed = 0;
+        for (killAt = 1; killAt <= stepsOfARun; ++killAt) {
+            SCOPED_TRACE("killed at step " + std::to_string(killAt) + " of " + std::to_string(stepsOfARun));
+            prepare();
+            const int status = inChild([&] {
+                steps = 0;
+                return convert(args);
+            });
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+            const QStringList left = hiddenEntries(m_dir.path());
+            const bool journal = std::any_of(left.begin(), left.end(),
+                                             [](const QString &name) { return name.endsWith(u"kolmo-journal"); });
+            const int before = newCount();
+            ASSERT_GE(before, 0);
+            if (before != 0 && before != 3) {
+                ++mixed;
+                EXPECT_TRUE(journal) << "a mixed set without a journal: " << left.join(u' ').toStdString();
+            }
+            // What the next run does first, here beside the last output.
+            // (The parent's step count is past killAt: nothing kills it.)
+            completed += completeInterruptedPlacement(outputs[2]).isEmpty() ? 0 : 1;
+            const int after = newCount();
+            EXPECT_TRUE(after == 0 || after == 3) << after << " of 3 outputs new";
+            const QStringList stays = hiddenEntries(m_dir.path());
+            if (after == 3) {
+                EXPECT_TRUE(stays.isEmpty()) << stays.join(u' ').toStdString();
+            }
+        }
+        EXPECT_GT(mixed, 0) << "no kill fell between two outputs' placing";
+        EXPECT_GT(completed, 0);
+        setOutputFault({});
+    }
+
+    // The next run itself completes the journal and says so.
+    setOutputFault([&](OutputStep step) { return step == OutputStep::Exchange ? (::raise(SIGKILL), 0) : 0; });
+    prepare();
+    EXPECT_EQ(WTERMSIG(inChild([&] { return convert(args); })), SIGKILL);
+    setOutputFault({});
+    writeFile(path("other.MES"), "P\t1,1,2,3,K\r\n");
+    QString message;
+    EXPECT_EQ(convert({QStringLiteral("ncn"), path("other.MES"), QStringLiteral("-o"), path("other.ncn"),
+                       QStringLiteral("--dxf"), outputs[1], QStringLiteral("--force")},
+                      &message),
+              0);
+    EXPECT_TRUE(message.contains(QStringLiteral("completed the placement of an interrupted run")))
+        << message.toStdString();
+    EXPECT_EQ(readAll(outputs[0]), readAll(fixture("sample.ncn")));
+    EXPECT_EQ(readAll(outputs[2]), news[2]);
+    EXPECT_TRUE(hiddenEntries(m_dir.path()).isEmpty());
+}
+
+// A catchable signal at any step of a run: the status tells what happened.
+// Status 0 when it came while the outputs were placed (they are all new);
+// the signal's own status when nothing changed (they are all old).
+TEST_F(OutputSafety, SignalStatusTellsWhetherTheOutputsWerePlaced)
+{
+    const QStringList args = {QStringLiteral("ncn"), fixture("sample.MES"), QStringLiteral("-o"), path("out.ncn"),
+                              QStringLiteral("--dxf"), path("out.dxf"), QStringLiteral("--force")};
+    const QByteArray newNcn = readAll(fixture("sample.ncn"));
+    const QByteArray newDxf = readAll(fixture("sample.dxf"));
+    int steps = 0, signalAt = 0;
+    bool failToo = false;
+    setOutputFault([&](OutputStep) {
+        if (++steps != signalAt)
+            return 0;
+        ::kill(::getpid(), SIGTERM);
+        return failToo ? EIO : 0;
+    });
+    ASSERT_EQ(convert(args), 0);
+    const int stepsOfARun = steps;
+    for (const bool fail : {false, true}) {
+        failToo = fail;
+        int placed = 0, unchanged = 0;
+        for (signalAt = 1; signalAt <= stepsOfARun; ++signalAt) {
+            SCOPED_TRACE(std::string(fail ? "SIGTERM and a failure" : "SIGTERM") + " at step "
+                         + std::to_string(signalAt));
+            writeFile(path("out.ncn"), "old ncn");
+            writeFile(path("out.dxf"), "old dxf");
+            const auto before = folderState(m_dir.path());
+            const int status = inChild([&] {
+                steps = 0;
+                return convert(args);
+            });
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+                ++placed;
+                EXPECT_FALSE(fail) << "a failed placement reported as done";
+                EXPECT_EQ(readAll(path("out.ncn")), newNcn);
+                EXPECT_EQ(readAll(path("out.dxf")), newDxf);
+                EXPECT_TRUE(hiddenEntries(m_dir.path()).isEmpty());
+            } else {
+                ++unchanged;
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+                EXPECT_EQ(folderState(m_dir.path()), before);
+            }
+        }
+        if (!fail) {
+            EXPECT_GT(placed, 0);
+        }
+        EXPECT_GT(unchanged, 0);
+    }
+}
+
+// Every output's data reaches the disk before it takes its name: one sync
+// per output before the first step that places one, in the batch tool and
+// in the window's save alike.
+TEST_F(OutputSafety, EveryOutputIsSyncedBeforeItIsPlaced)
+{
+    std::vector<OutputStep> order;
+    setOutputFault([&](OutputStep step) {
+        order.push_back(step);
+        return 0;
+    });
+    const auto syncsBeforePlacing = [&] {
+        int syncs = 0;
+        for (const OutputStep step : order) {
+            if (step == OutputStep::Link || step == OutputStep::Rename || step == OutputStep::Exchange
+                || step == OutputStep::Journal)
+                break;
+            syncs += step == OutputStep::Sync;
+        }
+        return syncs;
+    };
+    ASSERT_EQ(convert({QStringLiteral("ncn"), fixture("sample.MES"), QStringLiteral("-o"), path("out.ncn"),
+                       QStringLiteral("--dxf"), path("out.dxf"), QStringLiteral("--cad-dxf"), path("cad.dxf")}),
+              0);
+    EXPECT_EQ(syncsBeforePlacing(), 3);
+    order.clear();
+    saveLines(path("window.ncn"), {"a", "b"});
+    EXPECT_EQ(syncsBeforePlacing(), 1);
+}
+
+// A pipe, a device, a folder or a link to nowhere in an output's place: the
+// window's save and kolmo-convert --force refuse it with the same words, and
+// it stays what it was.
+TEST_F(OutputSafety, WindowAndBatchToolRefuseTheSameTargets)
+{
+    struct Case
+    {
+        const char *name;
+        mode_t node;            // a pipe or device made there, or 0
+        const char *linkTo;     // or a link to this
+        bool folder;            // or a folder
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"a pipe", S_IFIFO, nullptr, false, "Not a regular file"},
+        {"a device", S_IFCHR, nullptr, false, "Not a regular file"},
+        {"a folder", 0, nullptr, true, "Is a directory"},
+        {"a dangling link", 0, "gone", false, "Dangling symbolic link"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = path("out.ncn");
+        const QByteArray name = QFile::encodeName(out);
+        QFile::remove(out);
+        QDir(m_dir.path()).rmdir(QStringLiteral("out.ncn"));
+        if (c.node && ::mknod(name.constData(), c.node | 0666, c.node == S_IFCHR ? makedev(1, 3) : 0) != 0) {
+            ASSERT_EQ(errno, EPERM);
+            continue;   // mknod needs root
+        }
+        if (c.linkTo) {
+            ASSERT_EQ(::symlink(c.linkTo, name.constData()), 0);
+        }
+        if (c.folder) {
+            ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("out.ncn")));
+        }
+        const auto before = folderState(m_dir.path());
+        const QString expected = QStringLiteral("Cannot create file \"%1\". %2").arg(out, QString::fromUtf8(c.reason));
+        QString message;
+        EXPECT_EQ(convert({QStringLiteral("ncn"), fixture("sample.MES"), QStringLiteral("-o"), out,
+                           QStringLiteral("--force")},
+                          &message),
+                  1);
+        EXPECT_EQ(message, out + QStringLiteral(": ") + expected + u'\n');
+        try {
+            saveLines(out, {"x"});
+            ADD_FAILURE() << "saved";
+        } catch (const KolmoError &e) {
+            EXPECT_EQ(e.message(), expected);
+        }
+        EXPECT_EQ(folderState(m_dir.path()), before) << describe(folderState(m_dir.path()));
+        struct stat st;
+        ASSERT_EQ(::lstat(name.constData(), &st), 0);
+        if (c.node) {
+            EXPECT_EQ(st.st_mode & S_IFMT, c.node);
+        }
+        QFile::remove(out);
+    }
+}
+
+// The drawing for CAD reads the input twice: a second reading that differs
+// from the first places nothing.
+TEST_F(OutputSafety, InputChangedBetweenThePassesPlacesNothing)
+{
+    QByteArray raw = readAll(fixture("sample.MES"));
+    writeFile(path("in.MES"), raw);
+    writeFile(path("out.ncn"), "old ncn");
+    const auto before = folderState(m_dir.path());
+    // Between the passes: the first pass has read everything when it writes.
+    raw.replace("456789.1234", "456789.1235");
+    bool changed = false;
+    setOutputFault([&](OutputStep step) {
+        if (step == OutputStep::Write && !changed) {
+            changed = true;
+            QFile input(path("in.MES"));
+            if (input.open(QIODevice::ReadWrite))
+                input.write(raw);
+        }
+        return 0;
+    });
+    QString message;
+    EXPECT_EQ(convert({QStringLiteral("ncn"), path("in.MES"), QStringLiteral("-o"), path("out.ncn"),
+                       QStringLiteral("--cad-dxf"), path("cad.dxf"), QStringLiteral("--force")},
+                      &message),
+              1);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(message, path("in.MES") + QStringLiteral(": the file changed while it was read\n"));
+    auto after = folderState(m_dir.path());
+    after[QStringLiteral("in.MES")] = before.at(QStringLiteral("in.MES"));
+    EXPECT_EQ(after, before) << describe(after);
+}
+
+// A pipe as input: read once it converts; the drawing for CAD, which reads
+// its input twice, is refused at once with a clear message.
+TEST_F(OutputSafety, PipeInputIsReadOnceOrRefused)
+{
+    const QString fifo = path("in.MES");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString message;
+    EXPECT_EQ(convert({QStringLiteral("ncn"), fifo, QStringLiteral("-o"), path("out.ncn"), QStringLiteral("--cad-dxf"),
+                       path("cad.dxf")},
+                      &message),
+              1);
+    EXPECT_EQ(message, fifo + QStringLiteral(": --cad-dxf reads the input twice; it must be a regular file, not a pipe "
+                                             "or a device\n"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    std::thread writer([&] {
+        QFile pipe(fifo);
+        if (pipe.open(QIODevice::WriteOnly))
+            pipe.write(readAll(fixture("sample.MES")));
+    });
+    const int code = convert({QStringLiteral("ncn"), fifo, QStringLiteral("-o"), path("out.ncn"), QStringLiteral("--dxf"),
+                              path("out.dxf")},
+                             &message);
+    writer.join();
+    EXPECT_EQ(code, 0) << message.toStdString();
+    EXPECT_EQ(readAll(path("out.ncn")), readAll(fixture("sample.ncn")));
+    EXPECT_EQ(readAll(path("out.dxf")), readAll(fixture("sample.dxf")));
+}
+
+// Past the file-size limit (ulimit -f) the write fails instead of the
+// program being killed: status 1, "File too large", nothing left, with and
+// without unnamed files.
+TEST_F(OutputSafety, FileSizeLimitIsReportedAndLeavesNothing)
+{
+    writeFile(path("big.MES"), rawPoints(20000));
+    writeFile(path("out.ncn"), "old ncn");
+    const auto before = folderState(m_dir.path());
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files" : "hidden named files");
+        const int status = inChild([&] {
+            if (!unnamed)
+                setOutputFault([](OutputStep step) { return step == OutputStep::CreateUnnamed ? EOPNOTSUPP : 0; });
+            const rlimit limit{200000, 200000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            QString message;
+            const int code = convert({QStringLiteral("ncn"), path("big.MES"), QStringLiteral("-o"), path("out.ncn"),
+                                      QStringLiteral("--dxf"), path("out.dxf"), QStringLiteral("--force")},
+                                     &message);
+            const bool said = message == path("out.ncn") + QStringLiteral(": Stream write error. File too large\n")
+                              || message == path("out.dxf") + QStringLiteral(": Stream write error. File too large\n");
+            return said ? code : 100 + code;
+        });
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+        EXPECT_EQ(folderState(m_dir.path()), before) << describe(folderState(m_dir.path()));
+    }
+}
+
+// Outputs whose names take up to the 255 bytes a name may have are replaced:
+// the staged files' hidden names are cut to fit beside them.
+TEST_F(OutputSafety, LongestNamesAreReplaced)
+{
+    const QString turkish = QStringLiteral("ŞİĞÜÖÇ");   // two bytes each, to be cut at a letter's start
+    const std::map<OutputStep, int> named = {{OutputStep::CreateUnnamed, EOPNOTSUPP}, {OutputStep::Exchange, EINVAL}};
+    for (const int size : {245, 250, 254, 255}) {
+        for (const bool unnamed : {true, false}) {
+            SCOPED_TRACE(std::to_string(size) + (unnamed ? " bytes, unnamed files" : " bytes, hidden named files"));
+            setOutputFault([&](OutputStep step) {
+                const auto it = named.find(step);
+                return !unnamed && it != named.end() ? it->second : 0;
+            });
+            QString name = QString(size - 4 - 12 - 1, u'n') + turkish + QStringLiteral("x.ncn");
+            ASSERT_EQ(QFile::encodeName(name).size(), size);
+            const QString ncn = m_dir.filePath(name);
+            const QString dxf = m_dir.filePath(name.chopped(3) + QStringLiteral("dxf"));
+            writeFile(ncn, "old");
+            writeFile(dxf, "old");
+            QString message;
+            EXPECT_EQ(convert({QStringLiteral("ncn"), fixture("sample.MES"), QStringLiteral("-o"), ncn,
+                               QStringLiteral("--dxf"), dxf, QStringLiteral("--force")},
+                              &message),
+                      0)
+                << message.toStdString();
+            EXPECT_EQ(readAll(ncn), readAll(fixture("sample.ncn")));
+            EXPECT_EQ(readAll(dxf), readAll(fixture("sample.dxf")));
+            EXPECT_NO_THROW(saveLines(ncn, {"window"}));
+            EXPECT_EQ(readAll(ncn), "window\r\n");
+            EXPECT_TRUE(hiddenEntries(m_dir.path()).isEmpty());
+            QFile::remove(ncn);
+            QFile::remove(dxf);
+        }
+    }
+    setOutputFault({});
+}
+
+// Memory running out anywhere in a run, the message included: over a sweep
+// of address-space limits the program either converts, or ends with status
+// 1 and one line naming at most the file's last line; it never aborts.
+TEST_F(OutputSafety, MemoryLimitSweepNeverAborts)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+    constexpr int Lines = 100000;
+    writeFile(path("in.MES"), rawPoints(Lines));
+    int converted = 0, refused = 0;
+    for (rlim_t limit = 44000; limit <= 64000; limit += 1000) {
+        SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+        const pid_t pid = startConverter({QStringLiteral("ncn"), path("in.MES"), QStringLiteral("-o"), path("out.ncn"),
+                                          QStringLiteral("--dxf"), path("out.dxf"), QStringLiteral("--cad-dxf"),
+                                          path("cad.dxf"), QStringLiteral("--force")},
+                                         errFile(), limit * 1024);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        const QString message = QString::fromUtf8(readAll(errFile()));
+        ASSERT_TRUE(WIFEXITED(status)) << "status " << status << ": " << message.toStdString();
+        if (WEXITSTATUS(status) == 127 && message.contains(QStringLiteral("error while loading shared libraries")))
+            continue;   // too little even to load the libraries
+        if (WEXITSTATUS(status) == 0) {
+            ++converted;
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(message.count(u'\n'), 1) << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("Out of memory\n"))) << message.toStdString();
+        const QStringList parts = message.split(u':');
+        if (parts.size() == 3 && parts[0] == path("in.MES")) {
+            EXPECT_LE(parts[1].toInt(), Lines) << message.toStdString();
+        }
+    }
+    EXPECT_GT(converted, 0);
+    EXPECT_GT(refused, 0);
+#endif
 }

@@ -3,14 +3,19 @@
 #include "core/settings/SettingsStore.h"
 
 #include "core/KolmoError.h"
+#include "core/files/OutputFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <thread>
 #include <vector>
 
@@ -187,7 +192,7 @@ TEST_F(SettingsStoreTest, StoredValueTypes)
     store.WriteNumber(Config, QStringLiteral("alay"), 3);
     EXPECT_EQ(store.ReadNumber(Config, QStringLiteral("alay"), 0), 3);
     EXPECT_EQ(store.ReadText(Config, QStringLiteral("expand"), QString()), QStringLiteral("%A%"));
-    EXPECT_TRUE(fileContent(path).contains("\"bin\"=hex:01,02\n"));
+    EXPECT_TRUE(fileContent(path).contains("\"bin\"=hex:01,02\r\n")) << "kept with its own line end";
 }
 
 TEST_F(SettingsStoreTest, ControlCharactersSurviveARoundTrip)
@@ -410,6 +415,156 @@ TEST_F(SettingsStoreTest, ConcurrentProcessesLoseNoWrite)
         for (int i = 0; i < PerProcess; ++i)
             lost += store.ReadNumber(Config, QStringLiteral("p%1_%2").arg(p).arg(i), -1) == i ? 0 : 1;
     EXPECT_EQ(lost, 0);
+}
+
+// A file as an old editor may save it: every line end CR only, or CR LF,
+// or LF. Each is read line by line; no value is lost, another program's
+// section included, and a write changes only the line it writes.
+TEST_F(SettingsStoreTest, EveryLineEndReadsLineByLine)
+{
+    const QByteArrayList lines = {
+        "; hand-edited",
+        "[HKEY_CURRENT_USER\\SOFTWARE]",
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko]",
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]",
+        "\"Filename\"=\"C:\\\\data\\\\a.ncn\"", "\"Width\"=\"800\"", "\"Height\"=\"600\"", "\"Left\"=\"10\"",
+        "\"Top\"=\"20\"",
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo\\Config]",
+        "\"alay\"=\"2\"", "\"renk1\"=\"3\"", "\"renk2\"=\"4\"", "\"renk3\"=\"5\"", "\"renk4\"=\"6\"",
+        "[HKEY_CURRENT_USER\\SOFTWARE\\Another\\Program]",
+        "\"Mode\"=\"fast\"", "\"Size\"=dword:00000010",
+    };
+    const QString another = QStringLiteral("Another\\Program");
+    const std::pair<QString, const char *> values[] = {
+        {Section, "Filename"}, {Section, "Width"}, {Section, "Height"}, {Section, "Left"}, {Section, "Top"},
+        {Config, "alay"}, {Config, "renk1"}, {Config, "renk2"}, {Config, "renk3"}, {Config, "renk4"},
+        {another, "Mode"},
+    };
+    const char *const texts[] = {"C:\\data\\a.ncn", "800", "600", "10", "20", "2", "3", "4", "5", "6", "fast"};
+    for (const char *end : {"\r", "\r\n", "\n"}) {
+        SCOPED_TRACE(QByteArray(end).toPercentEncoding().toStdString());
+        const QByteArray file = lines.join(end) + end;
+        writeFile(file);
+        SettingsStore store(path);
+        for (size_t i = 0; i < std::size(values); ++i)
+            EXPECT_EQ(store.ReadText(values[i].first, QString::fromUtf8(values[i].second), QStringLiteral("?")),
+                      QString::fromUtf8(texts[i]))
+                << texts[i];
+        store.WriteNumber(Config, QStringLiteral("renk2"), 7);
+        QByteArray expected = file;
+        expected.replace(QByteArray("\"renk2\"=\"4\"") + end, QByteArray("\"renk2\"=\"7\"") + end);
+        EXPECT_EQ(fileContent(path), expected);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".damaged")));
+    }
+}
+
+// Comments, blank lines, a section named twice and the lines kept under it
+// stay where they stood, byte for byte: a write changes its own line, and a
+// new value goes at the end of its section, before the blank line.
+TEST_F(SettingsStoreTest, CommentsAndKeptLinesStayWhereTheyStood)
+{
+    const QByteArray file = "; Kolmo settings, edited by hand\n"
+                            "\n"
+                            "[HKEY_CURRENT_USER\\SOFTWARE]\n"
+                            "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko]\n"
+                            "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]\n"
+                            "; the last file\n"
+                            "\"Filename\"=\"a.ncn\"\n"
+                            "  \"Width\"=\"800\"\n"
+                            "\n"
+                            "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo\\Config]\n"
+                            "\"alay\"=\"2\"\n"
+                            "\n"
+                            "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]\n"
+                            "\"Height\"=\"900\n"
+                            "; below the broken line\n"
+                            "\"Top\"=\"5\"\n";
+    writeFile(file);
+    SettingsStore store(path);
+    store.WriteText(Section, QStringLiteral("Filename"), QStringLiteral("b.ncn"));
+    store.WriteNumber(Config, QStringLiteral("renk1"), 3);
+    store.WriteNumber(Section, QStringLiteral("Top"), 6);
+    EXPECT_EQ(fileContent(path), QByteArray("; Kolmo settings, edited by hand\n"
+                                            "\n"
+                                            "[HKEY_CURRENT_USER\\SOFTWARE]\n"
+                                            "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko]\n"
+                                            "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]\n"
+                                            "; the last file\n"
+                                            "\"Filename\"=\"b.ncn\"\n"
+                                            "  \"Width\"=\"800\"\n"
+                                            "\n"
+                                            "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo\\Config]\n"
+                                            "\"alay\"=\"2\"\n"
+                                            "\"renk1\"=\"3\"\n"
+                                            "\n"
+                                            "[HKEY_CURRENT_USER\\SOFTWARE\\Tasko\\Kolmo]\n"
+                                            "\"Height\"=\"900\n"
+                                            "; below the broken line\n"
+                                            "\"Top\"=\"6\"\n"));
+    EXPECT_EQ(store.ReadNumber(Section, QStringLiteral("Width"), 0), 800);
+    EXPECT_EQ(store.ReadNumber(Section, QStringLiteral("Height"), -1), -1);
+}
+
+// The copy of a damaged file must be whole before the file is replaced: a
+// copy that cannot be written or synced (a full disk) leaves the file as it
+// was, no copy and no staged file, and the write says why.
+TEST_F(SettingsStoreTest, DamagedFileStaysWhenItsCopyCannotBeMade)
+{
+    const QByteArray damaged("\x00\x01 settings\n", 12);
+    struct Case
+    {
+        const char *name;
+        OutputStep step;
+    };
+    for (const Case &c : {Case{"the copy's write fails", OutputStep::Write}, Case{"its sync fails", OutputStep::Sync}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(damaged);
+        bool first = true;
+        setOutputFault([&](OutputStep step) {
+            if (step != c.step || !first)
+                return 0;
+            first = false;
+            return ENOSPC;
+        });
+        SettingsStore store(path);
+        const QString error = errorOf([&] { store.WriteText(Section, QStringLiteral("Copyright"), QStringLiteral("c")); });
+        setOutputFault({});
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot create file \"%1.damaged\". ").arg(path)))
+            << error.toStdString();
+        EXPECT_EQ(fileContent(path), damaged);
+        EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("Kolmo.reg")});
+    }
+}
+
+// A write waits while another process holds the lock for a moment.
+TEST_F(SettingsStoreTest, WriteWaitsForAnotherProcesssLock)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        QLockFile lock(path + QStringLiteral(".lock"));
+        const bool locked = lock.tryLock(0);
+        (void)!::write(ready[1], "x", 1);
+        QThread::msleep(400);
+        _exit(locked ? 0 : 1);
+    }
+    char byte;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    QElapsedTimer timer;
+    timer.start();
+    SettingsStore store(path);
+    EXPECT_NO_THROW(store.WriteNumber(Config, QStringLiteral("alay"), 9));
+    EXPECT_GE(timer.elapsed(), 300);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder had the lock";
+    EXPECT_EQ(store.ReadNumber(Config, QStringLiteral("alay"), 0), 9);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 TEST_F(SettingsStoreTest, DefaultPathHonoursTheEnvironment)

@@ -3,6 +3,7 @@
 #include "core/KolmoError.h"
 #include "../TestFiles.h"
 #include "core/records/TextFile.h"
+#include "core/files/OutputFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -325,6 +328,29 @@ TEST(TextFile, SaveOverWhatStandsInThePlace)
     }
 }
 
+namespace {
+
+// Starts a process that saves `path` until it is killed, with or without
+// unnamed files; returns its id.
+pid_t startEndlessSave(const QString &path, bool unnamedFiles)
+{
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!unnamedFiles)
+            setOutputFault([](OutputStep step) { return step == OutputStep::CreateUnnamed ? EOPNOTSUPP : 0; });
+        saveAtomically(path, [](QIODevice &out) {
+            const QByteArray block(1 << 16, 'x');
+            for (;;)
+                writeBytes(out, block);
+        });
+        ::_exit(0);
+    }
+    return pid;
+}
+
+} // namespace
+
 // A save killed part way (kill -9) leaves the old file whole and nothing
 // partial in the folder: the lines go to an unnamed file until complete.
 TEST(TextFile, SaveKilledPartWayLeavesNothing)
@@ -333,18 +359,8 @@ TEST(TextFile, SaveKilledPartWayLeavesNothing)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("out.dxf"));
     writeFile(path, "old\r\n");
-    std::fflush(nullptr);
-    const pid_t pid = fork();
+    const pid_t pid = startEndlessSave(path, true);
     ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // Writes until killed.
-        saveAtomically(path, [](QIODevice &out) {
-            const QByteArray block(1 << 16, 'x');
-            for (;;)
-                writeBytes(out, block);
-        });
-        ::_exit(0);
-    }
     // Wait until the process has written a few megabytes.
     for (int i = 0; i < 5000; ++i) {
         QFile io(QStringLiteral("/proc/%1/io").arg(pid));
@@ -364,4 +380,63 @@ TEST(TextFile, SaveKilledPartWayLeavesNothing)
     EXPECT_EQ(during, QStringList{QStringLiteral("out.dxf")});
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.dxf")});
     EXPECT_EQ(readAll(path), "old\r\n");
+}
+
+// Where the file system has no unnamed files, the window's save writes a
+// hidden file beside the target; a signal that ends the program removes it.
+TEST(TextFile, SaveStoppedBySignalLeavesNoHiddenFile)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("out.dxf"));
+        writeFile(path, "old\r\n");
+        const pid_t pid = startEndlessSave(path, false);
+        ASSERT_GE(pid, 0);
+        EXPECT_GE(waitForHiddenBytes(dir.path(), 1 << 20), 1 << 20);
+        ASSERT_EQ(::kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.dxf")});
+        EXPECT_EQ(readAll(path), "old\r\n");
+    }
+}
+
+// The line an error belongs to: the one being read, the one last handed
+// out, and none once the file has ended.
+TEST(TextFile, LineInProgressNeverPassesTheEnd)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("in.txt"));
+    writeFile(path, "a\r\nb\r\n");
+    LineReader reader(path);
+    std::string_view line;
+    EXPECT_EQ(reader.lineInProgress(), 0);
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(reader.lineInProgress(), 1);
+    ASSERT_TRUE(reader.next(line));
+    EXPECT_EQ(reader.lineInProgress(), 2);
+    EXPECT_FALSE(reader.next(line));
+    EXPECT_EQ(reader.lineInProgress(), 0);
+}
+
+// A window reads only regular files: a pipe (nobody writing) and a device
+// are refused at once; the batch converter may read a pipe.
+TEST(TextFile, ReaderRefusesPipesAndDevicesUnlessAsked)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("pipe.MES"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, QStringLiteral("/dev/zero")}) {
+        try {
+            LineReader reader(path);
+            ADD_FAILURE() << "opened " << path.toStdString();
+        } catch (const KolmoError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(path));
+        }
+    }
 }

@@ -34,6 +34,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <memory>
@@ -481,7 +484,8 @@ TEST_F(ConversionWindowTest, KaydetThatCannotWriteReportsAndStaysOffered)
 }
 
 // Kaydet and DXF onto a name that cannot take the file: the error box names
-// the reason, and what stood there stays as it was.
+// the reason, and what stood there stays as it was. A pipe or a device is
+// refused as kolmo-convert refuses it, never replaced by a regular file.
 TEST_F(ConversionWindowTest, SavesRefuseWhatCannotBeReplaced)
 {
     struct Case
@@ -491,12 +495,17 @@ TEST_F(ConversionWindowTest, SavesRefuseWhatCannotBeReplaced)
         const char *folder;   // a folder made at "out", or null
         const char *linkTo;   // "out" is a link to this, or null
         const char *reason;
+        mode_t node = 0;      // "out" is a pipe or a device of this type
     };
     const Case cases[] = {
         {"Kaydet onto a folder", "saveAction", "out", nullptr, ""},
         {"DXF onto a folder", "dxfAction", "out", nullptr, ""},
         {"Kaydet onto a dangling link", "saveAction", nullptr, "gone", "Dangling symbolic link"},
         {"DXF onto a link loop", "dxfAction", nullptr, "out", "Too many levels of symbolic links"},
+        {"Kaydet onto a pipe", "saveAction", nullptr, nullptr, "Not a regular file", S_IFIFO},
+        {"DXF onto a pipe", "dxfAction", nullptr, nullptr, "Not a regular file", S_IFIFO},
+        {"Kaydet onto a device", "saveAction", nullptr, nullptr, "Not a regular file", S_IFCHR},
+        {"DXF onto a device", "dxfAction", nullptr, nullptr, "Not a regular file", S_IFCHR},
     };
     window->setDxfOffered(true);
     for (const Case &c : cases) {
@@ -510,6 +519,11 @@ TEST_F(ConversionWindowTest, SavesRefuseWhatCannotBeReplaced)
         if (c.linkTo) {
             ASSERT_EQ(::symlink(c.linkTo, QFile::encodeName(out).constData()), 0);
         }
+        // The device is the null device's twin (mknod needs root; else skipped).
+        if (c.node && ::mknod(QFile::encodeName(out).constData(), c.node | 0666, c.node == S_IFCHR ? makedev(1, 3) : 0) != 0) {
+            ASSERT_EQ(errno, EPERM);
+            continue;
+        }
         openBytes(ThreeRaw);
         messages.clear();
         chosenFiles << out;
@@ -521,9 +535,27 @@ TEST_F(ConversionWindowTest, SavesRefuseWhatCannotBeReplaced)
         EXPECT_TRUE(text.endsWith(QString::fromUtf8(c.reason))) << text.toStdString();
         EXPECT_EQ(QFileInfo(out).isSymLink(), c.linkTo != nullptr);
         EXPECT_EQ(QFileInfo(out).isDir(), c.folder != nullptr);
+        struct stat st;
+        ASSERT_EQ(::lstat(QFile::encodeName(out).constData(), &st), 0);
+        if (c.node) {
+            EXPECT_EQ(st.st_mode & S_IFMT, c.node) << "still a pipe or a device";
+        }
         EXPECT_EQ(QDir(place.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("out")});
     }
+}
+
+// A pipe named like a raw file (nobody writing to it) is refused at once
+// instead of leaving the window waiting for ever.
+TEST_F(ConversionWindowTest, PipeInputIsRefusedWithoutWaiting)
+{
+    const QString fifo = path("pipe.MES");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    open(fifo);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].request.text,
+              QStringLiteral("Cannot open file \"%1\". Not a regular file").arg(QDir::toNativeSeparators(fifo)));
+    EXPECT_TRUE(window->records().isEmpty());
 }
 
 TEST_F(ConversionWindowTest, EmptyListSavesAnEmptyFile)

@@ -246,6 +246,50 @@ TEST_F(PlanNavigation, FindCentresThePointAndReportsAMissingOne)
     EXPECT_EQ(messages.size(), 1);
 }
 
+// Points on one easting, on one northing, or a single point give the extent
+// no width on that axis: the point is still found, zoomed to and centred,
+// the middle of the plot standing for the axis without width.
+TEST_F(PlanNavigation, FindWorksWhenTheExtentHasNoWidth)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArrayList lines;
+        const char *number;
+        double east, north;
+        bool eastFlat, northFlat;
+    };
+    const Case cases[] = {
+        {"all on one easting", {"A 1500.000 5000.000 1", "B 1500.000 5200.000 2", "C 1500.000 5400.000 3"}, "B",
+         1500, 5200, true, false},
+        {"all on one northing", {"A 1000.000 5000.000 1", "B 1400.000 5000.000 2", "C 2000.000 5000.000 3"}, "B",
+         1400, 5000, false, true},
+        {"a single point", {"A 1234.000 5678.000 9"}, "A", 1234, 5678, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        open(c.lines);
+        answers << QString::fromLatin1(c.number);
+        action("findPointAction")->trigger();
+        ASSERT_TRUE(form->foundRecord().has_value());
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_GE(form->viewport().zoomFactor, 5);
+        const QSize visible = scrBox()->viewport()->size();
+        const QPoint middle = scroll() + QPoint(visible.width() / 2, visible.height() / 2);
+        const ViewExtent &extent = form->viewport().extent;
+        if (c.eastFlat)
+            EXPECT_NEAR(middle.x(), paintBox()->width() / 2, 1);
+        else
+            EXPECT_NEAR(planAt(middle).x(), c.east, extent.EastRange / paintBox()->width());
+        if (c.northFlat)
+            EXPECT_NEAR(middle.y(), paintBox()->height() / 2, 1);
+        else
+            EXPECT_NEAR(planAt(middle).y(), c.north, extent.NorthRange / paintBox()->height());
+    }
+}
+
 TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
 {
     open(stretchedGrid());

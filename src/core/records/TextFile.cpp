@@ -6,14 +6,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,17 +44,7 @@ qsizetype findBreak(const char *data, qsizetype from, qsizetype end)
     return end;
 }
 
-QString absolutePath(const QString &path)
-{
-    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-}
-
 } // namespace
-
-QString cannotOpenMessage(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Cannot open file \"%1\". %2").arg(absolutePath(path), reason);
-}
 
 QString badLineMessage(const QString &path, qint64 lineNumber, std::string_view line, const QString &reason)
 {
@@ -64,22 +55,9 @@ QString badLineMessage(const QString &path, qint64 lineNumber, std::string_view 
             c = QLatin1Char(' ');
     if (cut)
         quoted += QChar(0x2026);
+    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     return QStringLiteral("\"%1\" dosyasının %2. satırı dönüştürülemedi:\n\"%3\"\n%4")
-        .arg(absolutePath(path), QString::number(lineNumber), quoted, reason);
-}
-
-QString cannotCreateMessage(const QString &path, const QString &reason)
-{
-    return QStringLiteral("Cannot create file \"%1\". %2").arg(absolutePath(path), reason);
-}
-
-QString linkLeadingNowhere(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode) || ::stat(name.constData(), &st) == 0)
-        return {};
-    return errno == ELOOP ? qt_error_string(ELOOP) : QStringLiteral("Dangling symbolic link");
+        .arg(file, QString::number(lineNumber), quoted, reason);
 }
 
 QByteArrayList splitLines(const QByteArray &text)
@@ -110,11 +88,35 @@ QByteArrayList readLines(const QString &path)
     return splitLines(file.readAll());
 }
 
-LineReader::LineReader(const QString &path, qsizetype blockSize)
+LineReader::LineReader(const QString &path, qsizetype blockSize, Source source)
     : m_file(path), m_blockSize(std::max<qsizetype>(blockSize, 1))
 {
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw KolmoError(cannotOpenMessage(path, m_file.errorString()));
+    if (source == Source::AnyFile) {
+        if (!m_file.open(QIODevice::ReadOnly))
+            throw KolmoError(cannotOpenMessage(path, m_file.errorString()));
+        return;
+    }
+    // Opened without waiting, so that a pipe without a writer is refused
+    // instead of blocking; then read as usual.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        throw KolmoError(cannotOpenMessage(path, qt_error_string(errno)));
+    struct stat st;
+    QString reason;
+    if (::fstat(fd, &st) != 0)
+        reason = qt_error_string(errno);
+    else if (S_ISDIR(st.st_mode))
+        reason = qt_error_string(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        reason = QStringLiteral("Not a regular file");
+    if (reason.isEmpty() && ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        reason = qt_error_string(errno);
+    if (reason.isEmpty() && !m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        reason = m_file.errorString();
+    if (!reason.isEmpty()) {
+        ::close(fd);
+        throw KolmoError(cannotOpenMessage(path, reason));
+    }
 }
 
 bool LineReader::fill()
@@ -140,6 +142,7 @@ bool LineReader::fill()
 
 bool LineReader::next(std::string_view &line)
 {
+    m_reading = true;
     for (;;) {
         const qsizetype size = m_buffer.size();
         const qsizetype i = findBreak(m_buffer.constData(), m_begin + m_scanned, size);
@@ -164,15 +167,20 @@ bool LineReader::next(std::string_view &line)
                 ++m_begin;
             m_scanned = 0;
             ++m_lineNumber;
+            m_reading = false;
             return true;
         }
         if (m_atEnd) {
-            if (m_begin >= size)
+            if (m_begin >= size) {
+                m_reading = false;
+                m_finished = true;
                 return false;
+            }
             line = std::string_view(m_buffer.constData() + m_begin, size_t(size - m_begin));
             m_begin = size;
             m_scanned = 0;
             ++m_lineNumber;
+            m_reading = false;
             return true;
         }
         m_scanned = size - m_begin;
@@ -182,17 +190,23 @@ bool LineReader::next(std::string_view &line)
 
 void saveAtomically(const QString &path, const std::function<void(QIODevice &)> &write)
 {
-    // A link that leads nowhere would be replaced by the file or written
-    // through to a place nobody chose.
-    const QString reason = linkLeadingNowhere(path);
-    if (!reason.isEmpty())
-        throw KolmoError(cannotCreateMessage(path, reason));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KolmoError(cannotCreateMessage(path, file.errorString()));
+    // The batch converter's rule and way: only a regular file (or a link to
+    // one) is replaced, through a staged file whose hidden name no signal but
+    // KILL leaves behind.
+    checkOutputTarget(path, true);
+    const OutputSignalGuard cleanup;
+    StagedFile file(path, true);
     write(file);
-    if (!file.commit())
+    if (!file.writeError().isEmpty())
         throw KolmoError(std::string("Stream write error"));
+    try {
+        file.finish();
+        placeOutputs({&file});
+    } catch (const OutputError &e) {
+        // The window names no reason for a failed write.
+        throw KolmoError(e.message().startsWith(QStringLiteral("Stream write error")) ? QStringLiteral("Stream write error")
+                                                                                       : e.message());
+    }
 }
 
 void writeBytes(QIODevice &out, const QByteArray &bytes)

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #pragma once
 
+#include "core/files/OutputFiles.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QFile>
@@ -25,14 +27,24 @@ QByteArrayList readLines(const QString &path);
 class LineReader
 {
 public:
-    /// Opens the file; throws "Cannot open file "%s". %s" as readLines does.
-    explicit LineReader(const QString &path, qsizetype blockSize = 1 << 20);
+    /// Which files may be read: a window reads only regular files, since a
+    /// pipe or a device would block it or never end; the batch converter
+    /// reads from pipes too.
+    enum class Source { RegularFile, AnyFile };
+
+    /// Opens the file; throws "Cannot open file "%s". %s" as readLines does
+    /// (the reason "Not a regular file" for a pipe or device, unless `source`
+    /// allows any file; opening never waits for a pipe's writer then).
+    explicit LineReader(const QString &path, qsizetype blockSize = 1 << 20, Source source = Source::RegularFile);
 
     /// The next line, valid until the next call; false after the last line.
     /// Throws "Stream read error" when reading fails.
     bool next(std::string_view &line);
     /// Number of the line last returned, from 1.
     qint64 lineNumber() const { return m_lineNumber; }
+    /// The line an error belongs to: the one being read while next() runs
+    /// (or when it failed), else the one last returned; 0 after the last line.
+    qint64 lineInProgress() const { return m_reading ? m_lineNumber + 1 : m_finished ? 0 : m_lineNumber; }
 
 private:
     bool fill();
@@ -44,12 +56,15 @@ private:
     qsizetype m_scanned = 0;    // bytes from m_begin known to hold no line end
     bool m_atEnd = false;       // no more bytes will come (end of file or a NUL)
     qint64 m_lineNumber = 0;
+    bool m_reading = false;     // inside next()
+    bool m_finished = false;    // next() has said there is no more line
 };
 
-/// Writes a file atomically: `write` fills a temporary file that replaces
-/// `path` only when everything was written. Throws "Cannot create file "%s". %s"
-/// when the file cannot be created and "Stream write error" when writing fails;
-/// the old file is then left as it was.
+/// Writes a file atomically: `write` fills a staged file (OutputFiles) that
+/// replaces `path` only when everything was written and synced. Throws
+/// "Cannot create file "%s". %s" when the file cannot be created or `path`
+/// is no regular file (nor a link to one), and "Stream write error" (or "File
+/// too large") when writing fails; the old file is then left as it was.
 void saveAtomically(const QString &path, const std::function<void(QIODevice &)> &write);
 
 /// Saves the lines, each followed by CR LF (an empty list gives an empty file).
@@ -57,16 +72,6 @@ void saveLines(const QString &path, const QByteArrayList &lines);
 
 /// Writes bytes as they are; throws "Stream write error" on failure.
 void writeBytes(QIODevice &out, const QByteArray &bytes);
-
-/// Why a file cannot be saved at `path` when a symbolic link stands there
-/// that leads to no file (dangling, or a loop), or an empty text. A link that
-/// leads to a file is followed: that file is replaced and the link stays.
-QString linkLeadingNowhere(const QString &path);
-
-/// The message for a file that cannot be opened: the absolute path and the reason.
-QString cannotOpenMessage(const QString &path, const QString &reason);
-/// The message for a file that cannot be created: the absolute path and the reason.
-QString cannotCreateMessage(const QString &path, const QString &reason);
 
 /// How much of a line badLineMessage quotes; a longer one is cut with "…".
 constexpr qsizetype QuotedLineLength = 80;

@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 /// Reads a quoted string starting at `pos` (on the opening quote); leaves
@@ -52,38 +54,49 @@ std::optional<QByteArray> parseHexList(const QString &list)
 class Lines
 {
 public:
+    /// Lines end at CR LF, a lone CR or a lone LF, as editors of every
+    /// system save them.
     explicit Lines(const QByteArray &bytes) : m_bytes(bytes)
     {
-        // Each line ends one byte before the next one starts; after the
-        // last one stands where a line would start after a line end.
         qsizetype start = 0;
         while (start < bytes.size()) {
+            qsizetype end = start;
+            while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
+                ++end;
+            qsizetype next = end;
+            if (next < bytes.size())
+                next += bytes[next] == '\r' && next + 1 < bytes.size() && bytes[next + 1] == '\n' ? 2 : 1;
             m_starts.append(start);
-            const qsizetype end = bytes.indexOf('\n', start);
-            start = (end < 0 ? bytes.size() : end) + 1;
+            m_ends.append(end);
+            start = next;
         }
         m_starts.append(start);
     }
 
-    qsizetype size() const { return m_starts.size() - 1; }
+    qsizetype size() const { return m_ends.size(); }
 
-    /// The exact bytes of line i, without its '\n'.
-    QByteArrayView raw(qsizetype i) const
+    /// The exact bytes of line i, without its line end.
+    QByteArrayView raw(qsizetype i) const { return QByteArrayView(m_bytes).sliced(m_starts[i], m_ends[i] - m_starts[i]); }
+
+    /// The line end of line i as it stands (empty after a last line without one).
+    QByteArray end(qsizetype i) const { return m_bytes.sliced(m_ends[i], m_starts[i + 1] - m_ends[i]); }
+
+    /// The first line end of the text, or LF when it has none.
+    QByteArray usualEnd() const
     {
-        const qsizetype start = m_starts[i];
-        return QByteArrayView(m_bytes).sliced(start, m_starts[i + 1] - 1 - start);
+        for (qsizetype i = 0; i < size(); ++i)
+            if (m_starts[i + 1] > m_ends[i])
+                return end(i);
+        return QByteArray("\n");
     }
 
-    /// The text of line i without a final '\r' or a byte order mark; false
-    /// when its bytes are not UTF-8.
+    /// The text of line i without a byte order mark; false when its bytes are not UTF-8.
     bool text(qsizetype i, QString &out)
     {
         m_decoder.resetState();
         out = m_decoder.decode(raw(i));
         if (m_decoder.hasError())
             return false;
-        if (out.endsWith(QLatin1Char('\r')))
-            out.chop(1);
         if (out.startsWith(QChar(0xFEFF)))
             out.remove(0, 1);
         return true;
@@ -92,8 +105,7 @@ public:
     /// The exact bytes of lines first to last with the line ends between them.
     QByteArray run(qsizetype first, qsizetype last) const
     {
-        const qsizetype start = m_starts[first];
-        return m_bytes.sliced(start, m_starts[last + 1] - 1 - start);
+        return m_bytes.sliced(m_starts[first], m_ends[last] - m_starts[first]);
     }
 
     /// Whether line i might end in a backslash once blanks are trimmed:
@@ -124,7 +136,8 @@ public:
 
 private:
     const QByteArray &m_bytes;
-    QList<qsizetype> m_starts;
+    QList<qsizetype> m_starts;   // where each line starts; then the end of the text
+    QList<qsizetype> m_ends;     // where each line's line end starts
     QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
 };
 
@@ -225,20 +238,17 @@ SettingsFile::Section *SettingsFile::findSection(const QStringList &path)
 SettingsFile::Section &SettingsFile::addSection(const QStringList &path)
 {
     m_sectionIndex.insert(foldedPath(path), m_sections.size());
-    m_sections.append(Section{path, {}, false, {}, {}});
+    m_sections.append(Section{path, {}, {}, false, m_sections.size(), {}, {}});
     return m_sections.last();
 }
 
-void SettingsFile::setValue(Section &section, const QString &name, const QString &data)
+void SettingsFile::addValue(qsizetype section, Entry entry)
 {
-    const QString folded = name.toCaseFolded();
-    const auto it = section.valueIndex.constFind(folded);
-    if (it != section.valueIndex.constEnd()) {
-        section.entries[*it].data = data;
-        return;
-    }
-    section.valueIndex.insert(folded, section.entries.size());
-    section.entries.append(Entry{name, data, {}, false});
+    // A name given twice: both lines stay, the later one counts.
+    const QString folded = entry.name.toCaseFolded();
+    Section &target = m_sections[section];
+    m_sections[target.first].valueIndex.insert(folded, {section, target.entries.size()});
+    target.entries.append(std::move(entry));
 }
 
 SettingsFile SettingsFile::parse(const QByteArray &bytes)
@@ -258,15 +268,18 @@ SettingsFile SettingsFile::parse(const QByteArray &bytes, const QString *only, c
     const QString root = rootPath();
     const QString rootPrefix = root + QLatin1Char('\\');
     Lines lines(bytes);
+    file.m_fromText = !bytes.isEmpty();
+    file.m_lineEnd = lines.usualEnd();
     constexpr qsizetype Leading = -1, Skipped = -2;
     qsizetype current = Leading; // index of the section the lines belong to
-    const auto keep = [&](const QByteArray &raw) {
+    const auto keep = [&](qsizetype first, qsizetype last, Entry::Kind kind) {
         if (only)
             return;
+        Entry entry{{}, {}, lines.run(first, last), lines.end(last), kind};
         if (current == Leading)
-            file.m_leading.append(raw);
+            file.m_leading.append(std::move(entry));
         else
-            file.m_sections[current].entries.append(Entry{{}, {}, raw, true});
+            file.m_sections[current].entries.append(std::move(entry));
     };
 
     QString text;
@@ -276,12 +289,14 @@ SettingsFile SettingsFile::parse(const QByteArray &bytes, const QString *only, c
         if (current == Skipped && !lines.mayEndInBackslash(i) && !lines.mayBeHeader(i))
             continue;
         if (!lines.text(i, text)) {
-            keep(lines.raw(i).toByteArray());
+            keep(i, i, Entry::Unreadable);
             continue;
         }
         const QString trimmed = text.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) {
+            keep(i, i, Entry::Remark);
             continue;
+        }
         if (trimmed.startsWith(QLatin1Char('['))) {
             const QString full = trimmed.endsWith(QLatin1Char(']')) ? trimmed.mid(1, trimmed.size() - 2)
                                                                      : QString();
@@ -290,22 +305,30 @@ SettingsFile SettingsFile::parse(const QByteArray &bytes, const QString *only, c
                 const QStringList path = splitSettingsSection(full.mid(root.size()));
                 if (only && foldedPath(path) != *only) {
                     current = Skipped;
-                } else {
+                } else if (only) {
                     const Section *existing = file.findSection(path);
                     current = existing ? existing - file.m_sections.constData()
                                        : (file.addSection(path), file.m_sections.size() - 1);
+                } else {
+                    // A section named again keeps its own place and lines.
+                    const Section *existing = file.findSection(path);
+                    const qsizetype first = existing ? existing->first : file.m_sections.size();
+                    if (!existing)
+                        file.m_sectionIndex.insert(foldedPath(path), first);
+                    file.m_sections.append(Section{path, lines.raw(i).toByteArray(), lines.end(i), false, first, {}, {}});
+                    current = file.m_sections.size() - 1;
                 }
             } else if (only) {
                 current = Skipped;
             } else {
                 // A section that cannot be read: it and its lines stay as they are.
-                file.m_sections.append(Section{{}, lines.raw(i).toByteArray(), true, {}, {}});
+                file.m_sections.append(Section{{}, lines.raw(i).toByteArray(), lines.end(i), true, file.m_sections.size(), {}, {}});
                 current = file.m_sections.size() - 1;
             }
             continue;
         }
         if (current == Leading || (current >= 0 && file.m_sections[current].kept)) {
-            keep(lines.raw(i).toByteArray());
+            keep(i, i, Entry::Unreadable);
             continue;
         }
 
@@ -337,38 +360,45 @@ SettingsFile SettingsFile::parse(const QByteArray &bytes, const QString *only, c
             || (onlyName && readable && name.compare(*onlyName, Qt::CaseInsensitive) != 0))
             continue;
         if (readable && parseSettingsData(data))
-            setValue(file.m_sections[current], name, data);
+            file.addValue(current, Entry{name, data, only ? QByteArray() : lines.run(first, i),
+                                         only ? QByteArray() : lines.end(i), Entry::Value});
         else
-            keep(lines.run(first, i));
+            keep(first, i, Entry::Unreadable);
     }
     return file;
 }
 
 QByteArray SettingsFile::serialize() const
 {
-    QByteArray out = "; Kolmo settings of the current user\n";
-    for (const QByteArray &raw : m_leading)
-        out += raw + '\n';
+    QByteArray out;
+    // A line written anew starts on a line of its own.
+    const auto startLine = [&out, this] {
+        if (!out.isEmpty() && !out.endsWith('\n') && !out.endsWith('\r'))
+            out += m_lineEnd;
+    };
+    if (!m_fromText)
+        out = "; Kolmo settings of the current user" + m_lineEnd;
+    for (const Entry &entry : m_leading)
+        out += entry.raw + entry.end;
     const QByteArray root = rootPath().toUtf8();
     for (const Section &section : m_sections) {
-        out += '\n';
-        if (section.kept) {
-            out += section.rawHeader;
-        } else {
-            out += '[' + root;
+        if (section.rawHeader.isEmpty()) {
+            startLine();
+            out += m_lineEnd + '[' + root;
             for (const QString &part : section.path)
                 out += '\\' + part.toUtf8();
-            out += ']';
+            out += ']' + m_lineEnd;
+        } else {
+            out += section.rawHeader + section.headerEnd;
         }
-        out += '\n';
         for (const Entry &entry : section.entries) {
-            if (entry.kept) {
-                out += entry.raw;
-            } else {
-                out += entry.name.isEmpty() ? QByteArray("@") : quoteSettingsText(entry.name).toUtf8();
-                out += '=' + entry.data.toUtf8();
+            if (entry.kind != Entry::Value || !entry.raw.isEmpty()) {
+                out += entry.raw + entry.end;
+                continue;
             }
-            out += '\n';
+            startLine();
+            out += entry.name.isEmpty() ? QByteArray("@") : quoteSettingsText(entry.name).toUtf8();
+            out += '=' + entry.data.toUtf8() + m_lineEnd;
         }
     }
     return out;
@@ -381,7 +411,9 @@ const QString *SettingsFile::find(const QStringList &section, const QString &nam
         return nullptr;
     const Section &found = m_sections[*key];
     const auto value = found.valueIndex.constFind(name.toCaseFolded());
-    return value == found.valueIndex.constEnd() ? nullptr : &found.entries[*value].data;
+    if (value == found.valueIndex.constEnd())
+        return nullptr;
+    return &m_sections[value->first].entries[value->second].data;
 }
 
 void SettingsFile::set(const QStringList &section, const QString &name, const QString &data)
@@ -399,26 +431,48 @@ void SettingsFile::set(const QStringList &section, const QString &name, const QS
             target = &addSection(path);
         stored = target->path;
     }
-    setValue(*target, name, data);
+    const auto value = target->valueIndex.constFind(name.toCaseFolded());
+    if (value != target->valueIndex.constEnd()) {
+        // Written anew where it stands.
+        Entry &entry = m_sections[value->first].entries[value->second];
+        entry.data = data;
+        entry.raw.clear();
+        return;
+    }
+    // A new value goes after the section's last line that is not blank, so
+    // that the blank line before the next section stays there.
+    QList<Entry> &entries = target->entries;
+    qsizetype at = entries.size();
+    while (at > 0 && entries[at - 1].kind == Entry::Remark && entries[at - 1].raw.trimmed().isEmpty())
+        --at;
+    entries.insert(at, Entry{name, data, {}, {}, Entry::Value});
+    target->valueIndex.insert(name.toCaseFolded(), {target->first, at});
 }
 
 qsizetype SettingsFile::keptLineCount() const
 {
-    qsizetype count = m_leading.size();
-    for (const Section &section : m_sections) {
-        count += section.kept ? 1 : 0;
-        for (const Entry &entry : section.entries)
-            count += entry.kept ? 1 : 0;
-    }
+    const auto unreadable = [](const QList<Entry> &entries) {
+        return std::count_if(entries.begin(), entries.end(),
+                             [](const Entry &entry) { return entry.kind == Entry::Unreadable; });
+    };
+    qsizetype count = unreadable(m_leading);
+    for (const Section &section : m_sections)
+        count += (section.kept ? 1 : 0) + unreadable(section.entries);
     return count;
 }
 
 QList<std::pair<QStringList, QString>> SettingsFile::valueNames() const
 {
+    // Each value once, where the line that counts stands.
     QList<std::pair<QStringList, QString>> names;
-    for (const Section &section : m_sections)
-        for (const Entry &entry : section.entries)
-            if (!entry.kept)
+    for (qsizetype s = 0; s < m_sections.size(); ++s) {
+        const Section &section = m_sections[s];
+        for (qsizetype e = 0; e < section.entries.size(); ++e) {
+            const Entry &entry = section.entries[e];
+            if (entry.kind == Entry::Value
+                && m_sections[section.first].valueIndex.value(entry.name.toCaseFolded()) == std::pair(s, e))
                 names.append({section.path, entry.name});
+        }
+    }
     return names;
 }

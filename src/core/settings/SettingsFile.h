@@ -20,10 +20,12 @@
 //   "Path"=hex(2):25,00,41,00,00,00  <- expandable text, UTF-16LE
 //
 // Reading is one pass over the lines with hashed look-ups, so its cost grows
-// linearly with the file. A line that cannot be read (broken quoting, bytes
-// that are not UTF-8, a malformed value, a section outside the root) is kept
-// byte for byte and written back where it stood; only that line's value is
-// missing. Comments and blank lines are not kept.
+// linearly with the file. Lines end at CR LF, CR or LF. Every line is
+// written back byte for byte where it stood, line end included: comments,
+// blank lines, repeated section headers, and lines that cannot be read
+// (broken quoting, bytes that are not UTF-8, a malformed value, a section
+// outside the root), which only lose their own value. Only a value that is
+// set is written anew; new lines take the file's first line end.
 
 /// Value types as the registry numbers them.
 enum SettingsValueType : int { RegSz = 1, RegExpandSz = 2, RegBinary = 3, RegDword = 4 };
@@ -83,26 +85,33 @@ private:
     struct Entry
     {
         QString name;
-        QString data;     ///< right-hand side of '=' (readable entries)
-        QByteArray raw;   ///< the line(s) as they stood (kept entries)
-        bool kept = false;
+        QString data;     ///< right-hand side of '=' (readable values)
+        QByteArray raw;   ///< the line(s) as they stood; empty for a value set since
+        QByteArray end;   ///< the line end after them as it stood
+        enum Kind { Value, Unreadable, Remark } kind = Value;   ///< Remark: a comment or a blank line
     };
+    /// A section header and the lines under it, in file order. A section
+    /// named twice has two; the first holds the index of its values.
     struct Section
     {
         QStringList path;     ///< components below the root, in their stored spelling
-        QByteArray rawHeader; ///< the header line as it stood, for a section that cannot be read
-        bool kept = false;
+        QByteArray rawHeader; ///< the header line as it stood; empty for a section made by set()
+        QByteArray headerEnd;
+        bool kept = false;    ///< a section that cannot be read
+        qsizetype first = -1; ///< the first section of this path
         QList<Entry> entries;
-        QHash<QString, qsizetype> valueIndex; ///< folded name -> entry
+        QHash<QString, std::pair<qsizetype, qsizetype>> valueIndex; ///< folded name -> (section, entry)
     };
 
     static SettingsFile parse(const QByteArray &bytes, const QString *only, const QString *onlyName);
     Section *findSection(const QStringList &path);
     Section &addSection(const QStringList &path);
     static QString foldedPath(const QStringList &path);
-    static void setValue(Section &section, const QString &name, const QString &data);
+    void addValue(qsizetype section, Entry entry);
 
-    QList<QByteArray> m_leading; ///< unreadable lines before the first section
+    QList<Entry> m_leading; ///< lines before the first section
     QList<Section> m_sections;
-    QHash<QString, qsizetype> m_sectionIndex; ///< folded path -> section
+    QHash<QString, qsizetype> m_sectionIndex; ///< folded path -> first section
+    QByteArray m_lineEnd = "\n";
+    bool m_fromText = false; ///< read from a text: no heading comment is added
 };

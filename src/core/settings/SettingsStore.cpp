@@ -3,6 +3,7 @@
 #include "core/settings/SettingsStore.h"
 
 #include "core/KolmoError.h"
+#include "core/files/OutputFiles.h"
 #include "core/settings/SettingsFile.h"
 
 #include <QDeadlineTimer>
@@ -11,12 +12,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QThread>
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,7 +76,8 @@ Loaded loadFile(const QString &path, const QStringList *section = nullptr, const
     if (!info.exists())
         return loaded;
     QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    // A pipe or a device would block or never end: only a regular file is read.
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         loaded.unreadable = true;
         return loaded;
     }
@@ -93,17 +96,27 @@ Loaded loadFile(const QString &path, const QStringList *section = nullptr, const
 
 /// Keeps a binary file's bytes beside it before it is replaced, under the
 /// first of <name>.damaged, <name>.damaged.2, ... that is free, so that an
-/// earlier copy is never overwritten.
+/// earlier copy is never overwritten. The copy is written, synced and its
+/// size checked before the original may be touched; otherwise this throws
+/// "Cannot create file "%s". %s" naming the copy, and the original stays.
 void keepDamagedCopy(const QString &path, const QByteArray &raw)
 {
     QString copy = path + QStringLiteral(".damaged");
     for (int n = 2; QFileInfo::exists(copy) && n < 1000; ++n)
         copy = path + QStringLiteral(".damaged.%1").arg(n);
-    QSaveFile out(copy);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(raw);
-        out.commit();
+    try {
+        StagedFile out(copy, false);
+        out.writeAll(raw);
+        out.finish();
+        placeOutputs({&out});
+    } catch (const OutputError &e) {
+        const QString message = e.message();
+        throw KolmoError(message.startsWith(QStringLiteral("Cannot create file")) ? message
+                                                                                 : cannotCreateMessage(copy, message));
     }
+    struct stat st;
+    if (::stat(QFile::encodeName(copy).constData(), &st) != 0 || qint64(st.st_size) != raw.size())
+        throw KolmoError(cannotCreateMessage(copy, QStringLiteral("The copy is incomplete")));
 }
 
 QString lockPath(const QString &path)
@@ -112,19 +125,22 @@ QString lockPath(const QString &path)
 }
 
 /// Takes the lock beside the file. Something other than a file in the lock's
-/// place can never be locked, so that fails at once instead of after the wait.
-/// Polls at short, uneven intervals: QLockFile's own wait doubles its sleep
-/// up to seconds, so under a crowd of writers a long waiter keeps losing the
-/// lock to newcomers until it times out.
+/// place can never be locked, so that fails at once instead of after the wait;
+/// anything else (the lock file of another writer coming and going) is
+/// waited out. Polls at short, uneven intervals: QLockFile's own wait doubles
+/// its sleep up to seconds, so under a crowd of writers a long waiter keeps
+/// losing the lock to newcomers until it times out.
 bool takeLock(QLockFile &lock, const QString &path)
 {
-    const QFileInfo info(lockPath(path));
-    if (info.exists() && !info.isFile())
-        return false;
+    const QByteArray name = QFile::encodeName(lockPath(path));
     QDeadlineTimer deadline(LockTimeoutMs);
     while (!lock.tryLock(0)) {
-        if (lock.error() == QLockFile::PermissionError || lock.error() == QLockFile::UnknownError
-            || deadline.hasExpired())
+        // One look at the lock's place: asking twice (exists, then is it a
+        // file) can see another writer's lock vanish in between.
+        struct stat st;
+        if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            return false;
+        if (lock.error() == QLockFile::PermissionError || deadline.hasExpired())
             return false;
         QThread::msleep(1 + QRandomGenerator::global()->bounded(8));
     }
@@ -258,16 +274,25 @@ void SettingsStore::WriteText(const QString &section, const QString &name, const
     if (loaded.unreadable)
         throw failedKey();
     if (loaded.binary)
-        keepDamagedCopy(m_path, loaded.raw);
+        keepDamagedCopy(m_path, loaded.raw);   // throws, leaving the file as it is, when the copy fails
 
     loaded.file.set(path, name, encodeText(text));
 
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw failedKey();
     const QByteArray bytes = loaded.file.serialize();
-    if (out.write(bytes) != bytes.size() || !out.commit())
+    const OutputSignalGuard cleanup;
+    std::unique_ptr<StagedFile> out;
+    try {
+        out = std::make_unique<StagedFile>(m_path, true);
+    } catch (const OutputError &) {
+        throw failedKey();
+    }
+    try {
+        out->writeAll(bytes);
+        out->finish();
+        placeOutputs({out.get()});
+    } catch (const OutputError &) {
         throw failedData();
+    }
 }
 
 void SettingsStore::WriteNumber(const QString &section, const QString &name, int value)

@@ -93,6 +93,15 @@ bool ViewExtent::northToScreenY(int h, double n, int &y) const
     return toPixel(h - ((static_cast<long double>(n) - MinNorth) * h) / NorthRange, y);
 }
 
+bool ViewExtent::pointToScreen(QSize box, double e, double n, QPoint &p) const
+{
+    int x = box.width() / 2, y = box.height() / 2;
+    if ((EastRange != 0 && !eastToScreenX(box.width(), e, x)) || (NorthRange != 0 && !northToScreenY(box.height(), n, y)))
+        return false;
+    p = QPoint(x, y);
+    return true;
+}
+
 void ViewExtent::gather(const PlotRecords &records)
 {
     MinNorth = 10000000;

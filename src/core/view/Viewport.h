@@ -56,6 +56,11 @@ struct ViewExtent
     /// Pixel row of northing n in a box h pixels high (counted from the top).
     /// False for a zero north range or a row outside the 32-bit range.
     bool northToScreenY(int h, double n, int &y) const;
+    /// Pixel position of point (e, n) in a box, to centre the view on it: as
+    /// eastToScreenX and northToScreenY, except that an axis with a zero
+    /// range (every point on one easting or northing, or a single point)
+    /// puts it in the box's middle. False for a position outside the 32-bit range.
+    bool pointToScreen(QSize box, double e, double n, QPoint &p) const;
 
     /// Extent pass over the records: resets the edges, gathers the data's
     /// extremes, rounds the ranges, adds a margin of a tenth on every side
