@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // The plan view as the user meets it, on a raw point list of a survey
 // (default 1,000,000 points): the real conversion window, plan view and
 // layers dialog, wired as the program wires them, all four layers on. Each

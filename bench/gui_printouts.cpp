@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // The two printouts as the user meets them, from the click to the program
 // being idle with the PDF written (no printer, so the job goes to a file):
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // The surface as the user waits for it in the plan view: a survey of
 // 1,000,000 points (a hill, random positions) shown with the surface
 // switched on, timed from the show until the surface is built and the

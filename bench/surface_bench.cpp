@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // The surface on surveys of 100,000 and 1,000,000 points: the Delaunay
 // triangulation with the maximum-edge rule, the contours at 1 m (every fifth
 // an index contour), and one height read from the surface.

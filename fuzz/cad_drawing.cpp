@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // The drawing for CAD of any raw lines, with options taken from the first
 // byte: every text decodes in the declared code page (no byte Windows-1254
 // leaves undefined, no control character, at most 255 bytes), every number

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 """Writes a synthetic survey as an NCN file: a hill beside a valley with a
 stream, a road climbing across the slope (points along both edges and the
 centre line, cut into the ground), and scattered detail points, as a total

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // Saves the drawing for CAD through the real conversion window, for the
 // read-back test: opens the window on a raw file, deletes the records of the
 // given point numbers with Sil, then answers the CAD Çizimi dialog.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // What the windows make of what the user types or chose: numbers typed with
 // a decimal comma or point, the file each save dialog proposes, and the
 // message for a line that cannot be converted.

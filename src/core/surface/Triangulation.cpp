@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 // The only file that includes CGAL: its headers are heavy, so they are
 // compiled once, here, and nothing of them shows in Surface.h.
 #include "core/surface/Surface.h"
