@@ -159,7 +159,7 @@ TEST_F(PlanSurfaceTest, TheFramedPrintDrawsTheContours)
         SCOPED_TRACE(withSurface);
         QFile::remove(out.pdf);
         ASSERT_TRUE(printFramedPlot(nullptr, Pyramid, 1050, 2050, 1, printSettings, conversion, layerTable,
-                                    withSurface ? form->surface().model() : nullptr));
+                                    withSurface ? form->surface().sharedModel() : nullptr));
         // 100 m at 1:1000 is 100 mm: the rings lie within the page's middle 120 mm.
         const QImage page = pageImage(out.pdf, 1, 150, out.dir.path());
         EXPECT_EQ(pixelsOfChannel(page, 0) > 50, withSurface);
