@@ -18,6 +18,8 @@
 #include "gui/ConversionWindow.h"
 #include "core/records/RecordListModel.h"
 
+#include "ProcessUsage.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -34,26 +36,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
-
-long peakKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// User and system time of the process: on a busy machine the wall time
-// also counts the waits for a processor.
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void step(const char *name, const std::function<void()> &run)
 {

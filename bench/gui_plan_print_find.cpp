@@ -23,6 +23,8 @@
 #include "core/view/PlotRecords.h"
 #include "gui/PlanView.h"
 
+#include "ProcessUsage.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QPagedPaintDevice>
@@ -33,19 +35,8 @@
 #include <cstring>
 #include <functional>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
-
-// User and system time of the process: on a busy machine the wall time
-// also counts the waits for a processor.
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double lastCpu = 0;  ///< processor time of the last timed step, seconds
 

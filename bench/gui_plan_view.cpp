@@ -34,6 +34,8 @@
 #include "gui/PaintBox.h"
 #include "gui/PlanView.h"
 
+#include "ProcessUsage.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -53,27 +55,11 @@
 #include <cstring>
 #include <functional>
 #include <random>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 double residentMegabytes()
 {

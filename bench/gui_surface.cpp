@@ -19,6 +19,8 @@
 #include "gui/PaintBox.h"
 #include "gui/PlanView.h"
 
+#include "ProcessUsage.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -31,17 +33,8 @@
 #include <cstring>
 #include <functional>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void timed(const char *what, const std::function<void()> &run)
 {
