@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Licence headers of the project's source files:
 #   tools/spdx-headers.sh --check   lists the files without one; status 1 if any
 #   tools/spdx-headers.sh --apply   gives each of them its header
