@@ -3,7 +3,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QGlyphRun>
+#include <QPointF>
 #include <QString>
+
+#include <array>
+#include <string_view>
+#include <vector>
 
 class QPainter;
 
@@ -18,3 +24,35 @@ QString decodeForPrint(const QByteArray &bytes);
 void drawTextAt(QPainter &painter, int x, int y, const QString &text);
 /// The same with the ascent of the painter's font already measured.
 void drawTextAt(QPainter &painter, int x, int y, const QString &text, int ascent);
+
+/// Writes code-page text in one font as drawTextAt does, without shaping each
+/// text: the glyph and advance of every printable ASCII character are taken
+/// once from the shaping of the font on the painter's device, and a text of
+/// those characters is drawn as one glyph run at the same positions. Any other
+/// text is shaped as usual.
+class PrintGlyphTable
+{
+public:
+    /// The table of the painter's current font on its device.
+    explicit PrintGlyphTable(const QPainter &painter);
+
+    /// True when the printable ASCII characters are drawn from the table (false
+    /// when the font's shaping joins or moves them, and every text is shaped).
+    bool isComplete() const { return m_complete; }
+
+    /// drawTextAt(painter, x, y, decodeForPrint(bytes)) in the table's font,
+    /// which must still be the painter's font. An empty text draws nothing.
+    void drawAt(QPainter &painter, int x, int y, std::string_view bytes);
+
+private:
+    static constexpr int Characters = 128;
+
+    bool m_complete = false;
+    int m_ascent = 0;
+    std::array<quint32, Characters> m_glyph{};
+    std::array<int, Characters> m_advance{};  ///< in 1/64 pixel, as the shaping gives it
+    std::array<bool, Characters> m_known{};
+    QGlyphRun m_run;
+    std::vector<quint32> m_runGlyphs;
+    std::vector<QPointF> m_runPositions;
+};

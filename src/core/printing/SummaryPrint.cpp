@@ -51,8 +51,8 @@ bool drawCoordinateSummary(QPagedPaintDevice &device, QPainter &painter, const Q
     const SummaryGeometry g = summaryGeometry(device.width(), A4ShortMM);
     int page = 1;
     drawSummaryHeader(painter, g, page);
-    // The header leaves one font for every row: measure it once.
-    const int ascent = painter.fontMetrics().ascent();
+    // The header leaves one font for every row: look its glyphs up once.
+    PrintGlyphTable rowText(painter);
     const qsizetype total = records.size();
     int n = 0;
     painter.setPen(Black);
@@ -61,7 +61,7 @@ bool drawCoordinateSummary(QPagedPaintDevice &device, QPainter &painter, const Q
         ++n;
         const int y = g.rowTop(n);
         for (int j = 0; j < 4; ++j)
-            drawTextAt(painter, g.column[j] + g.mm(3), y, decodeForPrint(summaryField(record, j)), ascent);
+            rowText.drawAt(painter, g.column[j] + g.mm(3), y, summaryFieldText(record, j));
         // The break follows the 36th record, so a full last page is
         // followed by one with only the header and the grid.
         if (n >= SummaryRowsPerPage) {
