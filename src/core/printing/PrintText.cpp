@@ -28,7 +28,7 @@ void drawTextAt(QPainter &painter, int x, int y, const QString &text, int ascent
     painter.drawText(QPoint(x, y + ascent), text);
 }
 
-PrintGlyphTable::PrintGlyphTable(const QPainter &painter) : m_ascent(painter.fontMetrics().ascent())
+GlyphRunWriter::GlyphRunWriter(const QPainter &painter) : m_ascent(painter.fontMetrics().ascent())
 {
     // Every pair of printable characters side by side, shaped once as a
     // field would be: a character qualifies when it gives one glyph of the
@@ -78,25 +78,32 @@ PrintGlyphTable::PrintGlyphTable(const QPainter &painter) : m_ascent(painter.fon
     m_complete = true;
 }
 
-void PrintGlyphTable::drawAt(QPainter &painter, int x, int y, std::string_view bytes)
+void GlyphRunWriter::write(QPainter &painter, int x, int y, std::string_view bytes)
 {
-    if (bytes.empty())
-        return;
-    const size_t count = bytes.size();
-    m_runGlyphs.resize(count);
-    m_runPositions.resize(count);
-    int advance = 0;  // 1/64 pixel, so every position is exact
-    for (size_t i = 0; i < count; ++i) {
+    const size_t start = m_runGlyphs.size();
+    int advance = 0;  // 1/64 pixel, so that every position is exact
+    for (size_t i = 0; i < bytes.size(); ++i) {
         const auto c = static_cast<unsigned char>(bytes[i]);
         if (!m_complete || c >= Characters || !m_known[c]) {
+            m_runGlyphs.resize(start);
+            m_runPositions.resize(start);
             drawTextAt(painter, x, y, decodeRecord(bytes), m_ascent);
             return;
         }
-        m_runGlyphs[i] = m_glyph[c];
-        m_runPositions[i] = QPointF(advance / 64.0, 0);
+        m_runGlyphs.push_back(m_glyph[c]);
+        m_runPositions.emplace_back(x + advance / 64.0, y + m_ascent);
         advance += m_advance[c];
     }
-    m_run.setRawData(m_runGlyphs.data(), m_runPositions.data(), int(count));
+}
+
+void GlyphRunWriter::flush(QPainter &painter)
+{
+    if (m_runGlyphs.empty())
+        return;
+    // Absolute positions: the run starts at the page's origin.
+    m_run.setRawData(m_runGlyphs.data(), m_runPositions.data(), int(m_runGlyphs.size()));
     painter.setBackgroundMode(Qt::TransparentMode);
-    painter.drawGlyphRun(QPointF(x, y + m_ascent), m_run);
+    painter.drawGlyphRun(QPointF(0, 0), m_run);
+    m_runGlyphs.clear();
+    m_runPositions.clear();
 }

@@ -25,24 +25,29 @@ void drawTextAt(QPainter &painter, int x, int y, const QString &text);
 /// The same with the ascent of the painter's font already measured.
 void drawTextAt(QPainter &painter, int x, int y, const QString &text, int ascent);
 
-/// Writes code-page text in one font as drawTextAt does, without shaping each
-/// text: the glyph and advance of every printable ASCII character are taken
-/// once from the shaping of the font on the painter's device, and a text of
-/// those characters is drawn as one glyph run at the same positions. Any other
-/// text is shaped as usual.
-class PrintGlyphTable
+/// Writes code-page texts in one font as drawTextAt places them, without
+/// shaping each text: the glyph and advance of every printable ASCII character
+/// are taken once from the shaping of the font on the painter's device, and
+/// texts of those characters are gathered into one glyph run, drawn at
+/// flush(). The glyphs land exactly where shaping each text would put them.
+class GlyphRunWriter
 {
 public:
-    /// The table of the painter's current font on its device.
-    explicit PrintGlyphTable(const QPainter &painter);
+    /// A writer for the painter's current font on its device.
+    explicit GlyphRunWriter(const QPainter &painter);
 
-    /// True when the printable ASCII characters are drawn from the table (false
-    /// when the font's shaping joins or moves them, and every text is shaped).
-    bool isComplete() const { return m_complete; }
+    /// True when the printable ASCII characters come from the table (false
+    /// when the font's shaping joins or moves them: every text is then shaped).
+    bool usesTable() const { return m_complete; }
 
-    /// drawTextAt(painter, x, y, decodeForPrint(bytes)) in the table's font,
-    /// which must still be the painter's font. An empty text draws nothing.
-    void drawAt(QPainter &painter, int x, int y, std::string_view bytes);
+    /// Writes `bytes` (Windows-1254) with the top-left corner of its cell at
+    /// (x, y), as drawTextAt(painter, x, y, decodeForPrint(bytes)) would, in
+    /// the writer's font, which must still be the painter's. A text of table
+    /// characters waits for flush(); any other is drawn at once. An empty text
+    /// draws nothing.
+    void write(QPainter &painter, int x, int y, std::string_view bytes);
+    /// Draws the texts written since the last flush as one glyph run.
+    void flush(QPainter &painter);
 
 private:
     static constexpr int Characters = 128;
