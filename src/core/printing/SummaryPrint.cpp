@@ -31,7 +31,8 @@ void drawSummaryHeader(QPainter &painter, const SummaryGeometry &g, int pageNumb
 
     for (int k = 0; k < SummaryRuledLines; ++k) {
         painter.setPen(linePen);
-        painter.drawLine(g.left, g.ruledLine(k), g.right, g.ruledLine(k));
+        const int y = g.ruledLine(k);
+        painter.drawLine(g.left, y, g.right, y);
     }
     for (int j = 0; j < 5; ++j) {
         painter.setPen(linePen);
@@ -55,15 +56,19 @@ bool drawCoordinateSummary(QPagedPaintDevice &device, QPainter &painter, const Q
     // The header leaves one font for every row: look its glyphs up once, and
     // draw each row's four fields as one run.
     GlyphRunWriter rowText(painter);
+    // Positions that are the same on every page, rounded once.
     const int fieldLeft[4] = {g.column[0] + g.mm(3), g.column[1] + g.mm(3), g.column[2] + g.mm(3),
                               g.column[3] + g.mm(3)};
+    int rowTop[SummaryRowsPerPage + 1];
+    for (int row = 0; row <= SummaryRowsPerPage; ++row)
+        rowTop[row] = g.rowTop(row);
     const qsizetype total = records.size();
     int n = 0;
     painter.setPen(Black);
     for (qsizetype i = 0; i < total; ++i) {
         const QByteArray &record = records[i];
         ++n;
-        const int y = g.rowTop(n);
+        const int y = rowTop[n];
         for (int j = 0; j < 4; ++j)
             rowText.write(painter, fieldLeft[j], y, summaryFieldText(record, j));
         rowText.flush(painter);
