@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "core/printing/PageGeometry.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -47,11 +48,18 @@ SummaryGeometry summaryGeometry(int pageWidthPx, int paperWidthMM)
 
 QByteArray summaryField(const QByteArray &ncnLine, int j)
 {
+    const std::string_view field = summaryFieldText(ncnLine, j);
+    return QByteArray(field.data(), qsizetype(field.size()));
+}
+
+std::string_view summaryFieldText(const QByteArray &ncnLine, int j)
+{
     static constexpr int start[4] = {0, 10, 22, 34};
     static constexpr int width[4] = {10, 12, 12, 10};
-    if (j < 0 || j > 3)
+    if (j < 0 || j > 3 || ncnLine.size() <= start[j])
         return {};
-    return ncnLine.mid(start[j], width[j]);
+    const qsizetype length = std::min<qsizetype>(width[j], ncnLine.size() - start[j]);
+    return std::string_view(ncnLine.constData() + start[j], size_t(length));
 }
 
 std::optional<FrameHalfSize> frameHalfSize(double metresPerPixel, bool landscape, int scale)

@@ -6,6 +6,7 @@
 #include <QPoint>
 
 #include <optional>
+#include <string_view>
 
 // Page and frame geometry of the two printouts, as plain functions of their
 // inputs. Page positions are printer pixels from the page's top-left corner;
@@ -60,6 +61,8 @@ inline constexpr int SummaryRuledLines = 38;
 /// columns 1–10, 11–22, 23–34 and 35–44, cut as they stand (a shorter
 /// line gives a partial or empty text).
 QByteArray summaryField(const QByteArray &ncnLine, int j);
+/// The same as a view into `ncnLine`, valid while the line is.
+std::string_view summaryFieldText(const QByteArray &ncnLine, int j);
 
 /// Half sizes of the print frame in plan-view pixels.
 struct FrameHalfSize
