@@ -6,6 +6,7 @@
 #include "gui/PrintWorker.h"
 #include "core/app/OpenConversion.h"
 #include "core/KolmoError.h"
+#include "core/printing/PdfPageJoin.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,6 +16,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <unistd.h>
 
 namespace {
 
@@ -61,7 +65,7 @@ void tellCancelled(QWidget *parent)
 }
 
 bool printOnPrinter(QWidget *parent, const QString &name, const QString &jobTitle, bool landscape,
-                    const PageRenderer &render)
+                    const LongPageRenderer &render)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
@@ -84,7 +88,8 @@ bool printOnPrinter(QWidget *parent, const QString &name, const QString &jobTitl
         begun = painter.begin(&printer);
         if (!begun)
             return;
-        complete = render(printer, painter, control.progress());
+        // A printer would put each part of a long page on a sheet of its own.
+        complete = render(printer, painter, control.progress(), {});
         // The job reaches the printer only when it ends: aborted before, nothing prints.
         if (!complete || control.cancelled()) {
             printer.abort();
@@ -106,8 +111,43 @@ bool printOnPrinter(QWidget *parent, const QString &name, const QString &jobTitl
     return true;
 }
 
+/// Draws the job as a PDF document into `device`; `parted` tells whether a
+/// part of a long page was begun (then there is a hidden page per part).
+bool drawPdf(QIODevice &device, const QString &jobTitle, bool landscape, PrintJobControl &control,
+             const LongPageRenderer &render, bool inParts, bool &parted)
+{
+    QPdfWriter writer(&device);
+    writer.setTitle(jobTitle);
+    writer.setCreator(AppTitle);
+    writer.setResolution(PdfResolution);
+    writer.setPageLayout(a4Layout(landscape));
+    std::function<bool()> nextPart;
+    if (inParts)
+        nextPart = [&] {
+            parted = true;
+            return writer.newPage();
+        };
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const bool complete = render(writer, painter, control.progress(), nextPart);
+    return painter.end() && complete;
+}
+
+/// Copies what `from` holds, from its start, to `to`; a failed write shows at the commit.
+bool copyFile(QFile &from, QIODevice &to)
+{
+    if (!from.flush() || !from.seek(0))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = from.read(block.data(), block.size())) != 0;)
+        if (n < 0 || to.write(block.constData(), n) != n)
+            return false;
+    return true;
+}
+
 bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
-                const PageRenderer &render)
+                const LongPageRenderer &render, bool inParts)
 {
     FileRequest request;
     request.kind = FileRequest::Save;
@@ -140,17 +180,31 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const 
             fileError = file.errorString();
             return;
         }
-        bool complete = false;
-        {
-            QPdfWriter writer(&file);
-            writer.setTitle(jobTitle);
-            writer.setCreator(AppTitle);
-            writer.setResolution(PdfResolution);
-            writer.setPageLayout(a4Layout(landscape));
-            QPainter painter;
-            if (painter.begin(&writer)) {
-                complete = render(writer, painter, control.progress());
-                complete = painter.end() && complete;
+        bool complete = false, parted = false;
+        if (!inParts) {
+            complete = drawPdf(file, jobTitle, landscape, control, render, false, parted);
+        } else {
+            // The parts go to a file beside the PDF (not to a temporary
+            // folder that may be memory), removed from its folder at once so
+            // that nothing is left of it, whatever ends the program.
+            QTemporaryFile drawn(QFileInfo(path).absolutePath() + QStringLiteral("/.kolmo-print-XXXXXX"));
+            if (!drawn.open()) {
+                fileError = drawn.errorString();
+                return;
+            }
+            ::unlink(QFile::encodeName(drawn.fileName()).constData());
+            drawn.setAutoRemove(false);
+            complete = drawPdf(drawn, jobTitle, landscape, control, render, true, parted);
+            if (complete && !control.cancelled()) {
+                try {
+                    complete = parted ? joinPdfPages(drawn, file, [&] { return control.cancelled(); })
+                                      : copyFile(drawn, file);
+                } catch (const KolmoError &e) {
+                    file.cancelWriting();
+                    fileError = e.message();
+                    outcome = Outcome::NotWritten;
+                    return;
+                }
             }
         }
         if (control.cancelled() || !complete) {
@@ -181,6 +235,15 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const 
     return true;
 }
 
+bool runJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
+            const LongPageRenderer &render, bool inParts)
+{
+    const QString printer = lookupHook() ? lookupHook()() : QPrinterInfo::defaultPrinterName();
+    if (printer.isEmpty())
+        return printToPdf(parent, jobTitle, landscape, pdfFolder, render, inParts);
+    return printOnPrinter(parent, printer, jobTitle, landscape, render);
+}
+
 } // namespace
 
 QString pdfFolderOf(const OpenConversion &conversion)
@@ -191,10 +254,16 @@ QString pdfFolderOf(const OpenConversion &conversion)
 bool runPrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
                  const PageRenderer &render)
 {
-    const QString printer = lookupHook() ? lookupHook()() : QPrinterInfo::defaultPrinterName();
-    if (printer.isEmpty())
-        return printToPdf(parent, jobTitle, landscape, pdfFolder, render);
-    return printOnPrinter(parent, printer, jobTitle, landscape, render);
+    return runJob(parent, jobTitle, landscape, pdfFolder,
+                  [&render](QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress,
+                            const std::function<bool()> &) { return render(device, painter, progress); },
+                  false);
+}
+
+bool runLongPagePrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
+                         const LongPageRenderer &render)
+{
+    return runJob(parent, jobTitle, landscape, pdfFolder, render, true);
 }
 
 void setPrinterLookup(std::function<QString()> lookup)

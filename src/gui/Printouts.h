@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -29,3 +30,9 @@ bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, Prin
 bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
                      int zoomFactor, PrintSettings &settings, const OpenConversion &conversion,
                      const LayerTable &layers, std::shared_ptr<const SurfaceModel> surface = {});
+
+/// Records drawn per hidden part of a framed plot printed to a PDF file
+/// (runLongPagePrintJob): about 8 MB of page content each.
+inline constexpr qsizetype DefaultFramePartRecords = 10000;
+/// Sets that count (tests; 0 draws the page in one part).
+void setFramePartRecords(qsizetype records);
