@@ -52,18 +52,19 @@ bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double cent
     const LayerTable layerTable = layers;
     const std::shared_ptr<const SurfaceModel> shownSurface = surface;
     const qsizetype partRecords = framePartRecords();
-    return runLongPagePrintJob(parent, QStringLiteral("Dravik"), settings.landscape, pdfFolderOf(conversion),
-                       [&](QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress,
-                           const std::function<bool()> &nextPart) {
-                           const FramePrintArea area =
-                               framePrintArea(centreEast, centreNorth, paper, scale, device.width());
-                           const QRect page(0, 0, device.width(), device.height());
-                           if (shownSurface)
-                               drawFramedSurface(painter, area, *shownSurface, layerTable, page);
-                           drawFramedPlot(painter, area, lines, layerTable, zoomFactor, page,
-                                          FramePlotRecords::ReachingThePage, progress, {partRecords, nextPart});
-                           return true;  // a stop through "İptal" cancels the job as a whole
-                       });
+    return runLongPagePrintJob(
+        parent, QStringLiteral("Dravik"), settings.landscape, pdfFolderOf(conversion),
+        [&](QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress,
+            const std::function<bool()> &nextPart) {
+            const FramePrintArea area = framePrintArea(centreEast, centreNorth, paper, scale, device.width());
+            const QRect page(0, 0, device.width(), device.height());
+            if (shownSurface)
+                drawFramedSurface(painter, area, *shownSurface, layerTable, page);
+            // The surface, when shown, goes whole into the first part; the records are split.
+            drawFramedPlot(painter, area, lines, layerTable, zoomFactor, page, FramePlotRecords::ReachingThePage,
+                           progress, {partRecords, nextPart});
+            return true;  // a stop through "İptal" cancels the job as a whole
+        });
 }
 
 void setFramePartRecords(qsizetype records)

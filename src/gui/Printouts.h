@@ -32,7 +32,8 @@ bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double cent
                      const LayerTable &layers, std::shared_ptr<const SurfaceModel> surface = {});
 
 /// Records drawn per hidden part of a framed plot printed to a PDF file
-/// (runLongPagePrintJob): about 8 MB of page content each.
-inline constexpr qsizetype DefaultFramePartRecords = 10000;
+/// (runLongPagePrintJob): about 4 MB of page content each, which Qt holds
+/// about three times over while it compresses the part.
+inline constexpr qsizetype DefaultFramePartRecords = 5000;
 /// Sets that count (tests; 0 draws the page in one part).
 void setFramePartRecords(qsizetype records);

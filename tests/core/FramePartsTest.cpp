@@ -59,7 +59,7 @@ TEST(FramePlotParts, APartBeginsAfterEveryCountOfRecordsDrawn)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QImage image(2480, 3508, QImage::Format_RGB32);
+        QImage image(620, 877, QImage::Format_RGB32);
         image.fill(Qt::white);
         QPainter painter(&image);
         const FramePrintArea area = framePrintArea(1000.0, 2000.0, paperSize(false), 1, image.width());
