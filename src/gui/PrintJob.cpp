@@ -111,10 +111,11 @@ bool printOnPrinter(QWidget *parent, const QString &name, const QString &jobTitl
     return true;
 }
 
-/// Draws the job as a PDF document into `device`; `parted` tells whether a
-/// part of a long page was begun (then there is a hidden page per part).
+/// Draws the job as a PDF document into `device`. With `parted`, the
+/// renderer may begin hidden parts of a long page (a hidden page each), and
+/// `*parted` tells whether it did.
 bool drawPdf(QIODevice &device, const QString &jobTitle, bool landscape, PrintJobControl &control,
-             const LongPageRenderer &render, bool inParts, bool &parted)
+             const LongPageRenderer &render, bool *parted)
 {
     QPdfWriter writer(&device);
     writer.setTitle(jobTitle);
@@ -122,9 +123,9 @@ bool drawPdf(QIODevice &device, const QString &jobTitle, bool landscape, PrintJo
     writer.setResolution(PdfResolution);
     writer.setPageLayout(a4Layout(landscape));
     std::function<bool()> nextPart;
-    if (inParts)
+    if (parted)
         nextPart = [&] {
-            parted = true;
+            *parted = true;
             return writer.newPage();
         };
     QPainter painter;
@@ -144,6 +145,29 @@ bool copyFile(QFile &from, QIODevice &to)
         if (n < 0 || to.write(block.constData(), n) != n)
             return false;
     return true;
+}
+
+/// Draws a long page in parts into a temporary file beside `file`, then
+/// writes into `file` the parts joined into one page, or, no part begun, the
+/// document as drawn. Returns false when the drawing failed or was stopped;
+/// throws KolmoError when the temporary file or the join fails.
+bool drawPdfInParts(QSaveFile &file, const QString &jobTitle, bool landscape, PrintJobControl &control,
+                    const LongPageRenderer &render)
+{
+    // Beside the PDF, not in a temporary folder that may be memory; removed
+    // from its folder at once, so that nothing is left of it whatever ends
+    // the program.
+    QTemporaryFile drawn(QFileInfo(file.fileName()).absolutePath() + QStringLiteral("/.kolmo-print-XXXXXX"));
+    if (!drawn.open())
+        throw KolmoError(drawn.errorString());
+    if (::unlink(QFile::encodeName(drawn.fileName()).constData()) == 0)
+        drawn.setAutoRemove(false);
+    bool parted = false;
+    if (!drawPdf(drawn, jobTitle, landscape, control, render, &parted) || control.cancelled())
+        return false;
+    if (parted)
+        return joinPdfPages(drawn, file, [&control] { return control.cancelled(); });
+    return copyFile(drawn, file);
 }
 
 bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
@@ -180,32 +204,15 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const 
             fileError = file.errorString();
             return;
         }
-        bool complete = false, parted = false;
-        if (!inParts) {
-            complete = drawPdf(file, jobTitle, landscape, control, render, false, parted);
-        } else {
-            // The parts go to a file beside the PDF (not to a temporary
-            // folder that may be memory), removed from its folder at once so
-            // that nothing is left of it, whatever ends the program.
-            QTemporaryFile drawn(QFileInfo(path).absolutePath() + QStringLiteral("/.kolmo-print-XXXXXX"));
-            if (!drawn.open()) {
-                fileError = drawn.errorString();
-                return;
-            }
-            ::unlink(QFile::encodeName(drawn.fileName()).constData());
-            drawn.setAutoRemove(false);
-            complete = drawPdf(drawn, jobTitle, landscape, control, render, true, parted);
-            if (complete && !control.cancelled()) {
-                try {
-                    complete = parted ? joinPdfPages(drawn, file, [&] { return control.cancelled(); })
-                                      : copyFile(drawn, file);
-                } catch (const KolmoError &e) {
-                    file.cancelWriting();
-                    fileError = e.message();
-                    outcome = Outcome::NotWritten;
-                    return;
-                }
-            }
+        bool complete = false;
+        try {
+            complete = inParts ? drawPdfInParts(file, jobTitle, landscape, control, render)
+                               : drawPdf(file, jobTitle, landscape, control, render, nullptr);
+        } catch (const KolmoError &e) {
+            file.cancelWriting();
+            fileError = e.message();
+            outcome = Outcome::NotWritten;
+            return;
         }
         if (control.cancelled() || !complete) {
             file.cancelWriting();
