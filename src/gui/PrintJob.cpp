@@ -122,17 +122,20 @@ bool drawPdf(QIODevice &device, const QString &jobTitle, bool landscape, PrintJo
     writer.setCreator(AppTitle);
     writer.setResolution(PdfResolution);
     writer.setPageLayout(a4Layout(landscape));
+    // A part the writer refuses stops the drawing, and the job fails.
+    bool refused = false;
     std::function<bool()> nextPart;
     if (parted)
         nextPart = [&] {
             *parted = true;
-            return writer.newPage();
+            refused = !writer.newPage();
+            return !refused;
         };
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
     const bool complete = render(writer, painter, control.progress(), nextPart);
-    return painter.end() && complete;
+    return painter.end() && complete && !refused;
 }
 
 /// Copies what `from` holds, from its start, to `to`; a failed write shows at the commit.
@@ -146,6 +149,31 @@ bool copyFile(QFile &from, QIODevice &to)
             return false;
     return true;
 }
+
+/// Passes writes on to `file` and remembers the first that failed: Qt's PDF
+/// writer carries on past a failed write, and a file forgets it when closed.
+class WriteWatch : public QIODevice
+{
+public:
+    explicit WriteWatch(QFile &file) : m_file(file) { open(QIODevice::WriteOnly); }
+    /// The reason of the first failed write, or an empty text.
+    const QString &failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_failure.isEmpty() && m_file.write(data, size) == size)
+            return size;
+        if (m_failure.isEmpty())
+            m_failure = m_file.errorString();
+        return -1;
+    }
+
+private:
+    QFile &m_file;
+    QString m_failure;
+};
 
 /// Draws a long page in parts into a temporary file beside `file`, then
 /// writes into `file` the parts joined into one page, or, no part begun, the
@@ -163,8 +191,13 @@ bool drawPdfInParts(QSaveFile &file, const QString &jobTitle, bool landscape, Pr
     if (::unlink(QFile::encodeName(drawn.fileName()).constData()) == 0)
         drawn.setAutoRemove(false);
     bool parted = false;
-    if (!drawPdf(drawn, jobTitle, landscape, control, render, &parted) || control.cancelled())
+    WriteWatch watched(drawn);
+    if (!drawPdf(watched, jobTitle, landscape, control, render, &parted) || control.cancelled())
         return false;
+    if (!watched.failure().isEmpty())
+        throw KolmoError(watched.failure());
+    if (!drawn.flush())
+        throw KolmoError(drawn.errorString());
     if (parted)
         return joinPdfPages(drawn, file, [&control] { return control.cancelled(); });
     return copyFile(drawn, file);

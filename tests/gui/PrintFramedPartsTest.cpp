@@ -4,18 +4,23 @@
 // joined into its one page: the page must read and look as when drawn whole.
 #include "PrintPdf.h"
 
+#include "core/KolmoError.h"
 #include "core/app/OpenConversion.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/FramePrint.h"
 #include "core/printing/PrintSettings.h"
 #include "gui/Printouts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPagedPaintDevice>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 using namespace printpdf;
 
@@ -140,4 +145,42 @@ TEST_F(PrintFramedParts, APageOfFewerRecordsThanAPartIsWrittenAsThePlainJobWrite
     const QByteArray plain = withoutDate(out.pdf);
     ASSERT_FALSE(plain.isEmpty());
     EXPECT_EQ(withoutDate(framed), plain);
+}
+
+// The drawn file failing (here: past a file-size limit) fails the job: no
+// PDF appears and the user is told, in one part as in several (Qt's writer
+// itself carries on past a failed write).
+TEST_F(PrintFramedParts, AFailedWriteOfTheDrawnFileFailsTheJobAndLeavesNoFile)
+{
+    const QByteArrayList records = gridRecords(1598);  // about 150 KB of PDF
+    struct Case
+    {
+        const char *name;
+        qsizetype partRecords;
+    } cases[] = {
+        {"in parts", 200},
+        {"in one part", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setFramePartRecords(c.partRecords);
+        const QStringList before = QDir(out.dir.path()).entryList(QDir::Files | QDir::Hidden);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = 64 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        QString error;
+        try {
+            printFramedPlot(nullptr, records, 1000.0, 2000.0, 2, printSettings, conversion, layerTable);
+        } catch (const KolmoError &e) {
+            error = e.message();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, SIG_DFL);
+        EXPECT_TRUE(error.startsWith(QLatin1Char('"') + out.pdf + QStringLiteral("\" dosyası yazılamadı.")))
+            << qPrintable(error);
+        EXPECT_EQ(QDir(out.dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    }
 }
