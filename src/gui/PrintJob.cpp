@@ -111,45 +111,6 @@ bool printOnPrinter(QWidget *parent, const QString &name, const QString &jobTitl
     return true;
 }
 
-/// Draws the job as a PDF document into `device`. With `parted`, the
-/// renderer may begin hidden parts of a long page (a hidden page each), and
-/// `*parted` tells whether it did.
-bool drawPdf(QIODevice &device, const QString &jobTitle, bool landscape, PrintJobControl &control,
-             const LongPageRenderer &render, bool *parted)
-{
-    QPdfWriter writer(&device);
-    writer.setTitle(jobTitle);
-    writer.setCreator(AppTitle);
-    writer.setResolution(PdfResolution);
-    writer.setPageLayout(a4Layout(landscape));
-    // A part the writer refuses stops the drawing, and the job fails.
-    bool refused = false;
-    std::function<bool()> nextPart;
-    if (parted)
-        nextPart = [&] {
-            *parted = true;
-            refused = !writer.newPage();
-            return !refused;
-        };
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    const bool complete = render(writer, painter, control.progress(), nextPart);
-    return painter.end() && complete && !refused;
-}
-
-/// Copies what `from` holds, from its start, to `to`; a failed write shows at the commit.
-bool copyFile(QFile &from, QIODevice &to)
-{
-    if (!from.flush() || !from.seek(0))
-        return false;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (qint64 n; (n = from.read(block.data(), block.size())) != 0;)
-        if (n < 0 || to.write(block.constData(), n) != n)
-            return false;
-    return true;
-}
-
 /// Passes writes on to `file` and remembers the first that failed: Qt's PDF
 /// writer carries on past a failed write, and a file forgets it when closed.
 class WriteWatch : public QIODevice
@@ -175,6 +136,46 @@ private:
     QString m_failure;
 };
 
+/// Draws the job as a PDF document into `device`. With `parted`, the
+/// renderer may begin hidden parts of a long page (a hidden page each), and
+/// `*parted` tells whether it did; a failed write seen by `watch` refuses the
+/// next part.
+bool drawPdf(QIODevice &device, const QString &jobTitle, bool landscape, PrintJobControl &control,
+             const LongPageRenderer &render, bool *parted, const WriteWatch *watch = nullptr)
+{
+    QPdfWriter writer(&device);
+    writer.setTitle(jobTitle);
+    writer.setCreator(AppTitle);
+    writer.setResolution(PdfResolution);
+    writer.setPageLayout(a4Layout(landscape));
+    // A part the writer refuses stops the drawing, and the job fails.
+    bool refused = false;
+    std::function<bool()> nextPart;
+    if (parted)
+        nextPart = [&] {
+            *parted = true;
+            refused = !writer.newPage() || (watch && !watch->failure().isEmpty());
+            return !refused;
+        };
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const bool complete = render(writer, painter, control.progress(), nextPart);
+    return painter.end() && complete && !refused;
+}
+
+/// Copies what `from` holds, from its start, to `to`; a failed write shows at the commit.
+bool copyFile(QFile &from, QIODevice &to)
+{
+    if (!from.flush() || !from.seek(0))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = from.read(block.data(), block.size())) != 0;)
+        if (n < 0 || to.write(block.constData(), n) != n)
+            return false;
+    return true;
+}
+
 /// Draws a long page in parts into a temporary file beside `file`, then
 /// writes into `file` the parts joined into one page, or, no part begun, the
 /// document as drawn. Returns false when the drawing failed or was stopped;
@@ -192,10 +193,13 @@ bool drawPdfInParts(QSaveFile &file, const QString &jobTitle, bool landscape, Pr
         drawn.setAutoRemove(false);
     bool parted = false;
     WriteWatch watched(drawn);
-    if (!drawPdf(watched, jobTitle, landscape, control, render, &parted) || control.cancelled())
+    const bool complete = drawPdf(watched, jobTitle, landscape, control, render, &parted, &watched);
+    if (control.cancelled())
         return false;
     if (!watched.failure().isEmpty())
         throw KolmoError(watched.failure());
+    if (!complete)
+        return false;
     if (!drawn.flush())
         throw KolmoError(drawn.errorString());
     if (parted)
