@@ -53,6 +53,13 @@ QByteArray withoutDate(const QString &pdf)
     return bytes;
 }
 
+/// A named part size of a table of cases.
+struct PartCase
+{
+    const char *name;
+    qsizetype partRecords;
+};
+
 class PrintFramedParts : public ::testing::Test
 {
 protected:
@@ -102,15 +109,11 @@ TEST_F(PrintFramedParts, JoinedPartsReadAndLookAsThePageDrawnWhole)
     ASSERT_FALSE(wholeDetail.isNull());
     keepImage(wholeDetail, QStringLiteral("parts-whole"));
 
-    struct Case
-    {
-        const char *name;
-        qsizetype partRecords;
-    } cases[] = {
+    const PartCase cases[] = {
         {"a few long parts, the last one short", 500},
         {"one record a part", 1},
     };
-    for (const Case &c : cases) {
+    for (const PartCase &c : cases) {
         SCOPED_TRACE(c.name);
         const QString parted = print(records, c.partRecords, QString::fromLatin1(c.name));
         EXPECT_EQ(pageCount(parted), 1);
@@ -153,15 +156,11 @@ TEST_F(PrintFramedParts, APageOfFewerRecordsThanAPartIsWrittenAsThePlainJobWrite
 TEST_F(PrintFramedParts, AFailedWriteOfTheDrawnFileFailsTheJobAndLeavesNoFile)
 {
     const QByteArrayList records = gridRecords(1598);  // about 150 KB of PDF
-    struct Case
-    {
-        const char *name;
-        qsizetype partRecords;
-    } cases[] = {
+    const PartCase cases[] = {
         {"in parts", 200},
         {"in one part", 0},
     };
-    for (const Case &c : cases) {
+    for (const PartCase &c : cases) {
         SCOPED_TRACE(c.name);
         setFramePartRecords(c.partRecords);
         const QStringList before = QDir(out.dir.path()).entryList(QDir::Files | QDir::Hidden);
