@@ -9,11 +9,13 @@
 //            from the left click (question answered "Tamam") on.
 //
 //   bench_gui_printouts [--points N] [--only summary|framed] [--dir DIR] [--keep]
+//                       [--part-records K]
 //
 // Loading the window is done first and not counted. Each printout prints its
 // wall and processor time, the PDF's size, and the process's peak memory
 // before and after it (peak memory only grows: for the figure of one printout
-// alone, run it with --only). --keep leaves the PDFs in DIR. Runs on the
+// alone, run it with --only). --keep leaves the PDFs in DIR. --part-records
+// sets the records drawn per hidden part of the framed print (0: one part). Runs on the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "core/app/OpenConversion.h"
@@ -25,6 +27,7 @@
 #include "gui/PaintBox.h"
 #include "gui/PlanView.h"
 #include "gui/PrintJob.h"
+#include "gui/Printouts.h"
 
 #include "ProcessUsage.h"
 
@@ -140,6 +143,8 @@ int main(int argc, char **argv)
             dirPath = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--keep"))
             keep = true;
+        else if (!std::strcmp(argv[i], "--part-records") && hasValue)
+            setFramePartRecords(std::atol(argv[++i]));
     }
     QTemporaryDir temp(dirPath.isEmpty() ? QDir::tempPath() + QStringLiteral("/printouts-bench-XXXXXX")
                                          : dirPath + QStringLiteral("/printouts-bench-XXXXXX"));

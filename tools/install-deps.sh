@@ -10,13 +10,14 @@
 set -euo pipefail
 
 # Building and running: compiler and build tools, Qt, the surface's
-# triangulation, the fonts and Qt translations the windows use, and what the
-# package recipe and the build's version need (dpkg-dev, git).
+# triangulation, the framed print's PDF page join (qpdf), the fonts and Qt
+# translations the windows use, and what the package recipe and the build's
+# version need (dpkg-dev, git).
 build=(
   build-essential cmake ninja-build pkg-config dpkg-dev git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins qt6-image-formats-plugins
   qt6-translations-l10n fonts-liberation2 fonts-dejavu-core
-  libcgal-dev libgmp-dev libmpfr-dev
+  libcgal-dev libgmp-dev libmpfr-dev libqpdf-dev
 )
 # Testing: unit tests and benchmarks, the readers of the drawing for CAD, the
 # desktop tests and screenshots (X server, window manager, xdotool,

@@ -38,6 +38,8 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/surface/SurfaceDxf.cpp src/core/surface/SurfaceDxf.h
   src/core/view/SurfacePainter.cpp src/core/view/SurfacePainter.h
 )
+# The PDF page join links qpdf: built as kolmo_pdf, which the windows link.
+set(KOLMO_CORE_PDF_SOURCES src/core/printing/PdfPageJoin.cpp src/core/printing/PdfPageJoin.h)
 # The triangulation is the one file that includes CGAL: it is built apart,
 # with CGAL's compile settings, and its object joins kolmo_core.
 set(KOLMO_CORE_CGAL_SOURCES src/core/surface/Triangulation.cpp)

@@ -6,6 +6,7 @@
 #include "gui/PrintWorker.h"
 #include "core/app/OpenConversion.h"
 #include "core/KolmoError.h"
+#include "core/printing/PdfPageJoin.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,6 +16,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <unistd.h>
 
 namespace {
 
@@ -61,7 +65,7 @@ void tellCancelled(QWidget *parent)
 }
 
 bool printOnPrinter(QWidget *parent, const QString &name, const QString &jobTitle, bool landscape,
-                    const PageRenderer &render)
+                    const LongPageRenderer &render)
 {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull())
@@ -84,7 +88,8 @@ bool printOnPrinter(QWidget *parent, const QString &name, const QString &jobTitl
         begun = painter.begin(&printer);
         if (!begun)
             return;
-        complete = render(printer, painter, control.progress());
+        // A printer would put each part of a long page on a sheet of its own.
+        complete = render(printer, painter, control.progress(), {});
         // The job reaches the printer only when it ends: aborted before, nothing prints.
         if (!complete || control.cancelled()) {
             printer.abort();
@@ -106,8 +111,104 @@ bool printOnPrinter(QWidget *parent, const QString &name, const QString &jobTitl
     return true;
 }
 
+/// Passes writes on to `file` and remembers the first that failed: Qt's PDF
+/// writer carries on past a failed write, and a file forgets it when closed.
+class WriteWatch : public QIODevice
+{
+public:
+    explicit WriteWatch(QFile &file) : m_file(file) { open(QIODevice::WriteOnly); }
+    /// The reason of the first failed write, or an empty text.
+    const QString &failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        if (m_failure.isEmpty() && m_file.write(data, size) == size)
+            return size;
+        if (m_failure.isEmpty())
+            m_failure = m_file.errorString();
+        return -1;
+    }
+
+private:
+    QFile &m_file;
+    QString m_failure;
+};
+
+/// Draws the job as a PDF document into `device`. With `parted`, the
+/// renderer may begin hidden parts of a long page (a hidden page each), and
+/// `*parted` tells whether it did; a failed write seen by `watch` refuses the
+/// next part.
+bool drawPdf(QIODevice &device, const QString &jobTitle, bool landscape, PrintJobControl &control,
+             const LongPageRenderer &render, bool *parted, const WriteWatch *watch = nullptr)
+{
+    QPdfWriter writer(&device);
+    writer.setTitle(jobTitle);
+    writer.setCreator(AppTitle);
+    writer.setResolution(PdfResolution);
+    writer.setPageLayout(a4Layout(landscape));
+    // A part the writer refuses stops the drawing, and the job fails.
+    bool refused = false;
+    std::function<bool()> nextPart;
+    if (parted)
+        nextPart = [&] {
+            *parted = true;
+            refused = !writer.newPage() || (watch && !watch->failure().isEmpty());
+            return !refused;
+        };
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const bool complete = render(writer, painter, control.progress(), nextPart);
+    return painter.end() && complete && !refused;
+}
+
+/// Copies what `from` holds, from its start, to `to`; a failed write shows at the commit.
+bool copyFile(QFile &from, QIODevice &to)
+{
+    if (!from.flush() || !from.seek(0))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 n; (n = from.read(block.data(), block.size())) != 0;)
+        if (n < 0 || to.write(block.constData(), n) != n)
+            return false;
+    return true;
+}
+
+/// Draws a long page in parts into a temporary file beside `file`, then
+/// writes into `file` the parts joined into one page, or, no part begun, the
+/// document as drawn. Returns false when the drawing failed or was stopped;
+/// throws KolmoError when the temporary file or the join fails.
+bool drawPdfInParts(QSaveFile &file, const QString &jobTitle, bool landscape, PrintJobControl &control,
+                    const LongPageRenderer &render)
+{
+    // Beside the PDF, not in a temporary folder that may be memory; removed
+    // from its folder at once, so that nothing is left of it whatever ends
+    // the program.
+    QTemporaryFile drawn(QFileInfo(file.fileName()).absolutePath() + QStringLiteral("/.kolmo-print-XXXXXX"));
+    if (!drawn.open())
+        throw KolmoError(drawn.errorString());
+    if (::unlink(QFile::encodeName(drawn.fileName()).constData()) == 0)
+        drawn.setAutoRemove(false);
+    bool parted = false;
+    WriteWatch watched(drawn);
+    const bool complete = drawPdf(watched, jobTitle, landscape, control, render, &parted, &watched);
+    if (control.cancelled())
+        return false;
+    if (!watched.failure().isEmpty())
+        throw KolmoError(watched.failure());
+    if (!complete)
+        return false;
+    if (!drawn.flush())
+        throw KolmoError(drawn.errorString());
+    if (parted)
+        return joinPdfPages(drawn, file, [&control] { return control.cancelled(); });
+    return copyFile(drawn, file);
+}
+
 bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
-                const PageRenderer &render)
+                const LongPageRenderer &render, bool inParts)
 {
     FileRequest request;
     request.kind = FileRequest::Save;
@@ -141,17 +242,14 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const 
             return;
         }
         bool complete = false;
-        {
-            QPdfWriter writer(&file);
-            writer.setTitle(jobTitle);
-            writer.setCreator(AppTitle);
-            writer.setResolution(PdfResolution);
-            writer.setPageLayout(a4Layout(landscape));
-            QPainter painter;
-            if (painter.begin(&writer)) {
-                complete = render(writer, painter, control.progress());
-                complete = painter.end() && complete;
-            }
+        try {
+            complete = inParts ? drawPdfInParts(file, jobTitle, landscape, control, render)
+                               : drawPdf(file, jobTitle, landscape, control, render, nullptr);
+        } catch (const KolmoError &e) {
+            file.cancelWriting();
+            fileError = e.message();
+            outcome = Outcome::NotWritten;
+            return;
         }
         if (control.cancelled() || !complete) {
             file.cancelWriting();
@@ -181,6 +279,15 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const 
     return true;
 }
 
+bool runJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
+            const LongPageRenderer &render, bool inParts)
+{
+    const QString printer = lookupHook() ? lookupHook()() : QPrinterInfo::defaultPrinterName();
+    if (printer.isEmpty())
+        return printToPdf(parent, jobTitle, landscape, pdfFolder, render, inParts);
+    return printOnPrinter(parent, printer, jobTitle, landscape, render);
+}
+
 } // namespace
 
 QString pdfFolderOf(const OpenConversion &conversion)
@@ -191,10 +298,16 @@ QString pdfFolderOf(const OpenConversion &conversion)
 bool runPrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
                  const PageRenderer &render)
 {
-    const QString printer = lookupHook() ? lookupHook()() : QPrinterInfo::defaultPrinterName();
-    if (printer.isEmpty())
-        return printToPdf(parent, jobTitle, landscape, pdfFolder, render);
-    return printOnPrinter(parent, printer, jobTitle, landscape, render);
+    return runJob(parent, jobTitle, landscape, pdfFolder,
+                  [&render](QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress,
+                            const std::function<bool()> &) { return render(device, painter, progress); },
+                  false);
+}
+
+bool runLongPagePrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
+                         const LongPageRenderer &render)
+{
+    return runJob(parent, jobTitle, landscape, pdfFolder, render, true);
 }
 
 void setPrinterLookup(std::function<QString()> lookup)

@@ -25,6 +25,12 @@ struct OpenConversion;
 using PageRenderer =
     std::function<bool(QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress)>;
 
+/// Draws a job of one long page as PageRenderer does; where the device can
+/// carry it, `nextPart` begins the next hidden part of the page (see
+/// FramePlotParts), else it is an empty function.
+using LongPageRenderer = std::function<bool(QPagedPaintDevice &device, QPainter &painter,
+                                            const PrintProgress &progress, const std::function<bool()> &nextPart)>;
+
 /// Runs one print job titled `jobTitle` on A4, turned when `landscape`; the
 /// PDF save dialog, if any, opens in `pdfFolder` (empty: the dialog's own).
 /// The pages are drawn on a worker thread while a progress window offers
@@ -38,6 +44,15 @@ using PageRenderer =
 /// written.
 bool runPrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
                  const PageRenderer &render);
+
+/// Runs a job of one long page (a framed plot) as runPrintJob does. To a PDF
+/// file, the page is drawn in hidden parts that go to an unnamed temporary
+/// file beside the PDF as they are finished, and joined into the one page at
+/// the end (joinPdfPages), so that the page's content never sits whole in
+/// memory; a job that never began a part is copied as it was drawn. On a
+/// printer it is drawn in one part.
+bool runLongPagePrintJob(QWidget *parent, const QString &jobTitle, bool landscape, const QString &pdfFolder,
+                         const LongPageRenderer &render);
 
 /// What the user is told after "İptal" (caption "Bilgi").
 inline const QString PrintCancelledText =

@@ -12,6 +12,16 @@
 
 #include <QPagedPaintDevice>
 
+namespace {
+
+qsizetype &framePartRecords()
+{
+    static qsizetype records = DefaultFramePartRecords;
+    return records;
+}
+
+} // namespace
+
 bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, PrintSettings &settings,
                             const OpenConversion &conversion)
 {
@@ -41,15 +51,23 @@ bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double cent
     const QByteArrayList lines = records;
     const LayerTable layerTable = layers;
     const std::shared_ptr<const SurfaceModel> shownSurface = surface;
-    return runPrintJob(parent, QStringLiteral("Dravik"), settings.landscape, pdfFolderOf(conversion),
-                       [&](QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress) {
-                           const FramePrintArea area =
-                               framePrintArea(centreEast, centreNorth, paper, scale, device.width());
-                           const QRect page(0, 0, device.width(), device.height());
-                           if (shownSurface)
-                               drawFramedSurface(painter, area, *shownSurface, layerTable, page);
-                           drawFramedPlot(painter, area, lines, layerTable, zoomFactor, page,
-                                          FramePlotRecords::ReachingThePage, progress);
-                           return true;  // a stop through "İptal" cancels the job as a whole
-                       });
+    const qsizetype partRecords = framePartRecords();
+    return runLongPagePrintJob(
+        parent, QStringLiteral("Dravik"), settings.landscape, pdfFolderOf(conversion),
+        [&](QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress,
+            const std::function<bool()> &nextPart) {
+            const FramePrintArea area = framePrintArea(centreEast, centreNorth, paper, scale, device.width());
+            const QRect page(0, 0, device.width(), device.height());
+            if (shownSurface)
+                drawFramedSurface(painter, area, *shownSurface, layerTable, page);
+            // The surface, when shown, goes whole into the first part; the records are split.
+            drawFramedPlot(painter, area, lines, layerTable, zoomFactor, page, FramePlotRecords::ReachingThePage,
+                           progress, {partRecords, nextPart});
+            return true;  // a stop through "İptal" cancels the job as a whole
+        });
+}
+
+void setFramePartRecords(qsizetype records)
+{
+    framePartRecords() = records;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QtGlobal>
 
 #include <memory>
 
@@ -29,3 +30,10 @@ bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, Prin
 bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
                      int zoomFactor, PrintSettings &settings, const OpenConversion &conversion,
                      const LayerTable &layers, std::shared_ptr<const SurfaceModel> surface = {});
+
+/// Records drawn per hidden part of a framed plot printed to a PDF file
+/// (runLongPagePrintJob): about 4 MB of page content each, which Qt holds
+/// about three times over while it compresses the part.
+inline constexpr qsizetype DefaultFramePartRecords = 5000;
+/// Sets that count (tests; 0 draws the page in one part).
+void setFramePartRecords(qsizetype records);

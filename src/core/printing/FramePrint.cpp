@@ -55,7 +55,7 @@ bool drawSlantedText(QPainter &painter, int x, int y, int size, int angle, const
 
 void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteArrayList &records,
                     const LayerTable &layers, int zoomFactor, const QRect &page, FramePlotRecords which,
-                    const FramePlotProgress &progress)
+                    const FramePlotProgress &progress, const FramePlotParts &parts)
 {
     const int z = zoomFactor;
     // One device pixel wide, never the zero-width hairline a device may take
@@ -101,6 +101,8 @@ void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteAr
         return false;
     };
 
+    const bool inParts = parts.recordsPerPart > 0 && parts.beginPart;
+    qsizetype drawnInPart = 0;
     const qsizetype total = records.size();
     for (qsizetype i = 0; i < total; ++i) {
         // Often enough that a stop is felt at once, seldom enough to cost nothing.
@@ -120,6 +122,12 @@ void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteAr
             trimControlView(std::string_view(words.word[0].data(), size_t(words.word[0].size())));
         if (which == FramePlotRecords::ReachingThePage && !reachesPage(x, y, qsizetype(number.size()), elevation))
             continue;
+        if (inParts && drawnInPart == parts.recordsPerPart) {
+            if (!parts.beginPart())
+                return;
+            drawnInPart = 0;
+        }
+        ++drawnInPart;
 
         if (markers) {
             // Setting a pen equal to the painter's current one reaches no

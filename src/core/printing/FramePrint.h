@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 struct LayerTable;
 
@@ -40,6 +42,15 @@ enum class FramePlotRecords {
 /// keeps what was drawn).
 using FramePlotProgress = PrintProgress;
 
+/// A long page drawn in parts: after every `recordsPerPart` records drawn,
+/// `beginPart` is called between two records (a PDF writer starts a hidden
+/// page there, so that the part drawn so far leaves memory); it returns
+/// false to stop drawing. With no function or no count, one part.
+struct FramePlotParts {
+    qsizetype recordsPerPart = 0;
+    std::function<bool()> beginPart;
+};
+
 /// Draws the records (NcnLines: number, easting, northing, elevation) that
 /// fall on the page of `area`: a 4 × 4 rounded marker outlined one device
 /// pixel wide in layer 1's colour, the number in Arial 8 pt in layer 2's
@@ -52,4 +63,4 @@ using FramePlotProgress = PrintProgress;
 void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteArrayList &records,
                     const LayerTable &layers, int zoomFactor, const QRect &page,
                     FramePlotRecords which = FramePlotRecords::ReachingThePage,
-                    const FramePlotProgress &progress = {});
+                    const FramePlotProgress &progress = {}, const FramePlotParts &parts = {});
