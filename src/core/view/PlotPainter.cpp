@@ -190,10 +190,36 @@ public:
             probe.setDotsPerMeterX(m_dpmX);
             probe.setDotsPerMeterY(m_dpmY);
             sprite.advance = QFontMetricsF(m_font, &probe).horizontalAdvance(QChar(c));
+            if (sprite.pixels) {
+                m_above = std::max(m_above, sprite.origin.y());
+                m_below = std::max(m_below, sprite.height - sprite.origin.y());
+            }
+            m_widest = std::max(m_widest, sprite.advance);
             slot = int(m_sprites.size());
             m_sprites.push_back(std::move(sprite));
         }
         return m_sprites[size_t(slot)];
+    }
+
+    /// Renders every character in `characters` now, so rowSpan() covers them.
+    void prepare(const std::vector<char16_t> &characters)
+    {
+        for (const char16_t c : characters)
+            glyph(c);
+    }
+
+    /// Rows (first, one past the last) that a text of `length` characters
+    /// can touch, relative to the row of its top-left corner, for the
+    /// characters rendered so far.
+    std::pair<int, int> rowSpan(qsizetype length) const
+    {
+        // Glyph k's anchor row: corner + round(ascent·cos − pen·sin), with the
+        // pen at most (length − 1) widest advances along; a row to spare for rounding.
+        const qreal last = qreal(std::max<qsizetype>(0, length - 1)) * m_widest;
+        const qreal a = m_ascent * m_cos, b = a - last * m_sin;
+        const int low = int(std::floor(std::min(a, b) + 0.5)) - 1;
+        const int high = int(std::floor(std::max(a, b) + 0.5)) + 1;
+        return {low - m_above, high + m_below};
     }
 
     qreal ascent() const { return m_ascent; }
@@ -213,6 +239,8 @@ private:
     qreal m_maxAdvance = 0;
     int m_pad = 8;
     qreal m_cos = 1, m_sin = 0;
+    int m_above = 0, m_below = 0;  ///< rows of the rendered glyphs above / from their anchor
+    qreal m_widest = 0;            ///< largest advance of the rendered glyphs
     std::vector<int> m_index;
     std::vector<Sprite> m_sprites;
 };
@@ -439,6 +467,11 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
         c.numbers = std::make_unique<GlyphSet>(numberFont, 0, style.colour[2], image);
     if (style.visible[3] && (!c.elevations || !c.elevations->matches(elevationFont, ElevationAngle, style.colour[3], image)))
         c.elevations = std::make_unique<GlyphSet>(elevationFont, ElevationAngle, style.colour[3], image);
+    // Every glyph the texts use, so that the rows a text can touch are known.
+    if (style.visible[2])
+        c.numbers->prepare(records.characters());
+    if (style.visible[3])
+        c.elevations->prepare(records.characters());
 
     Canvas canvas;
     canvas.bits = image.bits();
@@ -493,20 +526,67 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     // Band by band, the pixels of one band stay in the processor's cache.
     // Each band gets every record whose drawing can reach it, in list order,
     // so every pixel sees the same blends in the same order as in one pass.
-    int spread = 0;
+    // The rows a record's drawing can touch, relative to its point's row.
+    int low = 0, high = 0;
+    bool anyRows = false;
+    const auto cover = [&](std::pair<int, int> rows) {
+        low = anyRows ? std::min(low, rows.first) : rows.first;
+        high = anyRows ? std::max(high, rows.second) : rows.second;
+        anyRows = true;
+    };
     if (style.visible[1] && c.marker.pixels)
-        spread = std::max(c.marker.origin.y(), c.marker.height - c.marker.origin.y()) + 1;
-    if (style.visible[2])
-        spread = std::max(spread, z + c.numbers->spread(records.longestText()));
-    if (style.visible[3])
-        spread = std::max(spread, z + mh + c.elevations->spread(records.longestText()));
+        cover({-c.marker.origin.y(), c.marker.height - c.marker.origin.y()});
+    if (style.visible[2]) {
+        const std::pair<int, int> rows = c.numbers->rowSpan(records.longestText());
+        cover({rows.first + z, rows.second + z});
+    }
+    if (style.visible[3]) {
+        const std::pair<int, int> rows = c.elevations->rowSpan(records.longestText());
+        cover({rows.first - z - mh, rows.second - z - mh});
+    }
+    // Each band gets the records whose rows reach it, in list order (a
+    // counting sort of the hits by band keeps their order within a band).
     const int top = canvas.top, bottom = canvas.bottom;
-    for (int bandTop = top; bandTop < bottom; bandTop += BandRows) {
-        canvas.top = bandTop;
-        canvas.bottom = std::min(bottom, bandTop + BandRows);
-        const int low = canvas.top - spread, high = canvas.bottom + spread;
-        for (const Hit &hit : hits)
-            if (hit.y >= low && hit.y < high)
-                draw(hit);
+    const int bands = (bottom - top + BandRows - 1) / BandRows;
+    const auto bandOf = [&](int row) {
+        const int band = row < top ? -1 : (row - top) / BandRows;
+        return std::clamp(band, 0, bands - 1);
+    };
+    std::vector<quint32> bandStart(size_t(bands) + 1, 0);
+    for (const Hit &hit : hits) {
+        if (hit.y + high <= top || hit.y + low >= bottom)
+            continue;
+        for (int b = bandOf(hit.y + low), last = bandOf(hit.y + high - 1); b <= last; ++b)
+            ++bandStart[size_t(b) + 1];
+    }
+    for (size_t b = 1; b < bandStart.size(); ++b)
+        bandStart[b] += bandStart[b - 1];
+    std::vector<quint32> bandHits(bandStart.back());
+    {
+        std::vector<quint32> next(bandStart.begin(), bandStart.end() - 1);
+        for (size_t k = 0; k < hits.size(); ++k) {
+            const Hit &hit = hits[k];
+            if (hit.y + high <= top || hit.y + low >= bottom)
+                continue;
+            for (int b = bandOf(hit.y + low), last = bandOf(hit.y + high - 1); b <= last; ++b)
+                bandHits[next[size_t(b)]++] = quint32(k);
+        }
+    }
+    const bool texts = style.visible[2] || style.visible[3];
+    for (int b = 0; b < bands; ++b) {
+        canvas.top = top + b * BandRows;
+        canvas.bottom = std::min(bottom, canvas.top + BandRows);
+        const quint32 first = bandStart[size_t(b)], end = bandStart[size_t(b) + 1];
+        for (quint32 k = first; k < end; ++k) {
+            // The records of a band lie scattered over the list: ask for
+            // their texts early, or each one waits for memory.
+            if (texts) {
+                if (k + 16 < end)
+                    records.prefetchTextStart(hits[bandHits[k + 16]].record);
+                if (k + 8 < end)
+                    records.prefetchTexts(hits[bandHits[k + 8]].record);
+            }
+            draw(hits[bandHits[k]]);
+        }
     }
 }

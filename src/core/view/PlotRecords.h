@@ -45,6 +45,13 @@ public:
     QStringView elevationText(qsizetype i) const { return text(2 * size_t(i) + 1); }
     /// Characters of the longest number or elevation text.
     int longestText() const { return m_longestText; }
+    /// Every character that occurs in a number or elevation text, each once.
+    const std::vector<char16_t> &characters() const { return m_characters; }
+    /// Asks the processor to fetch record i's text offsets / its texts ahead
+    /// of use (a drawing loop that visits scattered records calls these a few
+    /// records ahead). Changes nothing.
+    void prefetchTextStart(qsizetype i) const { prefetch(m_textStart.data() + 2 * size_t(i)); }
+    void prefetchTexts(qsizetype i) const { prefetch(m_chars.data() + m_textStart[2 * size_t(i)]); }
 
     /// Smallest rectangle (x east, y north) holding every readable record; empty without records.
     QRectF bounds() const { return m_bounds; }
@@ -60,6 +67,14 @@ public:
                 std::vector<quint32> &out) const;
 
 private:
+    static void prefetch(const void *address)
+    {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        Q_UNUSED(address);
+#endif
+    }
     QStringView text(size_t slot) const
     {
         return QStringView(m_chars.data() + m_textStart[slot], qsizetype(m_textStart[slot + 1] - m_textStart[slot]));
@@ -70,6 +85,7 @@ private:
     std::vector<char16_t> m_chars;          ///< number and elevation texts, one after the other
     std::vector<size_t> m_textStart{0};     ///< start of text slot k in m_chars (2 slots a record)
     int m_longestText = 0;
+    std::vector<char16_t> m_characters;
     QRectF m_bounds;
     std::optional<ConversionError> m_failure;
     /// A grid over bounds(): the records of each cell, in list order, cell after cell.
