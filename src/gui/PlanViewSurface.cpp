@@ -105,7 +105,7 @@ void PlanView::editSurface()
     QString report;
     if (const SurfaceModel *model = m_surface.model()) {
         const PlotRecords &plotRecords = parsedRecords();
-        report = surfaceReport(*model, [&](qsizetype i) { return plotRecords.number(i).toString(); });
+        report = surfaceReport(*model, [&](qsizetype i) { return plotRecords.number(i); });
     }
     SurfaceDialog dialog(m_surface.settings(), report, this);
     while (dialog.exec() == QDialog::Accepted) {

@@ -154,7 +154,7 @@ class GlyphSet
 public:
     GlyphSet(const QFont &font, qreal angle, QRgb colour, const QImage &device)
         : m_font(font), m_angle(angle), m_colour(colour),
-          m_dpmX(device.dotsPerMeterX()), m_dpmY(device.dotsPerMeterY()), m_index(65536, -1)
+          m_dpmX(device.dotsPerMeterX()), m_dpmY(device.dotsPerMeterY()), m_index(256, -1)
     {
         QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
         probe.setDotsPerMeterX(m_dpmX);
@@ -174,11 +174,13 @@ public:
             && m_dpmX == device.dotsPerMeterX() && m_dpmY == device.dotsPerMeterY();
     }
 
-    const Sprite &glyph(char16_t c)
+    /// The glyph of a text byte (Windows-1254).
+    const Sprite &glyph(uchar byte)
     {
-        int &slot = m_index[c];
+        int &slot = m_index[byte];
         if (slot < 0) {
-            const QString text{QChar(c)};
+            const QChar c(PlotRecords::decode(byte));
+            const QString text{c};
             Sprite sprite = renderSprite(m_pad, m_dpmX, m_dpmY, [&](QPainter &p, int pad) {
                 p.setFont(m_font);
                 p.setPen(opaque(m_colour));
@@ -189,7 +191,7 @@ public:
             QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
             probe.setDotsPerMeterX(m_dpmX);
             probe.setDotsPerMeterY(m_dpmY);
-            sprite.advance = QFontMetricsF(m_font, &probe).horizontalAdvance(QChar(c));
+            sprite.advance = QFontMetricsF(m_font, &probe).horizontalAdvance(c);
             if (sprite.pixels) {
                 m_above = std::max(m_above, sprite.origin.y());
                 m_below = std::max(m_below, sprite.height - sprite.origin.y());
@@ -201,11 +203,11 @@ public:
         return m_sprites[size_t(slot)];
     }
 
-    /// Renders every character in `characters` now, so rowSpan() covers them.
-    void prepare(const std::vector<char16_t> &characters)
+    /// Renders the glyph of every byte in `bytes` now, so rowSpan() covers them.
+    void prepare(const std::vector<uchar> &bytes)
     {
-        for (const char16_t c : characters)
-            glyph(c);
+        for (const uchar byte : bytes)
+            glyph(byte);
     }
 
     /// Rows (first, one past the last) that a text of `length` characters
@@ -416,7 +418,7 @@ void PlotPainter::paint(QPainter &painter, const PlotRecords &records, const Plo
         if (style.visible[2]) {
             painter.setFont(numberFont);
             painter.setPen(opaque(style.colour[2]));
-            painter.drawText(QPointF(x - z, y + z + numberAscent), records.number(i).toString());
+            painter.drawText(QPointF(x - z, y + z + numberAscent), records.number(i));
         }
         if (style.visible[3]) {
             painter.setFont(elevationFont);
@@ -424,7 +426,7 @@ void PlotPainter::paint(QPainter &painter, const PlotRecords &records, const Plo
             painter.save();
             painter.translate(x + z, y - z - mh);
             painter.rotate(-ElevationAngle);
-            painter.drawText(QPointF(0, elevationAscent), records.elevationText(i).toString());
+            painter.drawText(QPointF(0, elevationAscent), records.elevationText(i));
             painter.restore();
         }
     });
@@ -469,9 +471,9 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
         c.elevations = std::make_unique<GlyphSet>(elevationFont, ElevationAngle, style.colour[3], image);
     // Every glyph the texts use, so that the rows a text can touch are known.
     if (style.visible[2])
-        c.numbers->prepare(records.characters());
+        c.numbers->prepare(records.textBytes());
     if (style.visible[3])
-        c.elevations->prepare(records.characters());
+        c.elevations->prepare(records.textBytes());
 
     Canvas canvas;
     canvas.bits = image.bits();
@@ -484,14 +486,14 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
 
     // Glyph k of a text sits on the baseline, one ascent below the text's
     // top-left corner, turned with the text about that corner.
-    auto write = [&](GlyphSet &glyphs, QStringView text, int left, int top) {
+    auto write = [&](GlyphSet &glyphs, QByteArrayView text, int left, int top) {
         const int r = glyphs.reach(text.size());
         if (left + r < canvas.left || left - r >= canvas.right || top + r < canvas.top || top - r >= canvas.bottom)
             return;
         const qreal cosA = glyphs.cosine(), sinA = glyphs.sine(), ascent = glyphs.ascent();
         qreal pen = 0;
-        for (const QChar ch : text) {
-            const Sprite &s = glyphs.glyph(ch.unicode());
+        for (const char byte : text) {
+            const Sprite &s = glyphs.glyph(uchar(byte));
             if (s.pixels) {
                 const qreal gx = left + pen * cosA + ascent * sinA;
                 const qreal gy = top - pen * sinA + ascent * cosA;
@@ -516,9 +518,9 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
         if (style.visible[1] && c.marker.pixels)
             blend(canvas, c.marker, hit.x, hit.y);
         if (style.visible[2])
-            write(*c.numbers, records.number(hit.record), hit.x - z, hit.y + z);
+            write(*c.numbers, records.numberBytes(hit.record), hit.x - z, hit.y + z);
         if (style.visible[3])
-            write(*c.elevations, records.elevationText(hit.record), hit.x + z, hit.y - z - mh);
+            write(*c.elevations, records.elevationBytes(hit.record), hit.x + z, hit.y - z - mh);
     };
 
     // A record blends a few pixels in a place of its own, so in list order

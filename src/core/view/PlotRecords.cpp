@@ -9,6 +9,8 @@
 #include <QtAlgorithms>
 
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -72,7 +74,6 @@ RecordWords::RecordWords(QByteArrayView line)
 
 PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size())
 {
-    const auto &decode = codePageTable();
     const size_t expected = size_t(lines.size());
     m_east.reserve(expected);
     m_north.reserve(expected);
@@ -96,24 +97,27 @@ PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size()
             break;
 
         const QByteArrayView number = trimmedWord(words.word[0]);
+        // Offsets are 32-bit: a list whose texts would pass 4 GiB does not fit.
+        if (m_chars.size() + size_t(number.size()) + 64 > std::numeric_limits<quint32>::max())
+            throw std::bad_alloc();
         for (char c : number) {
-            m_chars.push_back(decode[uchar(c)]);
+            m_chars.push_back(c);
             byteSeen[uchar(c)] = true;
         }
-        m_textStart.push_back(m_chars.size());
+        m_textStart.push_back(quint32(m_chars.size()));
         // The elevation as formatElevation writes it ("%7.2f"), without a
         // string of its own per record.
         char elevation[Fixed3BufferSize];
         const int length = formatFixed(value[2], 2, elevation);
         for (int k = length; k < ElevationWidth; ++k)
-            m_chars.push_back(u' ');
+            m_chars.push_back(' ');
         for (int k = 0; k < length; ++k) {
-            m_chars.push_back(char16_t(uchar(elevation[k])));
-            byteSeen[uchar(elevation[k])] = true;  // ASCII: the same in the code page
+            m_chars.push_back(elevation[k]);
+            byteSeen[uchar(elevation[k])] = true;
         }
         if (length < ElevationWidth)
             byteSeen[uchar(' ')] = true;
-        m_textStart.push_back(m_chars.size());
+        m_textStart.push_back(quint32(m_chars.size()));
         m_longestText = std::max({m_longestText, int(number.size()), std::max(length, ElevationWidth)});
 
         if (m_east.empty()) {
@@ -131,11 +135,23 @@ PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size()
     }
     if (!m_east.empty())
         m_bounds = QRectF(QPointF(minE, minN), QPointF(maxE, maxN));
-    for (int b = 0; b < 256; ++b) {
-        const char16_t c = decode[size_t(b)];
-        if (byteSeen[b] && std::find(m_characters.begin(), m_characters.end(), c) == m_characters.end())
-            m_characters.push_back(c);
-    }
+    for (int b = 0; b < 256; ++b)
+        if (byteSeen[b])
+            m_textBytes.push_back(uchar(b));
+}
+
+char16_t PlotRecords::decode(uchar byte)
+{
+    return codePageTable()[byte];
+}
+
+QString PlotRecords::decoded(QByteArrayView bytes)
+{
+    const auto &table = codePageTable();
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype k = 0; k < bytes.size(); ++k)
+        text[k] = QChar(table[uchar(bytes[k])]);
+    return text;
 }
 
 namespace {
@@ -244,9 +260,18 @@ void PlotRecords::select(double eastLow, double eastHigh, double northLow, doubl
 
 std::optional<qsizetype> PlotRecords::indexOfNumber(QStringView number) const
 {
+    // Compared as shown: each byte decoded (several bytes may show the same).
+    const auto &table = codePageTable();
     const qsizetype count = size();
-    for (qsizetype i = 0; i < count; ++i)
-        if (this->number(i) == number)
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArrayView bytes = numberBytes(i);
+        if (bytes.size() != number.size())
+            continue;
+        qsizetype k = 0;
+        while (k < bytes.size() && table[uchar(bytes[k])] == number[k].unicode())
+            ++k;
+        if (k == bytes.size())
             return i;
+    }
     return std::nullopt;
 }

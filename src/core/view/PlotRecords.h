@@ -40,13 +40,18 @@ public:
     const double *elevationData() const { return m_elevation.data(); }
 
     /// Point number as shown (Windows-1254 decoded, trimmed).
-    QStringView number(qsizetype i) const { return text(2 * size_t(i)); }
+    QString number(qsizetype i) const { return decoded(numberBytes(i)); }
     /// Elevation as drawn: "%7.2f".
-    QStringView elevationText(qsizetype i) const { return text(2 * size_t(i) + 1); }
+    QString elevationText(qsizetype i) const { return decoded(elevationBytes(i)); }
+    /// The same texts as their Windows-1254 bytes (one byte a character).
+    QByteArrayView numberBytes(qsizetype i) const { return text(2 * size_t(i)); }
+    QByteArrayView elevationBytes(qsizetype i) const { return text(2 * size_t(i) + 1); }
+    /// The character a text byte shows.
+    static char16_t decode(uchar byte);
     /// Characters of the longest number or elevation text.
     int longestText() const { return m_longestText; }
-    /// Every character that occurs in a number or elevation text, each once.
-    const std::vector<char16_t> &characters() const { return m_characters; }
+    /// Every byte that occurs in a number or elevation text, each once.
+    const std::vector<uchar> &textBytes() const { return m_textBytes; }
     /// Asks the processor to fetch record i's text offsets / its texts ahead
     /// of use (a drawing loop that visits scattered records calls these a few
     /// records ahead). Changes nothing.
@@ -75,17 +80,18 @@ private:
         Q_UNUSED(address);
 #endif
     }
-    QStringView text(size_t slot) const
+    QByteArrayView text(size_t slot) const
     {
-        return QStringView(m_chars.data() + m_textStart[slot], qsizetype(m_textStart[slot + 1] - m_textStart[slot]));
+        return QByteArrayView(m_chars.data() + m_textStart[slot], qsizetype(m_textStart[slot + 1] - m_textStart[slot]));
     }
+    static QString decoded(QByteArrayView bytes);
 
     qsizetype m_lineCount = 0;
     std::vector<double> m_east, m_north, m_elevation;
-    std::vector<char16_t> m_chars;          ///< number and elevation texts, one after the other
-    std::vector<size_t> m_textStart{0};     ///< start of text slot k in m_chars (2 slots a record)
+    std::vector<char> m_chars;              ///< number and elevation texts (Windows-1254), one after the other
+    std::vector<quint32> m_textStart{0};    ///< start of text slot k in m_chars (2 slots a record)
     int m_longestText = 0;
-    std::vector<char16_t> m_characters;
+    std::vector<uchar> m_textBytes;
     QRectF m_bounds;
     std::optional<ConversionError> m_failure;
     /// A grid over bounds(): the records of each cell, in list order, cell after cell.
