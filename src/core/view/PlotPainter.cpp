@@ -141,7 +141,9 @@ Sprite renderSprite(int pad, int dotsPerMeterX, int dotsPerMeterY, Paint &&paint
     }
     Sprite sprite;
     if (right >= 0) {
-        sprite.image = image.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+        // Three transparent columns on the right let every row be blended in
+        // whole groups of four pixels (a transparent pixel changes nothing).
+        sprite.image = image.copy(QRect(QPoint(left, top), QPoint(right + 3, bottom)));
         sprite.origin = QPoint(pad - left, pad - top);
     }
     sprite.bindPixels();
