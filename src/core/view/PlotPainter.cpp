@@ -283,7 +283,7 @@ inline void blendRow(uint *dst, const uint *src, int count)
         dst[k] = src[k] + byteMul(dst[k], 255 - (src[k] >> 24));
 }
 
-inline void blend(const Canvas &canvas, const Sprite &sprite, int x, int y)
+Q_ALWAYS_INLINE void blend(const Canvas &canvas, const Sprite &sprite, int x, int y)
 {
     const int left = x - sprite.origin.x(), top = y - sprite.origin.y();
     const int x0 = std::max(left, canvas.left), x1 = std::min(left + sprite.width, canvas.right);
