@@ -8,8 +8,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+#include <QThread>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -176,7 +178,16 @@ public:
             && m_dpmX == device.dotsPerMeterX() && m_dpmY == device.dotsPerMeterY();
     }
 
-    /// The glyph of a text byte (Windows-1254).
+    /// The glyph of a text byte rendered by prepare(); nothing for any other
+    /// byte. Only reads, so bands may be drawn on several threads at once.
+    const Sprite &prepared(uchar byte) const
+    {
+        static const Sprite none;
+        const int slot = m_index[byte];
+        return slot < 0 ? none : m_sprites[size_t(slot)];
+    }
+
+    /// The glyph of a text byte (Windows-1254), rendered on first use.
     const Sprite &glyph(uchar byte)
     {
         int &slot = m_index[byte];
@@ -364,6 +375,9 @@ struct Hit
 // Rows of one band of the raster path: a band of a screen-wide picture (about
 // 0.7 MB) stays in the processor's cache while its records are drawn.
 constexpr int BandRows = 128;
+// Plots with fewer records than this in view are drawn on one thread.
+constexpr size_t ThreadedHits = 20000;
+constexpr int MostThreads = 4;
 
 struct PlotPainter::Caches
 {
@@ -488,14 +502,14 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
 
     // Glyph k of a text sits on the baseline, one ascent below the text's
     // top-left corner, turned with the text about that corner.
-    auto write = [&](GlyphSet &glyphs, QByteArrayView text, int left, int top) {
+    auto write = [](const Canvas &canvas, const GlyphSet &glyphs, QByteArrayView text, int left, int top) {
         const int r = glyphs.reach(text.size());
         if (left + r < canvas.left || left - r >= canvas.right || top + r < canvas.top || top - r >= canvas.bottom)
             return;
         const qreal cosA = glyphs.cosine(), sinA = glyphs.sine(), ascent = glyphs.ascent();
         qreal pen = 0;
         for (const char byte : text) {
-            const Sprite &s = glyphs.glyph(uchar(byte));
+            const Sprite &s = glyphs.prepared(uchar(byte));
             if (s.pixels) {
                 const qreal gx = left + pen * cosA + ascent * sinA;
                 const qreal gy = top - pen * sinA + ascent * cosA;
@@ -516,13 +530,13 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     visitRecords(records, mapping, area, [&](qsizetype i, int x, int y) {
         hits.push_back({quint32(i), x - origin.x(), y - origin.y()});
     });
-    const auto draw = [&](const Hit &hit) {
+    const auto draw = [&](const Canvas &canvas, const Hit &hit) {
         if (style.visible[1] && c.marker.pixels)
             blend(canvas, c.marker, hit.x, hit.y);
         if (style.visible[2])
-            write(*c.numbers, records.numberBytes(hit.record), hit.x - z, hit.y + z);
+            write(canvas, *c.numbers, records.numberBytes(hit.record), hit.x - z, hit.y + z);
         if (style.visible[3])
-            write(*c.elevations, records.elevationBytes(hit.record), hit.x + z, hit.y - z - mh);
+            write(canvas, *c.elevations, records.elevationBytes(hit.record), hit.x + z, hit.y - z - mh);
     };
 
     // A record blends a few pixels in a place of its own, so in list order
@@ -577,20 +591,34 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
         }
     }
     const bool texts = style.visible[2] || style.visible[3];
-    for (int b = 0; b < bands; ++b) {
-        canvas.top = top + b * BandRows;
-        canvas.bottom = std::min(bottom, canvas.top + BandRows);
-        const quint32 first = bandStart[size_t(b)], end = bandStart[size_t(b) + 1];
-        for (quint32 k = first; k < end; ++k) {
-            // The records of a band lie scattered over the list: ask for
-            // their texts early, or each one waits for memory.
-            if (texts) {
-                if (k + 16 < end)
-                    records.prefetchTextStart(hits[bandHits[k + 16]].record);
-                if (k + 8 < end)
-                    records.prefetchTexts(hits[bandHits[k + 8]].record);
+    // Bands first, step, first + 2·step, … on one thread.
+    const auto drawBands = [&](int firstBand, int step) {
+        Canvas band = canvas;
+        for (int b = firstBand; b < bands; b += step) {
+            band.top = top + b * BandRows;
+            band.bottom = std::min(bottom, band.top + BandRows);
+            const quint32 first = bandStart[size_t(b)], end = bandStart[size_t(b) + 1];
+            for (quint32 k = first; k < end; ++k) {
+                // The records of a band lie scattered over the list: ask for
+                // their texts early, or each one waits for memory.
+                if (texts) {
+                    if (k + 16 < end)
+                        records.prefetchTextStart(hits[bandHits[k + 16]].record);
+                    if (k + 8 < end)
+                        records.prefetchTexts(hits[bandHits[k + 8]].record);
+                }
+                draw(band, hits[bandHits[k]]);
             }
-            draw(hits[bandHits[k]]);
         }
-    }
+    };
+    // Bands share no pixel, so each is drawn by one thread, its records in
+    // list order: the same picture on any number of threads. A small plot
+    // is not worth a thread.
+    const int threads = bandHits.size() < ThreadedHits ? 1 : std::clamp(QThread::idealThreadCount(), 1, MostThreads);
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min(threads, bands); ++t)
+        helpers.emplace_back(drawBands, t, threads);
+    drawBands(0, std::max(1, std::min(threads, bands)));
+    for (std::thread &helper : helpers)
+        helper.join();
 }
