@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -377,7 +378,7 @@ struct Hit
 constexpr int BandRows = 128;
 // Plots with fewer records than this in view are drawn on one thread.
 constexpr size_t ThreadedHits = 20000;
-constexpr int MostThreads = 4;
+std::atomic<int> mostThreads{4};
 
 struct PlotPainter::Caches
 {
@@ -388,6 +389,11 @@ struct PlotPainter::Caches
     int markerDpm = -1;
     bool markerValid = false;
 };
+
+void PlotPainter::setMostThreads(int threads)
+{
+    mostThreads = threads;
+}
 
 PlotPainter::PlotPainter() : m_caches(std::make_unique<Caches>()) {}
 PlotPainter::~PlotPainter() = default;
@@ -614,7 +620,7 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     // Bands share no pixel, so each is drawn by one thread, its records in
     // list order: the same picture on any number of threads. A small plot
     // is not worth a thread.
-    const int threads = bandHits.size() < ThreadedHits ? 1 : std::clamp(QThread::idealThreadCount(), 1, MostThreads);
+    const int threads = bandHits.size() < ThreadedHits ? 1 : std::clamp(QThread::idealThreadCount(), 1, std::max(1, mostThreads.load()));
     std::vector<std::thread> helpers;
     for (int t = 1; t < std::min(threads, bands); ++t)
         helpers.emplace_back(drawBands, t, threads);
