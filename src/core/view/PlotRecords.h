@@ -70,6 +70,8 @@ public:
     /// the records over bounds(), so a query looks only at the cells it overlaps.
     void select(double eastLow, double eastHigh, double northLow, double northHigh,
                 std::vector<quint32> &out) const;
+    /// Builds that grid now instead of at the first query.
+    void prepareSelect() const { grid(); }
 
 private:
     static void prefetch(const void *address)
@@ -120,6 +122,8 @@ public:
         if (lines.constData() != m_source.constData() || lines.size() != m_source.size()) {
             m_source = lines;
             m_records = PlotRecords(lines);
+            // With the records, not at the first zoomed paint: the first wheel step waits less.
+            m_records.prepareSelect();
             ++m_generation;
         }
         return m_records;
