@@ -122,6 +122,24 @@ void BM_ZoomedPaint(benchmark::State &state)
     }
 }
 
+// The first wheel step of the window: magnification 2 on a 1920 × 1080
+// screen, the middle of the plan in view (a quarter of the records).
+void BM_WheelStepPaint(benchmark::State &state)
+{
+    const QSize visible(1906, 1026);
+    const QSize box(3840, 2080);
+    const ScreenMapping mapping(extent(), box);
+    const PlotStyle style = PlotStyle::forZoom(2, layers(true));
+    QImage image(visible, QImage::Format_RGB32);
+    PlotPainter painter;
+    const QPoint origin((box.width() - visible.width()) / 2, (box.height() - visible.height()) / 2);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        painter.paintImage(image, origin, image.rect(), records(), mapping, style);
+        benchmark::ClobberMemory();
+    }
+}
+
 // The first zoomed paint after the records were read also sorts the index by easting.
 void BM_ZoomedPaintFirst(benchmark::State &state)
 {
@@ -155,6 +173,7 @@ BENCHMARK(BM_ExtentPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewPaintAllLayers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverviewPaintMarkersOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomedPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelStepPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZoomedPaintFirst)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ElevationEstimate)->Unit(benchmark::kMillisecond);
 

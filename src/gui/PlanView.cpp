@@ -71,8 +71,16 @@ PlanView::~PlanView()
 void PlanView::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         prepareOverview();
+        // The view is maximised when it becomes active; asked for before the
+        // window is mapped, its first picture is drawn at the final size
+        // rather than once at the first size and again maximised.
+        if (!(windowState() & Qt::WindowMaximized)) {
+            m_activationPending = true;
+            setWindowState(windowState() | Qt::WindowMaximized);
+        }
+    }
 }
 
 void PlanView::changeEvent(QEvent *event)

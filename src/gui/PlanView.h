@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class LayersDialog;
 class PaintBox;
@@ -212,8 +214,10 @@ private:
     QString elevationReadout(double estimate);
     PlanSurface m_surface;
     QAction *m_surfaceAction = nullptr;
-    SurfaceStyle m_drawnSurfaceStyle;
-    quint64 m_surfaceStyleGeneration = 0;
+    /// Surface styles drawn so far, each with the number it keeps in the
+    /// plot's key: a style seen before gets its number back.
+    std::vector<std::pair<SurfaceStyle, quint64>> m_surfaceStyleKeys;
+    quint64 m_nextSurfaceStyleKey = 1;
     ViewportState m_viewport;  ///< the extent on screen, the magnification and the readouts
     ViewExtent m_dataExtent;  ///< the extent of the records, before an equal scale widens it
     std::optional<qsizetype> m_foundRecord;

@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <algorithm>
+
 // The surface in the plan view: the "Yüzey…" command, building the surface
 // when the records or its settings change, drawing it under the records,
 // and its height beside the elevation estimate.
@@ -63,12 +65,21 @@ SurfaceStyle PlanView::surfaceStyle() const
 
 quint64 PlanView::surfaceKey()
 {
+    // Nothing under the records: the same plot whatever the surface's style.
     const SurfaceStyle style = surfaceStyle();
-    if (style != m_drawnSurfaceStyle) {
-        m_drawnSurfaceStyle = style;
-        ++m_surfaceStyleGeneration;
+    if (!m_surface.model() || !style.drawsAnything())
+        return 0;
+    // The style's number stays the same whenever the style comes back (the
+    // label font follows the magnification), so a kept overview is found again.
+    auto known = std::find_if(m_surfaceStyleKeys.begin(), m_surfaceStyleKeys.end(),
+                              [&style](const auto &entry) { return entry.first == style; });
+    if (known == m_surfaceStyleKeys.end()) {
+        if (m_surfaceStyleKeys.size() >= 64)
+            m_surfaceStyleKeys.clear();  // numbers are never given twice, so none is mistaken
+        m_surfaceStyleKeys.emplace_back(style, m_nextSurfaceStyleKey++);
+        known = m_surfaceStyleKeys.end() - 1;
     }
-    return (m_surface.generation() << 32) ^ m_surfaceStyleGeneration;
+    return (m_surface.generation() << 32) ^ known->second;
 }
 
 void PlanView::prepareSurface()
@@ -94,7 +105,7 @@ void PlanView::editSurface()
     QString report;
     if (const SurfaceModel *model = m_surface.model()) {
         const PlotRecords &plotRecords = parsedRecords();
-        report = surfaceReport(*model, [&](qsizetype i) { return plotRecords.number(i).toString(); });
+        report = surfaceReport(*model, [&](qsizetype i) { return plotRecords.number(i); });
     }
     SurfaceDialog dialog(m_surface.settings(), report, this);
     while (dialog.exec() == QDialog::Accepted) {

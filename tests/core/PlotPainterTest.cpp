@@ -266,3 +266,39 @@ TEST_F(PlotPainterTest, MarkerPictureFollowsAColourChange)
         }
     }
 }
+
+TEST_F(PlotPainterTest, BandsAndThreadsLeaveThePictureAsOnePassDrawsIt)
+{
+    // Enough records in view for several threads, with numbers of glyphs
+    // that reach high and low (Windows-1254 "Şİ" and "ğjy"), at the overview
+    // size and zoomed: one thread, several, and strips whose bands begin on
+    // other rows all give the same pixels.
+    QByteArrayList lines;
+    for (int i = 0; i < 30000; ++i)
+        lines << QByteArray(i % 2 ? "\xde\xdd" : "\xf0jy") + QByteArray::number(i) + ' '
+                     + QByteArray::number(qint64(i) * 7919 % 20000 / 100.0, 'f', 2) + ' '
+                     + QByteArray::number(qint64(i) * 104729 % 15000 / 100.0, 'f', 2) + ' '
+                     + QByteArray::number(100 + (i % 977) * 0.37, 'f', 2);
+    const PlotRecords records(lines);
+    const QSize image(640, 480);
+    for (const int zoom : {1, 2, 6}) {
+        SCOPED_TRACE(zoom);
+        const PlotStyle style = PlotStyle::forZoom(zoom, layers(true, true, true));
+        const QSize box = image * zoom;
+        const ScreenMapping mapping(extent(), box);
+        const QPoint origin((box.width() - image.width()) / 2, (box.height() - image.height()) / 2);
+        const auto draw = [&](int threads, int strip) {
+            PlotPainter::setMostThreads(threads);
+            QImage picture(image, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            PlotPainter painter;
+            for (int y = 0; y < image.height(); y += strip)
+                painter.paintImage(picture, origin, QRect(0, y, image.width(), strip), records, mapping, style);
+            return picture;
+        };
+        const QImage single = draw(1, image.height());
+        EXPECT_EQ(draw(4, image.height()), single) << "several threads";
+        EXPECT_EQ(draw(1, 37), single) << "strips of 37 rows";
+    }
+    PlotPainter::setMostThreads(4);
+}

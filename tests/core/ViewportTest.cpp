@@ -329,14 +329,14 @@ TEST(PlotRecords, ReadsWordsAsNextTokenDoes)
         EXPECT_EQ(records.east(i), e);
         EXPECT_EQ(records.north(i), n);
         EXPECT_EQ(records.elevation(i), z);
-        EXPECT_EQ(records.number(i).toString(), QString::fromLatin1(number.trimmed()));
+        EXPECT_EQ(records.number(i), QString::fromLatin1(number.trimmed()));
     }
-    EXPECT_EQ(records.elevationText(0).toString(), QStringLiteral("   3.00"));
-    EXPECT_EQ(records.number(2).toString(), QStringLiteral("0"));  // an empty line reads "0" everywhere
+    EXPECT_EQ(records.elevationText(0), QStringLiteral("   3.00"));
+    EXPECT_EQ(records.number(2), QStringLiteral("0"));  // an empty line reads "0" everywhere
     EXPECT_FALSE(records.failure());
 
     const PlotRecords turkish({QByteArray("\xDE\xFD") + " 1 2 3"});
-    EXPECT_EQ(turkish.number(0).toString(), QStringLiteral("Şı"));
+    EXPECT_EQ(turkish.number(0), QStringLiteral("Şı"));
 
     const PlotRecords bad({"1 1 1 1", "2 2 2 2", "3 x 3 3", "4 4 4 4"});
     EXPECT_EQ(bad.size(), 2);

@@ -290,6 +290,21 @@ TEST_F(PlanNavigation, FindWorksWhenTheExtentHasNoWidth)
     }
 }
 
+TEST_F(PlanNavigation, WheelBackToTheOverviewReusesItsPicture)
+{
+    open(stretchedGrid());
+    paintBox()->resize(scrBox()->maximumViewportSize());
+    const QImage overview = form->grab().toImage();
+    const QPoint pointer(420, 130);
+    wheel(scroll() + pointer, 1);
+    form->grab();
+    const int zoomedDraws = form->plotDraws();
+    wheel(scroll() + pointer, -1);
+    ASSERT_EQ(form->viewport().zoomFactor, 1);
+    EXPECT_EQ(form->grab().toImage(), overview);
+    EXPECT_EQ(form->plotDraws(), zoomedDraws) << "the overview is drawn again";
+}
+
 TEST_F(PlanNavigation, WheelZoomsAroundThePointerAndMiddleButtonDrags)
 {
     open(stretchedGrid());

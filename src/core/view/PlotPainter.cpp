@@ -8,8 +8,11 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+#include <QThread>
 
 #include <cmath>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #ifdef __SSE2__
@@ -141,7 +144,9 @@ Sprite renderSprite(int pad, int dotsPerMeterX, int dotsPerMeterY, Paint &&paint
     }
     Sprite sprite;
     if (right >= 0) {
-        sprite.image = image.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+        // Three transparent columns on the right let every row be blended in
+        // whole groups of four pixels (a transparent pixel changes nothing).
+        sprite.image = image.copy(QRect(QPoint(left, top), QPoint(right + 3, bottom)));
         sprite.origin = QPoint(pad - left, pad - top);
     }
     sprite.bindPixels();
@@ -154,7 +159,7 @@ class GlyphSet
 public:
     GlyphSet(const QFont &font, qreal angle, QRgb colour, const QImage &device)
         : m_font(font), m_angle(angle), m_colour(colour),
-          m_dpmX(device.dotsPerMeterX()), m_dpmY(device.dotsPerMeterY()), m_index(65536, -1)
+          m_dpmX(device.dotsPerMeterX()), m_dpmY(device.dotsPerMeterY()), m_index(256, -1)
     {
         QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
         probe.setDotsPerMeterX(m_dpmX);
@@ -174,11 +179,22 @@ public:
             && m_dpmX == device.dotsPerMeterX() && m_dpmY == device.dotsPerMeterY();
     }
 
-    const Sprite &glyph(char16_t c)
+    /// The glyph of a text byte rendered by prepare(); nothing for any other
+    /// byte. Only reads, so bands may be drawn on several threads at once.
+    const Sprite &prepared(uchar byte) const
     {
-        int &slot = m_index[c];
+        static const Sprite none;
+        const int slot = m_index[byte];
+        return slot < 0 ? none : m_sprites[size_t(slot)];
+    }
+
+    /// The glyph of a text byte (Windows-1254), rendered on first use.
+    const Sprite &glyph(uchar byte)
+    {
+        int &slot = m_index[byte];
         if (slot < 0) {
-            const QString text{QChar(c)};
+            const QChar c(PlotRecords::decode(byte));
+            const QString text{c};
             Sprite sprite = renderSprite(m_pad, m_dpmX, m_dpmY, [&](QPainter &p, int pad) {
                 p.setFont(m_font);
                 p.setPen(opaque(m_colour));
@@ -189,11 +205,37 @@ public:
             QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
             probe.setDotsPerMeterX(m_dpmX);
             probe.setDotsPerMeterY(m_dpmY);
-            sprite.advance = QFontMetricsF(m_font, &probe).horizontalAdvance(QChar(c));
+            sprite.advance = QFontMetricsF(m_font, &probe).horizontalAdvance(c);
+            if (sprite.pixels) {
+                m_above = std::max(m_above, sprite.origin.y());
+                m_below = std::max(m_below, sprite.height - sprite.origin.y());
+            }
+            m_widest = std::max(m_widest, sprite.advance);
             slot = int(m_sprites.size());
             m_sprites.push_back(std::move(sprite));
         }
         return m_sprites[size_t(slot)];
+    }
+
+    /// Renders the glyph of every byte in `bytes` now, so rowSpan() covers them.
+    void prepare(const std::vector<uchar> &bytes)
+    {
+        for (const uchar byte : bytes)
+            glyph(byte);
+    }
+
+    /// Rows (first, one past the last) that a text of `length` characters
+    /// can touch, relative to the row of its top-left corner, for the
+    /// characters rendered so far.
+    std::pair<int, int> rowSpan(qsizetype length) const
+    {
+        // Glyph k's anchor row: corner + round(ascent·cos − pen·sin), with the
+        // pen at most (length − 1) widest advances along; a row to spare for rounding.
+        const qreal last = qreal(std::max<qsizetype>(0, length - 1)) * m_widest;
+        const qreal a = m_ascent * m_cos, b = a - last * m_sin;
+        const int low = int(std::floor(std::min(a, b) + 0.5)) - 1;
+        const int high = int(std::floor(std::max(a, b) + 0.5)) + 1;
+        return {low - m_above, high + m_below};
     }
 
     qreal ascent() const { return m_ascent; }
@@ -213,6 +255,8 @@ private:
     qreal m_maxAdvance = 0;
     int m_pad = 8;
     qreal m_cos = 1, m_sin = 0;
+    int m_above = 0, m_below = 0;  ///< rows of the rendered glyphs above / from their anchor
+    qreal m_widest = 0;            ///< largest advance of the rendered glyphs
     std::vector<int> m_index;
     std::vector<Sprite> m_sprites;
 };
@@ -251,7 +295,7 @@ inline void blendRow(uint *dst, const uint *src, int count)
         dst[k] = src[k] + byteMul(dst[k], 255 - (src[k] >> 24));
 }
 
-inline void blend(const Canvas &canvas, const Sprite &sprite, int x, int y)
+Q_ALWAYS_INLINE void blend(const Canvas &canvas, const Sprite &sprite, int x, int y)
 {
     const int left = x - sprite.origin.x(), top = y - sprite.origin.y();
     const int x0 = std::max(left, canvas.left), x1 = std::min(left + sprite.width, canvas.right);
@@ -332,6 +376,9 @@ struct Hit
 // Rows of one band of the raster path: a band of a screen-wide picture (about
 // 0.7 MB) stays in the processor's cache while its records are drawn.
 constexpr int BandRows = 128;
+// Plots with fewer records than this in view are drawn on one thread.
+constexpr size_t ThreadedHits = 20000;
+std::atomic<int> mostThreads{4};
 
 struct PlotPainter::Caches
 {
@@ -342,6 +389,11 @@ struct PlotPainter::Caches
     int markerDpm = -1;
     bool markerValid = false;
 };
+
+void PlotPainter::setMostThreads(int threads)
+{
+    mostThreads = threads;
+}
 
 PlotPainter::PlotPainter() : m_caches(std::make_unique<Caches>()) {}
 PlotPainter::~PlotPainter() = default;
@@ -388,7 +440,7 @@ void PlotPainter::paint(QPainter &painter, const PlotRecords &records, const Plo
         if (style.visible[2]) {
             painter.setFont(numberFont);
             painter.setPen(opaque(style.colour[2]));
-            painter.drawText(QPointF(x - z, y + z + numberAscent), records.number(i).toString());
+            painter.drawText(QPointF(x - z, y + z + numberAscent), records.number(i));
         }
         if (style.visible[3]) {
             painter.setFont(elevationFont);
@@ -396,7 +448,7 @@ void PlotPainter::paint(QPainter &painter, const PlotRecords &records, const Plo
             painter.save();
             painter.translate(x + z, y - z - mh);
             painter.rotate(-ElevationAngle);
-            painter.drawText(QPointF(0, elevationAscent), records.elevationText(i).toString());
+            painter.drawText(QPointF(0, elevationAscent), records.elevationText(i));
             painter.restore();
         }
     });
@@ -439,6 +491,11 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
         c.numbers = std::make_unique<GlyphSet>(numberFont, 0, style.colour[2], image);
     if (style.visible[3] && (!c.elevations || !c.elevations->matches(elevationFont, ElevationAngle, style.colour[3], image)))
         c.elevations = std::make_unique<GlyphSet>(elevationFont, ElevationAngle, style.colour[3], image);
+    // Every glyph the texts use, so that the rows a text can touch are known.
+    if (style.visible[2])
+        c.numbers->prepare(records.textBytes());
+    if (style.visible[3])
+        c.elevations->prepare(records.textBytes());
 
     Canvas canvas;
     canvas.bits = image.bits();
@@ -451,14 +508,14 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
 
     // Glyph k of a text sits on the baseline, one ascent below the text's
     // top-left corner, turned with the text about that corner.
-    auto write = [&](GlyphSet &glyphs, QStringView text, int left, int top) {
+    auto write = [](const Canvas &canvas, const GlyphSet &glyphs, QByteArrayView text, int left, int top) {
         const int r = glyphs.reach(text.size());
         if (left + r < canvas.left || left - r >= canvas.right || top + r < canvas.top || top - r >= canvas.bottom)
             return;
         const qreal cosA = glyphs.cosine(), sinA = glyphs.sine(), ascent = glyphs.ascent();
         qreal pen = 0;
-        for (const QChar ch : text) {
-            const Sprite &s = glyphs.glyph(ch.unicode());
+        for (const char byte : text) {
+            const Sprite &s = glyphs.prepared(uchar(byte));
             if (s.pixels) {
                 const qreal gx = left + pen * cosA + ascent * sinA;
                 const qreal gy = top - pen * sinA + ascent * cosA;
@@ -479,13 +536,13 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     visitRecords(records, mapping, area, [&](qsizetype i, int x, int y) {
         hits.push_back({quint32(i), x - origin.x(), y - origin.y()});
     });
-    const auto draw = [&](const Hit &hit) {
+    const auto draw = [&](const Canvas &canvas, const Hit &hit) {
         if (style.visible[1] && c.marker.pixels)
             blend(canvas, c.marker, hit.x, hit.y);
         if (style.visible[2])
-            write(*c.numbers, records.number(hit.record), hit.x - z, hit.y + z);
+            write(canvas, *c.numbers, records.numberBytes(hit.record), hit.x - z, hit.y + z);
         if (style.visible[3])
-            write(*c.elevations, records.elevationText(hit.record), hit.x + z, hit.y - z - mh);
+            write(canvas, *c.elevations, records.elevationBytes(hit.record), hit.x + z, hit.y - z - mh);
     };
 
     // A record blends a few pixels in a place of its own, so in list order
@@ -493,20 +550,81 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     // Band by band, the pixels of one band stay in the processor's cache.
     // Each band gets every record whose drawing can reach it, in list order,
     // so every pixel sees the same blends in the same order as in one pass.
-    int spread = 0;
+    // The rows a record's drawing can touch, relative to its point's row.
+    int low = 0, high = 0;
+    bool anyRows = false;
+    const auto cover = [&](std::pair<int, int> rows) {
+        low = anyRows ? std::min(low, rows.first) : rows.first;
+        high = anyRows ? std::max(high, rows.second) : rows.second;
+        anyRows = true;
+    };
     if (style.visible[1] && c.marker.pixels)
-        spread = std::max(c.marker.origin.y(), c.marker.height - c.marker.origin.y()) + 1;
-    if (style.visible[2])
-        spread = std::max(spread, z + c.numbers->spread(records.longestText()));
-    if (style.visible[3])
-        spread = std::max(spread, z + mh + c.elevations->spread(records.longestText()));
-    const int top = canvas.top, bottom = canvas.bottom;
-    for (int bandTop = top; bandTop < bottom; bandTop += BandRows) {
-        canvas.top = bandTop;
-        canvas.bottom = std::min(bottom, bandTop + BandRows);
-        const int low = canvas.top - spread, high = canvas.bottom + spread;
-        for (const Hit &hit : hits)
-            if (hit.y >= low && hit.y < high)
-                draw(hit);
+        cover({-c.marker.origin.y(), c.marker.height - c.marker.origin.y()});
+    if (style.visible[2]) {
+        const std::pair<int, int> rows = c.numbers->rowSpan(records.longestText());
+        cover({rows.first + z, rows.second + z});
     }
+    if (style.visible[3]) {
+        const std::pair<int, int> rows = c.elevations->rowSpan(records.longestText());
+        cover({rows.first - z - mh, rows.second - z - mh});
+    }
+    // Each band gets the records whose rows reach it, in list order (a
+    // counting sort of the hits by band keeps their order within a band).
+    const int top = canvas.top, bottom = canvas.bottom;
+    const int bands = (bottom - top + BandRows - 1) / BandRows;
+    const auto bandOf = [&](int row) {
+        const int band = row < top ? -1 : (row - top) / BandRows;
+        return std::clamp(band, 0, bands - 1);
+    };
+    std::vector<quint32> bandStart(size_t(bands) + 1, 0);
+    for (const Hit &hit : hits) {
+        if (hit.y + high <= top || hit.y + low >= bottom)
+            continue;
+        for (int b = bandOf(hit.y + low), last = bandOf(hit.y + high - 1); b <= last; ++b)
+            ++bandStart[size_t(b) + 1];
+    }
+    for (size_t b = 1; b < bandStart.size(); ++b)
+        bandStart[b] += bandStart[b - 1];
+    std::vector<quint32> bandHits(bandStart.back());
+    {
+        std::vector<quint32> next(bandStart.begin(), bandStart.end() - 1);
+        for (size_t k = 0; k < hits.size(); ++k) {
+            const Hit &hit = hits[k];
+            if (hit.y + high <= top || hit.y + low >= bottom)
+                continue;
+            for (int b = bandOf(hit.y + low), last = bandOf(hit.y + high - 1); b <= last; ++b)
+                bandHits[next[size_t(b)]++] = quint32(k);
+        }
+    }
+    const bool texts = style.visible[2] || style.visible[3];
+    // Bands first, step, first + 2·step, … on one thread.
+    const auto drawBands = [&](int firstBand, int step) {
+        Canvas band = canvas;
+        for (int b = firstBand; b < bands; b += step) {
+            band.top = top + b * BandRows;
+            band.bottom = std::min(bottom, band.top + BandRows);
+            const quint32 first = bandStart[size_t(b)], end = bandStart[size_t(b) + 1];
+            for (quint32 k = first; k < end; ++k) {
+                // The records of a band lie scattered over the list: ask for
+                // their texts early, or each one waits for memory.
+                if (texts) {
+                    if (k + 16 < end)
+                        records.prefetchTextStart(hits[bandHits[k + 16]].record);
+                    if (k + 8 < end)
+                        records.prefetchTexts(hits[bandHits[k + 8]].record);
+                }
+                draw(band, hits[bandHits[k]]);
+            }
+        }
+    };
+    // Bands share no pixel, so each is drawn by one thread, its records in
+    // list order: the same picture on any number of threads. A small plot
+    // is not worth a thread.
+    const int threads = bandHits.size() < ThreadedHits ? 1 : std::clamp(QThread::idealThreadCount(), 1, std::max(1, mostThreads.load()));
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < std::min(threads, bands); ++t)
+        helpers.emplace_back(drawBands, t, threads);
+    drawBands(0, std::max(1, std::min(threads, bands)));
+    for (std::thread &helper : helpers)
+        helper.join();
 }

@@ -105,6 +105,11 @@ public:
     void paintImage(QImage &image, QPoint origin, const QRect &clip, const PlotRecords &records,
                     const PlotMapping &mapping, const PlotStyle &style);
 
+    /// At most this many threads draw a large plot in paintImage (default 4,
+    /// never more than the processor has; below 1 counts as 1). The picture
+    /// is the same on any number.
+    static void setMostThreads(int threads);
+
     /// Fonts of the point number and of the elevation.
     static QFont numberFont(const PlotStyle &style);
     static QFont elevationFont(const PlotStyle &style);

@@ -6,8 +6,11 @@
 #include "core/view/Viewport.h"
 
 #include <QStringDecoder>
+#include <QtAlgorithms>
 
 #include <algorithm>
+#include <limits>
+#include <new>
 #include <array>
 #include <cmath>
 #include <string_view>
@@ -71,7 +74,6 @@ RecordWords::RecordWords(QByteArrayView line)
 
 PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size())
 {
-    const auto &decode = codePageTable();
     const size_t expected = size_t(lines.size());
     m_east.reserve(expected);
     m_north.reserve(expected);
@@ -80,6 +82,7 @@ PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size()
     m_chars.reserve(expected * 14);
 
     double minE = 0, maxE = 0, minN = 0, maxN = 0;
+    bool byteSeen[256] = {};
     for (const QByteArray &line : lines) {
         const RecordWords words(line);
         double value[3] = {};
@@ -94,18 +97,27 @@ PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size()
             break;
 
         const QByteArrayView number = trimmedWord(words.word[0]);
-        for (char c : number)
-            m_chars.push_back(decode[uchar(c)]);
-        m_textStart.push_back(m_chars.size());
+        // Offsets are 32-bit: a list whose texts would pass 4 GiB does not fit.
+        if (m_chars.size() + size_t(number.size()) + 64 > std::numeric_limits<quint32>::max())
+            throw std::bad_alloc();
+        for (char c : number) {
+            m_chars.push_back(c);
+            byteSeen[uchar(c)] = true;
+        }
+        m_textStart.push_back(quint32(m_chars.size()));
         // The elevation as formatElevation writes it ("%7.2f"), without a
         // string of its own per record.
         char elevation[Fixed3BufferSize];
         const int length = formatFixed(value[2], 2, elevation);
         for (int k = length; k < ElevationWidth; ++k)
-            m_chars.push_back(u' ');
-        for (int k = 0; k < length; ++k)
-            m_chars.push_back(char16_t(uchar(elevation[k])));
-        m_textStart.push_back(m_chars.size());
+            m_chars.push_back(' ');
+        for (int k = 0; k < length; ++k) {
+            m_chars.push_back(elevation[k]);
+            byteSeen[uchar(elevation[k])] = true;
+        }
+        if (length < ElevationWidth)
+            byteSeen[uchar(' ')] = true;
+        m_textStart.push_back(quint32(m_chars.size()));
         m_longestText = std::max({m_longestText, int(number.size()), std::max(length, ElevationWidth)});
 
         if (m_east.empty()) {
@@ -123,6 +135,23 @@ PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size()
     }
     if (!m_east.empty())
         m_bounds = QRectF(QPointF(minE, minN), QPointF(maxE, maxN));
+    for (int b = 0; b < 256; ++b)
+        if (byteSeen[b])
+            m_textBytes.push_back(uchar(b));
+}
+
+char16_t PlotRecords::decode(uchar byte)
+{
+    return codePageTable()[byte];
+}
+
+QString PlotRecords::decoded(QByteArrayView bytes)
+{
+    const auto &table = codePageTable();
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype k = 0; k < bytes.size(); ++k)
+        text[k] = QChar(table[uchar(bytes[k])]);
+    return text;
 }
 
 namespace {
@@ -196,25 +225,53 @@ void PlotRecords::select(double eastLow, double eastHigh, double northLow, doubl
     const double west = m_bounds.left(), south = m_bounds.top();
     const int c0 = g.column(eastLow, west), c1 = g.column(eastHigh, west);
     const int r0 = g.row(northLow, south), r1 = g.row(northHigh, south);
+    // The picks are marked in a bitmap over the list and read back in list
+    // order: cheaper than sorting them, and the caller then reads the
+    // coordinates front to back.
+    std::vector<quint64> picked((m_east.size() + 63) / 64, 0);
+    size_t count = 0;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
             const size_t cell = size_t(r) * size_t(g.columns) + size_t(c);
-            for (quint32 k = g.cellStart[cell]; k < g.cellStart[cell + 1]; ++k) {
-                const quint32 i = g.records[k];
-                const double e = m_east[i], n = m_north[i];
-                if (e >= eastLow && e <= eastHigh && n >= northLow && n <= northHigh)
-                    out.push_back(i);
+            const quint32 *first = g.records.data() + g.cellStart[cell];
+            const quint32 *last = g.records.data() + g.cellStart[cell + 1];
+            // The cell mapping is monotonic, so a cell strictly between the
+            // corner cells lies inside the window: its records need no test.
+            // (Edge cells hold whatever the mapping clamps, so they are tested.)
+            const bool inside = c > c0 && c < c1 && r > r0 && r < r1;
+            for (const quint32 *k = first; k != last; ++k) {
+                const quint32 i = *k;
+                if (!inside) {
+                    const double e = m_east[i], n = m_north[i];
+                    if (!(e >= eastLow && e <= eastHigh && n >= northLow && n <= northHigh))
+                        continue;
+                }
+                picked[i / 64] |= quint64(1) << (i % 64);
+                ++count;
             }
         }
     }
-    std::sort(out.begin(), out.end());
+    out.reserve(count);
+    for (size_t w = 0; w < picked.size(); ++w) {
+        for (quint64 bits = picked[w]; bits; bits &= bits - 1)
+            out.push_back(quint32(w * 64 + size_t(qCountTrailingZeroBits(bits))));
+    }
 }
 
 std::optional<qsizetype> PlotRecords::indexOfNumber(QStringView number) const
 {
+    // Compared as shown: each byte decoded (several bytes may show the same).
+    const auto &table = codePageTable();
     const qsizetype count = size();
-    for (qsizetype i = 0; i < count; ++i)
-        if (this->number(i) == number)
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArrayView bytes = numberBytes(i);
+        if (bytes.size() != number.size())
+            continue;
+        qsizetype k = 0;
+        while (k < bytes.size() && table[uchar(bytes[k])] == number[k].unicode())
+            ++k;
+        if (k == bytes.size())
             return i;
+    }
     return std::nullopt;
 }

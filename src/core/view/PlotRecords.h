@@ -40,11 +40,23 @@ public:
     const double *elevationData() const { return m_elevation.data(); }
 
     /// Point number as shown (Windows-1254 decoded, trimmed).
-    QStringView number(qsizetype i) const { return text(2 * size_t(i)); }
+    QString number(qsizetype i) const { return decoded(numberBytes(i)); }
     /// Elevation as drawn: "%7.2f".
-    QStringView elevationText(qsizetype i) const { return text(2 * size_t(i) + 1); }
+    QString elevationText(qsizetype i) const { return decoded(elevationBytes(i)); }
+    /// The same texts as their Windows-1254 bytes (one byte a character).
+    QByteArrayView numberBytes(qsizetype i) const { return text(2 * size_t(i)); }
+    QByteArrayView elevationBytes(qsizetype i) const { return text(2 * size_t(i) + 1); }
+    /// The character a text byte shows.
+    static char16_t decode(uchar byte);
     /// Characters of the longest number or elevation text.
     int longestText() const { return m_longestText; }
+    /// Every byte that occurs in a number or elevation text, each once.
+    const std::vector<uchar> &textBytes() const { return m_textBytes; }
+    /// Asks the processor to fetch record i's text offsets / its texts ahead
+    /// of use (a drawing loop that visits scattered records calls these a few
+    /// records ahead). Changes nothing.
+    void prefetchTextStart(qsizetype i) const { prefetch(m_textStart.data() + 2 * size_t(i)); }
+    void prefetchTexts(qsizetype i) const { prefetch(m_chars.data() + m_textStart[2 * size_t(i)]); }
 
     /// Smallest rectangle (x east, y north) holding every readable record; empty without records.
     QRectF bounds() const { return m_bounds; }
@@ -58,18 +70,30 @@ public:
     /// the records over bounds(), so a query looks only at the cells it overlaps.
     void select(double eastLow, double eastHigh, double northLow, double northHigh,
                 std::vector<quint32> &out) const;
+    /// Builds that grid now instead of at the first query.
+    void prepareSelect() const { grid(); }
 
 private:
-    QStringView text(size_t slot) const
+    static void prefetch(const void *address)
     {
-        return QStringView(m_chars.data() + m_textStart[slot], qsizetype(m_textStart[slot + 1] - m_textStart[slot]));
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        Q_UNUSED(address);
+#endif
     }
+    QByteArrayView text(size_t slot) const
+    {
+        return QByteArrayView(m_chars.data() + m_textStart[slot], qsizetype(m_textStart[slot + 1] - m_textStart[slot]));
+    }
+    static QString decoded(QByteArrayView bytes);
 
     qsizetype m_lineCount = 0;
     std::vector<double> m_east, m_north, m_elevation;
-    std::vector<char16_t> m_chars;          ///< number and elevation texts, one after the other
-    std::vector<size_t> m_textStart{0};     ///< start of text slot k in m_chars (2 slots a record)
+    std::vector<char> m_chars;              ///< number and elevation texts (Windows-1254), one after the other
+    std::vector<quint32> m_textStart{0};    ///< start of text slot k in m_chars (2 slots a record)
     int m_longestText = 0;
+    std::vector<uchar> m_textBytes;
     QRectF m_bounds;
     std::optional<ConversionError> m_failure;
     /// A grid over bounds(): the records of each cell, in list order, cell after cell.
@@ -98,6 +122,8 @@ public:
         if (lines.constData() != m_source.constData() || lines.size() != m_source.size()) {
             m_source = lines;
             m_records = PlotRecords(lines);
+            // With the records, not at the first zoomed paint: the first wheel step waits less.
+            m_records.prepareSelect();
             ++m_generation;
         }
         return m_records;
