@@ -69,7 +69,7 @@ RecordWords::RecordWords(QByteArrayView line)
     }
 }
 
-PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size())
+PlotRecords::PlotRecords(const RecordLines &lines) : m_lineCount(lines.size())
 {
     const auto &decode = codePageTable();
     const size_t expected = size_t(lines.size());
@@ -80,7 +80,7 @@ PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size()
     m_chars.reserve(expected * 14);
 
     double minE = 0, maxE = 0, minN = 0, maxN = 0;
-    for (const QByteArray &line : lines) {
+    for (const QByteArrayView line : lines) {
         const RecordWords words(line);
         double value[3] = {};
         for (int k = 0; k < 3; ++k) {
