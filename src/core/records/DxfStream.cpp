@@ -128,7 +128,7 @@ void DxfBuffer::appendPoint(const PointFields &point)
                                         viewOf(point.northText), viewOf(point.elevText), viewOf(point.code)}) {
         const size_t place = text.empty() ? std::string_view::npos : record.find(text);
         if (place != std::string_view::npos) {
-            appendNumber(m_texts, quint64(place) << 1 | 1);
+            appendNumber(m_texts, (quint64(place) << 1) | 1);
             appendNumber(m_texts, text.size());
         } else {
             appendNumber(m_texts, quint64(text.size()) << 1);
