@@ -14,7 +14,7 @@ RecordStore::RecordStore(quint64 mostBytes) : m_mostBytes(std::min(mostBytes, Mo
 void RecordStore::append(std::string_view record)
 {
     // 64-bit sums: the check itself cannot wrap.
-    if (quint64(m_bytes.size()) + quint64(record.size()) > m_mostBytes || m_ends.size() >= INT_MAX)
+    if (quint64(m_bytes.size()) + quint64(record.size()) > m_mostBytes || m_ends.size() >= size_t(INT_MAX))
         throw KolmoError(std::string(FullMessage));
     m_bytes.append(record.data(), qsizetype(record.size()));
     m_ends.push_back(quint32(m_bytes.size()));
@@ -23,13 +23,13 @@ void RecordStore::append(std::string_view record)
 void RecordStore::reserve(qsizetype bytes, qsizetype records)
 {
     m_bytes.reserve(m_bytes.size() + std::max<qsizetype>(bytes, 0));
-    m_ends.reserve(m_ends.size() + std::max<qsizetype>(records, 0));
+    m_ends.reserve(m_ends.size() + size_t(std::max<qsizetype>(records, 0)));
 }
 
 void RecordStore::squeeze()
 {
     m_bytes.squeeze();
-    m_ends.squeeze();
+    m_ends.shrink_to_fit();
 }
 
 RecordStore RecordStore::fromList(const QByteArrayList &lines)

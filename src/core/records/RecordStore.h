@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
-#include <QList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -35,15 +34,16 @@ public:
     /// Returns memory held beyond what the records need (after the last append).
     void squeeze();
 
-    qsizetype size() const { return m_ends.size(); }
-    bool isEmpty() const { return m_ends.isEmpty(); }
+    qsizetype size() const { return qsizetype(m_ends.size()); }
+    bool isEmpty() const { return m_ends.empty(); }
     /// Bytes of every record together.
     qsizetype byteCount() const { return m_bytes.size(); }
     /// Record `index` (0 <= index < size(), unchecked).
     std::string_view at(qsizetype index) const
     {
-        const quint32 begin = index == 0 ? 0 : m_ends[index - 1];
-        return std::string_view(m_bytes.constData() + begin, size_t(m_ends[index] - begin));
+        const size_t i = size_t(index);
+        const quint32 begin = i == 0 ? 0 : m_ends[i - 1];
+        return std::string_view(m_bytes.constData() + begin, size_t(m_ends[i] - begin));
     }
 
     /// A store of `lines`, in their order.
@@ -52,9 +52,7 @@ public:
 private:
     quint64 m_mostBytes;
     QByteArray m_bytes;
-    // End of each record in m_bytes; its start is the previous end. A QList
-    // grows in place (realloc), leaving no freed copies behind in the heap.
-    QList<quint32> m_ends;
+    std::vector<quint32> m_ends;   // end of each record in m_bytes; its start is the previous end
 };
 
 /// A list of records that never changes: records of a shared RecordStore in
