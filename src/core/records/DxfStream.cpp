@@ -140,12 +140,15 @@ void DxfBuffer::appendPoint(const PointFields &point)
 
 DxfBuffer::PointTexts DxfBuffer::nextPoint(const char *&at, int index) const
 {
+    std::string_view record;   // looked up once, when a text lies in it
     std::string_view texts[5];
     for (std::string_view &text : texts) {
         const quint64 head = readNumber(at);
         if (head & 1) {
+            if (!record.data())
+                record = m_records->at(index);
             const quint64 length = readNumber(at);
-            text = m_records->at(index).substr(size_t(head >> 1), size_t(length));
+            text = record.substr(size_t(head >> 1), size_t(length));
         } else {
             text = std::string_view(at, size_t(head >> 1));
             at += head >> 1;
