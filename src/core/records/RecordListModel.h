@@ -87,10 +87,10 @@ public:
     void setRecords(std::shared_ptr<const RecordStore> records);
     /// Removes every record; the list becomes unsorted.
     void clear();
-    /// For every row, the place its record had in the list setLines() gave,
-    /// through removals and sorts.
+    /// For every row, the place its record had in the list setLines() or
+    /// setRecords() gave (its index in the store), through removals and sorts.
     const std::vector<int> &origins() const { return m_origins; }
-    /// For every place of the list setLines() gave, whether its record is still listed.
+    /// For every place of the list given, whether its record is still listed.
     std::vector<bool> listedOrigins() const;
     /// Length in bytes (= characters shown) of the longest record.
     qsizetype longestLine() const { return m_longest; }
