@@ -16,6 +16,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/records/DxfStream.cpp src/core/records/DxfStream.h
   src/core/records/CadGroups.cpp src/core/records/CadGroups.h
   src/core/records/CadDrawing.cpp src/core/records/CadDrawing.h
+  src/core/records/RecordStore.cpp src/core/records/RecordStore.h
   src/core/records/RecordListModel.cpp src/core/records/RecordListModel.h
   src/core/layers/LayerTable.cpp src/core/layers/LayerTable.h
   src/core/printing/PageGeometry.cpp src/core/printing/PageGeometry.h

@@ -196,7 +196,7 @@ ConversionWindow::~ConversionWindow() = default;
 
 void ConversionWindow::setDxfOffered(bool offered) { m_dxfAction->setVisible(offered); }
 
-const QByteArrayList &ConversionWindow::records() const { return m_model->lines(); }
+QByteArrayList ConversionWindow::records() const { return m_model->listed().views(); }
 
 void ConversionWindow::showEvent(QShowEvent *event)
 {
@@ -225,7 +225,7 @@ void ConversionWindow::keyPressEvent(QKeyEvent *event)
 void ConversionWindow::loadCurrentFile()
 {
     m_model->clear();
-    m_converted.clear();
+    m_converted.reset();
     m_deleteAction->setVisible(false);
     // The summary prints NcnLines: offered in the raw direction only.
     m_printAction->setVisible(m_conversion.rawToNcn());
@@ -245,9 +245,14 @@ void ConversionWindow::loadAndConvert()
 
     // The records are handed to the list once, when the conversion ends
     // well or not: a million single insertions would each reach the view.
+    // The DXF buffer keeps of each point only what its record does not hold.
+    m_converted = std::make_shared<RecordStore>();
+    if (m_conversion.rawToNcn())
+        m_dxf.reset(m_converted);
     const auto publish = qScopeGuard([this] {
-        m_model->setLines(std::move(m_converted));
-        m_converted = {};
+        m_converted->squeeze();
+        m_model->setRecords(std::move(m_converted));
+        m_converted.reset();
     });
     m_model->setSorted(false);
     m_sortAction->setVisible(true);
@@ -267,7 +272,7 @@ void ConversionWindow::loadAndConvert()
                 throw KolmoError(badLineMessage(m_conversion.file, reader.lineNumber(), line, e.message()));
             }
         } else if (m_conversion.ncnToCsv())
-            m_converted.append(convertNcnLine(line));
+            m_converted->append(viewOf(convertNcnLine(line)));
         read += qint64(line.size()) + 1;
         if ((reader.lineNumber() & 0x3FFF) == 0)
             progress.report(read, size);
@@ -283,7 +288,7 @@ void ConversionWindow::convertRawLine(std::string_view raw)
         return;
     m_scratch.resize(0);
     appendNcnLine(m_scratch, *point);
-    m_converted.append(QByteArray(m_scratch.constData(), m_scratch.size()));
+    m_converted->append(viewOf(m_scratch));
 
     // The point's texts stay views into the line until appendDxfPoint has copied them.
     m_point = pointFieldsOf(*point, PointTexts::Views);
@@ -291,11 +296,11 @@ void ConversionWindow::convertRawLine(std::string_view raw)
     m_point = PointFields();
 }
 
-QByteArray ConversionWindow::convertNcnLine(std::string_view ncn)
+const QByteArray &ConversionWindow::convertNcnLine(std::string_view ncn)
 {
     m_scratch.resize(0);
     appendCsvLine(m_scratch, ncn);
-    return QByteArray(m_scratch.constData(), m_scratch.size());
+    return m_scratch;
 }
 
 void ConversionWindow::appendDxfPoint() { m_dxf.appendPoint(m_point); }
@@ -329,9 +334,7 @@ void ConversionWindow::deleteRecord()
         m_deleteAction->setVisible(false);
         return;
     }
-    const QByteArray line = m_model->line(row);
-    const QString question = shownRecord(std::string_view(line.constData(), size_t(line.size())),
-                                         QuestionRecordLength)
+    const QString question = shownRecord(m_model->record(row), QuestionRecordLength)
                              + QLatin1Char('\r') + QStringLiteral(" nolu kayıt silinecek! Onaylıyormusunuz.");
     if (AskUser(question, QStringLiteral("Uyarı"), MB_OKCANCEL | MB_ICONWARNING, this) != mrOk)
         return;
@@ -383,7 +386,7 @@ void ConversionWindow::saveRecords()
             return;
         {
             StepProgress busy(this, QStringLiteral("Kayıtlar yazılıyor…"));
-            saveLines(path, m_model->lines());
+            saveLines(path, m_model->listed());
         }
         m_saveAction->setVisible(false);
     }, this);
@@ -422,7 +425,7 @@ void ConversionWindow::saveCadDrawing()
         const SurfaceCadOptions surfaceOptions = dialog.surfaceOptions();
         std::optional<SurfaceCadEntities> surface;
         if (surfaceOptions.wanted()) {
-            const PlotRecords records(m_model->lines());
+            const PlotRecords records(m_model->listed());
             surface.emplace(SurfaceInput{records.eastData(), records.northData(), records.elevationData(), records.size(), 0},
                             surfaceOptions);
         }
@@ -436,7 +439,7 @@ void ConversionWindow::showPlanView()
 {
     if (!m_planView)
         return;
-    m_planView->records = m_model->lines();
+    m_planView->records = m_model->listed();
     execAbove(m_planView, this);
 }
 
@@ -449,7 +452,7 @@ void ConversionWindow::printRecords()
 
 void ConversionWindow::printSummary()
 {
-    printCoordinateSummary(this, records(), m_printSettings, m_conversion);
+    printCoordinateSummary(this, m_model->listed(), m_printSettings, m_conversion);
 }
 
 void ConversionWindow::forgetCurrentFile() { m_conversion.file = NoFile; }

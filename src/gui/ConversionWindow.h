@@ -9,6 +9,7 @@
 #include <QByteArrayList>
 #include <QDialog>
 
+#include <memory>
 #include <string_view>
 
 struct OpenConversion;
@@ -18,6 +19,7 @@ class QAction;
 class QListView;
 class QStatusBar;
 class RecordListModel;
+class RecordStore;
 
 /// The conversion window: loads the current file, converts it in the chosen
 /// direction, lists the records and lets the user sort, delete and save them,
@@ -37,8 +39,9 @@ public:
     /// The plan view "Görünüm" opens on the records (not owned; nullptr for none).
     void setPlanView(PlanView *view) { m_planView = view; }
 
-    /// The records as listed (m_recordList), in their current order.
-    const QByteArrayList &records() const;
+    /// The records as listed (m_recordList), in their current order, as views
+    /// (RecordLines::views) valid until the window converts again.
+    QByteArrayList records() const;
     /// The DXF drawing of every converted point, deleted or not.
     const DxfBuffer &dxfBuffer() const { return m_dxf; }
 
@@ -65,8 +68,8 @@ private:
 
     /// Converts one raw line; appends its record and its DXF entities.
     void convertRawLine(std::string_view raw);
-    /// The CSV record of one NCN line.
-    QByteArray convertNcnLine(std::string_view ncn);
+    /// The CSV record of one NCN line (in m_scratch, valid until the next record).
+    const QByteArray &convertNcnLine(std::string_view ncn);
     /// Appends the entities of the point just converted to the DXF buffer.
     void appendDxfPoint();
 
@@ -99,7 +102,7 @@ private:
     RecordListModel *m_model = nullptr;
     PlanView *m_planView = nullptr;
     DxfBuffer m_dxf;
-    QByteArrayList m_converted;     // records made while a show converts the file
+    std::shared_ptr<RecordStore> m_converted;   // records made while a show converts the file
     PointFields m_point;            // the point convertRawLine has just cut, for appendDxfPoint
     QByteArray m_scratch;           // work space for one record
     QString m_lastRecordsFile;      // chosen in Kaydet's dialog since the show

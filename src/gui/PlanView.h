@@ -63,9 +63,10 @@ public:
     /// The layers dialog "Ayarlar" opens (not owned; nullptr for none).
     void setLayersDialog(LayersDialog *dialog) { m_layersDialog = dialog; }
 
-    /// The records to draw, one NcnLine each (the hidden list box). The
-    /// conversion window replaces it before showing the view; closing empties it.
-    QByteArrayList records;
+    /// The records to draw, one NcnLine each (the hidden list box), shared
+    /// with the conversion window's list. The conversion window replaces it
+    /// before showing the view; closing empties it.
+    RecordLines records;
 
     /// Elevation estimate at a plan position (metres), from `records`; none without records.
     std::optional<double> estimateElevation(double north, double east);
@@ -86,7 +87,7 @@ public:
     /// Attaches the popup menu to the paint box, or detaches it (a right click then opens nothing).
     void setPopupAttached(bool attached) override;
     QWidget *frameWindow() override { return this; }
-    const QByteArrayList &frameRecords() const override { return records; }
+    const RecordLines &frameRecords() const override { return records; }
     QSize plotSize() const override;
     /// The viewport this view owns (tests read it).
     ViewportState &viewport() override { return m_viewport; }

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #pragma once
 
-#include <QByteArrayList>
+#include "core/records/RecordStore.h"
 
 #include <memory>
 
@@ -24,7 +24,7 @@ public:
     /// The window the frame's question and print dialogs belong to.
     virtual QWidget *frameWindow() = 0;
     /// The records (NcnLines) the view draws and the frame prints.
-    virtual const QByteArrayList &frameRecords() const = 0;
+    virtual const RecordLines &frameRecords() const = 0;
     /// Size of the plot surface, pixels.
     virtual QSize plotSize() const = 0;
     /// Sets the cursor of the whole program to screen cursor `number`.

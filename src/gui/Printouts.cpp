@@ -22,22 +22,24 @@ qsizetype &framePartRecords()
 
 } // namespace
 
-bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, PrintSettings &settings,
+bool printCoordinateSummary(QWidget *parent, const RecordLines &records, PrintSettings &settings,
                             const OpenConversion &conversion)
 {
     // The summary is always upright, and leaves the printer that way.
     settings.landscape = false;
     settings.paperHeightMM = A4LongMM;
     settings.paperWidthMM = A4ShortMM;
-    // The worker draws from a copy of its own (which copies no record).
-    const QByteArrayList lines = records;
+    // The worker draws from a copy of its own (which copies no record); the
+    // views of its records live as long as the copy.
+    const RecordLines kept = records;
+    const QByteArrayList lines = kept.views();
     return runPrintJob(parent, QStringLiteral("Kolmo"), false, pdfFolderOf(conversion),
                        [&lines](QPagedPaintDevice &device, QPainter &painter, const PrintProgress &progress) {
                            return drawCoordinateSummary(device, painter, lines, progress);
                        });
 }
 
-bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
+bool printFramedPlot(QWidget *parent, const RecordLines &records, double centreEast, double centreNorth,
                      int zoomFactor, PrintSettings &settings, const OpenConversion &conversion,
                      const LayerTable &layers, std::shared_ptr<const SurfaceModel> surface)
 {
@@ -47,8 +49,9 @@ bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double cent
     const int scale = settings.scale > 0 ? settings.scale : 1;
     // The worker draws from copies of its own (the list's copy copies no
     // record, the surface is shared), so nothing the windows do meanwhile can
-    // reach what it reads.
-    const QByteArrayList lines = records;
+    // reach what it reads; the views of its records live as long as the copy.
+    const RecordLines kept = records;
+    const QByteArrayList lines = kept.views();
     const LayerTable layerTable = layers;
     const std::shared_ptr<const SurfaceModel> shownSurface = surface;
     const qsizetype partRecords = framePartRecords();

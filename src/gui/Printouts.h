@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #pragma once
 
-#include <QByteArrayList>
+#include "core/records/RecordStore.h"
+
 #include <QtGlobal>
 
 #include <memory>
@@ -19,7 +20,7 @@ struct SurfaceModel;
 
 /// The coordinate summary of `records` (NcnLines): job "Kolmo", A4 upright.
 /// Sets the printer in `settings` to portrait and the paper to 210 × 297 mm for good.
-bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, PrintSettings &settings,
+bool printCoordinateSummary(QWidget *parent, const RecordLines &records, PrintSettings &settings,
                             const OpenConversion &conversion);
 
 /// The framed plot of `records` (NcnLines) at 1:(1000 × settings.scale), centred on
@@ -27,7 +28,7 @@ bool printCoordinateSummary(QWidget *parent, const QByteArrayList &records, Prin
 /// printer's orientation, which also sets the paper size in `settings`. `zoomFactor` is the
 /// plan view's magnification (the text offsets); `layers` decide what is drawn in which colour.
 /// With a `surface`, its contours (and triangles) are drawn under the records.
-bool printFramedPlot(QWidget *parent, const QByteArrayList &records, double centreEast, double centreNorth,
+bool printFramedPlot(QWidget *parent, const RecordLines &records, double centreEast, double centreNorth,
                      int zoomFactor, PrintSettings &settings, const OpenConversion &conversion,
                      const LayerTable &layers, std::shared_ptr<const SurfaceModel> surface = {});
 

@@ -3,6 +3,7 @@
 #include "core/KolmoError.h"
 #include "core/records/DxfStream.h"
 #include "core/records/RecordFormats.h"
+#include "core/records/RecordStore.h"
 #include "core/records/TextFile.h"
 #include "../TestFiles.h"
 
@@ -109,6 +110,42 @@ TEST(DxfStream, TextsGoInAsRead)
         EXPECT_EQ(lines.at(25), c.north);
         EXPECT_EQ(lines.at(27), c.elev);
     }
+}
+
+// With the conversion's records beside it, the buffer keeps of each text only
+// its place in the point's record when the record holds the same bytes; the
+// file is the same either way, texts found or not, near or far in the record.
+TEST(DxfStream, TextsTakenFromTheRecordsWriteTheSameFile)
+{
+    const QByteArray longNumber(300, 'N');
+    const QByteArrayList raws = {
+        "A1\t101,456789.1234,4512345.6789,1023.45,KOSE",   // east, north not as the record writes them
+        "7 456789.500 4512345.679 1023.450 YOL",           // every text in the record
+        "7 +456789.5 4.567895E5 -0.0005",                   // no code; signs and exponent
+        "\x01P7\x02 1 2 3 \"q\"",                           // trimmed number, quoted code
+        "\xDE\xDD 1 2 3 \xC7",                               // ANSI bytes
+        "5 10 20",                                          // missing elevation reads 0
+        longNumber + " 1.000 2.000 3.000 " + longNumber,    // places past one byte of the stream
+    };
+    auto records = std::make_shared<RecordStore>();
+    DxfBuffer taking, plain;
+    taking.reset(records);
+    for (const QByteArray &raw : raws) {
+        const PointFields p = point(raw);
+        records->append(viewOf(toNcnLine(p)));
+        taking.appendPoint(p);
+        plain.appendPoint(p);
+    }
+    // A point appended before its record keeps its own texts.
+    taking.appendPoint(point("9 1 2 3 LAST"));
+    plain.appendPoint(point("9 1 2 3 LAST"));
+
+    EXPECT_EQ(written(taking), written(plain));
+    const QByteArrayList lines = taking.lines();
+    ASSERT_EQ(lines.size(), 4 + 24 * (raws.size() + 1));
+    for (qsizetype i = 0; i < raws.size(); ++i)
+        EXPECT_EQ(lines.mid(4 + 24 * i, 24), dxfPointEntities(point(raws[i]))) << i;
+    EXPECT_EQ(lines.mid(4 + 24 * raws.size()), dxfPointEntities(point("9 1 2 3 LAST")));
 }
 
 // The written file is the buffer's lines and the trailer, each with CR LF,

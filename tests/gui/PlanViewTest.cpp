@@ -269,9 +269,12 @@ TEST_F(PlanViewTest, RecordsAreReadAgainOnlyWhenTheListChanges)
     EXPECT_EQ(first->size(), 5);
     const qsizetype before = form->parsedRecords().size();
     EXPECT_EQ(before, 5);
-    form->records.append("F 1001 2000 20.00");
+    QByteArrayList changed = form->records;
+    changed.append("F 1001 2000 20.00");
+    form->records = changed;
     EXPECT_EQ(form->parsedRecords().size(), 6);
-    form->records[0] = "A 1003 2004 bad";
+    changed[0] = "A 1003 2004 bad";
+    form->records = changed;
     EXPECT_EQ(form->parsedRecords().size(), 0);
     ASSERT_TRUE(form->parsedRecords().failure());
 }

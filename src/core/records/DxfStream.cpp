@@ -2,12 +2,15 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "core/records/DxfStream.h"
 
+#include "core/KolmoError.h"
 #include "core/records/RecordFormats.h"
+#include "core/records/RecordStore.h"
 #include "core/records/TextFile.h"
 
 #include <QIODevice>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -33,6 +36,28 @@ constexpr std::string_view LineEnd = "\r\n";
 constexpr qsizetype FlushSize = 1 << 20;
 
 char *put(char *p, std::string_view text) { return std::copy(text.begin(), text.end(), p); }
+
+// Numbers of the buffer's stream: seven bits a byte, low bits first, the
+// high bit set on every byte but the last.
+void appendNumber(QByteArray &out, quint64 value)
+{
+    while (value >= 0x80) {
+        out.append(char((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.append(char(value));
+}
+
+quint64 readNumber(const char *&at)
+{
+    quint64 value = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*at++);
+        value |= quint64(byte & 0x7F) << shift;
+        if (!(byte & 0x80))
+            return value;
+    }
+}
 
 void appendLines(QByteArray &out, const QByteArrayList &lines)
 {
@@ -84,26 +109,52 @@ void appendDxfPoint(QByteArray &out, std::string_view number, std::string_view e
     put(p, LineEnd);
 }
 
-void DxfBuffer::reset()
+void DxfBuffer::reset(std::shared_ptr<const RecordStore> records)
 {
+    m_records = std::move(records);
     m_texts.clear();
-    m_offsets.clear();
+    m_points = 0;
 }
 
 void DxfBuffer::appendPoint(const PointFields &point)
 {
+    if (m_points == INT_MAX)
+        throw KolmoError(std::string(RecordStore::FullMessage));
+    const std::string_view record =
+        m_records && m_records->size() > m_points ? m_records->at(m_points) : std::string_view();
+    // A text is its length (doubled) and its bytes, or, when its record holds
+    // the same bytes, their place (doubled, plus one) and its length.
     for (const std::string_view text : {trimControlView(viewOf(point.number)), viewOf(point.eastText),
                                         viewOf(point.northText), viewOf(point.elevText), viewOf(point.code)}) {
-        m_offsets.push_back(m_texts.size());
-        m_texts.append(text.data(), qsizetype(text.size()));
+        const size_t place = text.empty() ? std::string_view::npos : record.find(text);
+        if (place != std::string_view::npos) {
+            appendNumber(m_texts, (quint64(place) << 1) | 1);
+            appendNumber(m_texts, text.size());
+        } else {
+            appendNumber(m_texts, quint64(text.size()) << 1);
+            m_texts.append(text.data(), qsizetype(text.size()));
+        }
     }
+    ++m_points;
 }
 
-std::string_view DxfBuffer::textAt(size_t index) const
+DxfBuffer::PointTexts DxfBuffer::nextPoint(const char *&at, int index) const
 {
-    const qsizetype begin = m_offsets[index];
-    const qsizetype end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : m_texts.size();
-    return std::string_view(m_texts.constData() + begin, size_t(end - begin));
+    std::string_view record;   // looked up once, when a text lies in it
+    std::string_view texts[5];
+    for (std::string_view &text : texts) {
+        const quint64 head = readNumber(at);
+        if (head & 1) {
+            if (!record.data())
+                record = m_records->at(index);
+            const quint64 length = readNumber(at);
+            text = record.substr(size_t(head >> 1), size_t(length));
+        } else {
+            text = std::string_view(at, size_t(head >> 1));
+            at += head >> 1;
+        }
+    }
+    return {texts[0], texts[1], texts[2], texts[3], texts[4]};
 }
 
 QByteArrayList DxfBuffer::lines() const

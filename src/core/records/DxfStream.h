@@ -5,10 +5,11 @@
 #include <QByteArray>
 #include <QByteArrayList>
 
+#include <memory>
 #include <string_view>
-#include <vector>
 
 class QIODevice;
+class RecordStore;
 struct PointFields;
 
 /// The four lines that begin every DXF file.
@@ -30,19 +31,24 @@ void appendDxfPoint(QByteArray &out, std::string_view number, std::string_view e
 
 /// The drawing built during a conversion: the header, then the entities of
 /// every converted point in conversion order. It keeps only the texts of
-/// each point (the code too, for the drawing for CAD) and makes the 24 lines when asked, so a million points cost
-/// tens of megabytes instead of a string per line.
+/// each point (the code too, for the drawing for CAD) and makes the 24 lines
+/// when asked. The texts go back to back, each behind its length; a text that
+/// the point's record already holds (the NCN record of point i is record i of
+/// the store given to reset()) is kept as its place in that record, so a
+/// point costs about ten bytes beside its record.
 class DxfBuffer
 {
 public:
     DxfBuffer() = default;
 
-    /// Empties the buffer down to the header.
-    void reset();
+    /// Empties the buffer down to the header. Points appended later may keep
+    /// their texts as places in `records` (shared, appended to, never
+    /// changed): point i in record i, when the store holds it at appendPoint.
+    void reset(std::shared_ptr<const RecordStore> records = {});
     /// Appends the entities of one converted point (appendDxfPoint).
     void appendPoint(const PointFields &point);
 
-    int pointCount() const { return int(m_offsets.size() / TextsPerPoint); }
+    int pointCount() const { return m_points; }
     /// Lines held: 4 for the header plus 24 per point.
     qsizetype lineCount() const { return 4 + qsizetype(pointCount()) * 24; }
     /// The whole buffer as lines (tests and small files).
@@ -64,15 +70,16 @@ public:
     template <typename Visit>
     void forEachPoint(Visit &&visit) const
     {
-        for (size_t i = 0; i < m_offsets.size(); i += TextsPerPoint)
-            visit(PointTexts{textAt(i), textAt(i + 1), textAt(i + 2), textAt(i + 3), textAt(i + 4)});
+        const char *at = m_texts.constData();
+        for (int i = 0; i < m_points; ++i)
+            visit(nextPoint(at, i));
     }
 
 private:
-    static constexpr size_t TextsPerPoint = 5;
+    /// The texts of point `index`, read from `at`, which moves past them.
+    PointTexts nextPoint(const char *&at, int index) const;
 
-    std::string_view textAt(size_t index) const;
-
-    QByteArray m_texts;                 // number, east, north, elev, code of each point, back to back
-    std::vector<qsizetype> m_offsets;   // start of each text; its end is the next start
+    std::shared_ptr<const RecordStore> m_records;
+    QByteArray m_texts;   // each point's five texts: literal or a place in its record
+    int m_points = 0;
 };

@@ -53,6 +53,23 @@ std::string_view viewOfLine(const QByteArray &line)
     return std::string_view(line.constData(), size_t(line.size()));
 }
 
+// The lines the sort orders, by row: a list of byte arrays, or the records of
+// a store in the order of its rows.
+struct ListLines
+{
+    const QByteArrayList &lines;
+    int size() const { return int(lines.size()); }
+    std::string_view operator[](int row) const { return viewOfLine(lines[row]); }
+};
+
+struct StoreLines
+{
+    const RecordStore &store;
+    const std::vector<int> &records;   // by row, the record in the store
+    int size() const { return int(records.size()); }
+    std::string_view operator[](int row) const { return store.at(records[size_t(row)]); }
+};
+
 // ---- Weight-table order ----------------------------------------------------
 
 // Weights of each byte under a collator, on two levels as the collator
@@ -102,10 +119,10 @@ ByteWeights byteWeights(const QCollator &collator)
     return table;
 }
 
-int compareLevel(const QByteArray &a, const QByteArray &b, const uint16_t *w)
+int compareLevel(std::string_view a, std::string_view b, const uint16_t *w)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(a.constData());
-    const auto *q = reinterpret_cast<const unsigned char *>(b.constData());
+    const auto *p = reinterpret_cast<const unsigned char *>(a.data());
+    const auto *q = reinterpret_cast<const unsigned char *>(b.data());
     const auto *pe = p + a.size();
     const auto *qe = q + b.size();
     for (;;) {
@@ -123,7 +140,7 @@ int compareLevel(const QByteArray &a, const QByteArray &b, const uint16_t *w)
     }
 }
 
-int compareWeighted(const QByteArray &a, const QByteArray &b, const ByteWeights &table)
+int compareWeighted(std::string_view a, std::string_view b, const ByteWeights &table)
 {
     const int c = compareLevel(a, b, table.primary.data());
     return c != 0 ? c : compareLevel(a, b, table.weight.data());
@@ -138,7 +155,7 @@ struct SortItem
     int row = 0;
 };
 
-SortItem sortItem(const QByteArray &line, int row, const ByteWeights &table)
+SortItem sortItem(std::string_view line, int row, const ByteWeights &table)
 {
     SortItem item;
     item.row = row;
@@ -157,7 +174,8 @@ SortItem sortItem(const QByteArray &line, int row, const ByteWeights &table)
     return item;
 }
 
-std::vector<int> weightOrder(const QByteArrayList &lines, const ByteWeights &table)
+template <typename Lines>
+std::vector<int> weightOrder(const Lines &lines, const ByteWeights &table)
 {
     std::vector<SortItem> items;
     items.reserve(size_t(lines.size()));
@@ -181,17 +199,19 @@ std::vector<int> weightOrder(const QByteArrayList &lines, const ByteWeights &tab
 
 // The order of the sort through the collator: collator order, then the
 // original row, so that equal lines keep their order and no two rows tie.
+template <typename Lines>
 class RowOrder
 {
 public:
-    RowOrder(const QByteArrayList &lines, const QCollator &collator)
+    RowOrder(const Lines &lines, const QCollator &collator)
         : m_lines(lines), m_collator(collator) {}
 
     bool operator()(int a, int b)
     {
-        if (m_lines[a] != m_lines[b]) {
-            decodeInto(viewOfLine(m_lines[a]), m_left);
-            decodeInto(viewOfLine(m_lines[b]), m_right);
+        const std::string_view left = m_lines[a], right = m_lines[b];
+        if (left != right) {
+            decodeInto(left, m_left);
+            decodeInto(right, m_right);
             if (const int c = m_collator.compare(m_left, m_right))
                 return c < 0;
         }
@@ -199,7 +219,7 @@ public:
     }
 
 private:
-    const QByteArrayList &m_lines;
+    const Lines &m_lines;
     const QCollator &m_collator;
     QString m_left, m_right;   // reused from call to call
 };
@@ -209,12 +229,13 @@ private:
 // per neighbouring pair, which also proves an order right that is right; an
 // order from the weight tables holds few runs and merges in a pass or two.
 // Returns true when `order` was not already sorted.
-bool sortByRuns(const QByteArrayList &lines, std::vector<int> &order, const QCollator &collator,
+template <typename Lines>
+bool sortByRuns(const Lines &lines, std::vector<int> &order, const QCollator &collator,
                 const ProgressFunction &progress)
 {
     const size_t n = order.size();
     const qint64 total = 2 * qint64(n);
-    RowOrder less(lines, collator);
+    RowOrder<Lines> less(lines, collator);
     std::vector<size_t> bounds{0};
     for (size_t i = 1; i < n; ++i) {
         if (!less(order[i - 1], order[i]))
@@ -280,8 +301,9 @@ QCollator recordCollator(const QLocale &locale)
     return collator;
 }
 
-std::vector<int> collationOrder(const QByteArrayList &lines, const QCollator &collator,
-                                const ProgressFunction &progress, bool *throughCollator)
+template <typename Lines>
+static std::vector<int> orderOf(const Lines &lines, const QCollator &collator, const ProgressFunction &progress,
+                         bool *throughCollator)
 {
     std::vector<int> order = weightOrder(lines, byteWeights(collator));
     const bool merged = sortByRuns(lines, order, collator, progress);
@@ -290,55 +312,74 @@ std::vector<int> collationOrder(const QByteArrayList &lines, const QCollator &co
     return order;
 }
 
-RecordListModel::RecordListModel(QObject *parent) : QAbstractListModel(parent) {}
+std::vector<int> collationOrder(const QByteArrayList &lines, const QCollator &collator,
+                                const ProgressFunction &progress, bool *throughCollator)
+{
+    return orderOf(ListLines{lines}, collator, progress, throughCollator);
+}
+
+RecordListModel::RecordListModel(QObject *parent)
+    : QAbstractListModel(parent), m_store(std::make_shared<const RecordStore>()) {}
 
 int RecordListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_lines.size());
+    return parent.isValid() ? 0 : int(m_origins.size());
 }
 
 QVariant RecordListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_lines.size())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
         return {};
-    return shownRecord(viewOfLine(m_lines[index.row()]), ListedRecordLength);
+    return shownRecord(record(index.row()), ListedRecordLength);
 }
 
 bool RecordListModel::removeRows(int row, int count, const QModelIndex &parent)
 {
-    if (parent.isValid() || row < 0 || count <= 0 || row > m_lines.size() - count)
+    if (parent.isValid() || row < 0 || count <= 0 || row > rowCount() - count)
         return false;
+    // The record's bytes stay in the store, where lists handed out still find them.
     beginRemoveRows(parent, row, row + count - 1);
-    m_lines.remove(row, count);
     m_origins.erase(m_origins.begin() + row, m_origins.begin() + row + count);
     endRemoveRows();
     return true;
 }
 
-QByteArray RecordListModel::line(int row) const
+QByteArrayList RecordListModel::lines() const { return listed().toList(); }
+
+std::string_view RecordListModel::record(int row) const
 {
-    return row >= 0 && row < m_lines.size() ? m_lines[row] : QByteArray();
+    return row >= 0 && row < rowCount() ? m_store->at(m_origins[size_t(row)]) : std::string_view();
 }
 
-void RecordListModel::setLines(QByteArrayList lines)
+QByteArray RecordListModel::line(int row) const
+{
+    const std::string_view bytes = record(row);
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+void RecordListModel::setLines(const QByteArrayList &lines)
+{
+    setRecords(std::make_shared<const RecordStore>(RecordStore::fromList(lines)));
+}
+
+void RecordListModel::setRecords(std::shared_ptr<const RecordStore> records)
 {
     beginResetModel();
-    m_lines = std::move(lines);
-    m_given = int(m_lines.size());
-    m_origins.resize(size_t(m_given));
+    m_store = records ? std::move(records) : std::make_shared<const RecordStore>();
+    m_origins.resize(size_t(m_store->size()));
     std::iota(m_origins.begin(), m_origins.end(), 0);
     m_longest = 0;
-    for (const QByteArray &line : std::as_const(m_lines))
-        m_longest = std::max(m_longest, line.size());
+    for (qsizetype i = 0; i < m_store->size(); ++i)
+        m_longest = std::max(m_longest, qsizetype(m_store->at(i).size()));
     m_sorted = false;
     endResetModel();
 }
 
-void RecordListModel::clear() { setLines({}); }
+void RecordListModel::clear() { setRecords({}); }
 
 std::vector<bool> RecordListModel::listedOrigins() const
 {
-    std::vector<bool> listed(size_t(m_given), false);
+    std::vector<bool> listed(size_t(m_store->size()), false);
     for (const int origin : m_origins)
         listed[size_t(origin)] = true;
     return listed;
@@ -347,9 +388,10 @@ std::vector<bool> RecordListModel::listedOrigins() const
 void RecordListModel::setSorted(bool sorted, const ProgressFunction &progress)
 {
     m_sorted = sorted;
-    if (!sorted || m_lines.size() < 2)
+    if (!sorted || rowCount() < 2)
         return;
-    const std::vector<int> order = collationOrder(m_lines, recordCollator(m_locale), progress);
+    const std::vector<int> order = orderOf(StoreLines{*m_store, m_origins}, recordCollator(m_locale), progress,
+                                           nullptr);
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRow(order.size());
@@ -362,15 +404,11 @@ void RecordListModel::setSorted(bool sorted, const ProgressFunction &progress)
         to.append(index.isValid() ? this->index(newRow[size_t(index.row())], 0) : QModelIndex());
     changePersistentIndexList(from, to);
 
-    QByteArrayList sortedLines;
-    sortedLines.reserve(m_lines.size());
+    // Sorting reorders the rows only: the records stay where they are in the store.
     std::vector<int> sortedOrigins;
     sortedOrigins.reserve(order.size());
-    for (const int row : order) {
-        sortedLines.append(std::move(m_lines[row]));
+    for (const int row : order)
         sortedOrigins.push_back(m_origins[size_t(row)]);
-    }
-    m_lines = std::move(sortedLines);
     m_origins = std::move(sortedOrigins);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -2,12 +2,15 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #pragma once
 
+#include "core/records/RecordStore.h"
+
 #include <QAbstractListModel>
 #include <QByteArrayList>
 #include <QCollator>
 #include <QLocale>
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -49,9 +52,13 @@ std::vector<int> collationOrder(const QByteArrayList &lines, const QCollator &co
                                 const ProgressFunction &progress = {}, bool *throughCollator = nullptr);
 
 /// The record list: converted records as the bytes they were made of, shown
-/// decoded from Windows-1254 (cut after ListedRecordLength characters). One row per line; rows can be removed and the
-/// whole list sorted. Persistent indexes (the view's selection) follow their
-/// records through a sort.
+/// decoded from Windows-1254 (cut after ListedRecordLength characters). One
+/// row per line; rows can be removed and the whole list sorted. Persistent
+/// indexes (the view's selection) follow their records through a sort.
+///
+/// The records stay in one RecordStore as they were given; rows only name
+/// them, so removing and sorting move no bytes, and a view of a record stays
+/// valid until the records are replaced (setLines, setRecords, clear).
 class RecordListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -63,18 +70,27 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
-    /// The records in their current order.
-    const QByteArrayList &lines() const { return m_lines; }
-    /// The record at `row` (an empty line outside the list).
+    /// The records in their current order, copied (small lists and tests).
+    QByteArrayList lines() const;
+    /// The records in their current order, sharing the store: what other
+    /// windows, saving and printing take (4 bytes a record).
+    RecordLines listed() const { return RecordLines(m_store, m_origins); }
+    /// The record at `row` as a view (valid until the records are replaced);
+    /// empty outside the list.
+    std::string_view record(int row) const;
+    /// A copy of the record at `row` (an empty line outside the list).
     QByteArray line(int row) const;
-    /// Replaces every record; the list becomes unsorted.
-    void setLines(QByteArrayList lines);
+    /// Replaces every record by a copy of `lines`; the list becomes unsorted.
+    void setLines(const QByteArrayList &lines);
+    /// Replaces every record by those of `records` (shared, never changed;
+    /// nullptr for none); the list becomes unsorted.
+    void setRecords(std::shared_ptr<const RecordStore> records);
     /// Removes every record; the list becomes unsorted.
     void clear();
-    /// For every row, the place its record had in the list setLines() gave,
-    /// through removals and sorts.
+    /// For every row, the place its record had in the list setLines() or
+    /// setRecords() gave (its index in the store), through removals and sorts.
     const std::vector<int> &origins() const { return m_origins; }
-    /// For every place of the list setLines() gave, whether its record is still listed.
+    /// For every place of the list given, whether its record is still listed.
     std::vector<bool> listedOrigins() const;
     /// Length in bytes (= characters shown) of the longest record.
     qsizetype longestLine() const { return m_longest; }
@@ -89,9 +105,8 @@ public:
     void setCollationLocale(const QLocale &locale) { m_locale = locale; }
 
 private:
-    QByteArrayList m_lines;
-    std::vector<int> m_origins;   // by row, the record's place in the list setLines() gave
-    int m_given = 0;              // records setLines() gave
+    std::shared_ptr<const RecordStore> m_store;   // every record given, removed ones too
+    std::vector<int> m_origins;   // by row, the record's place in the store
     qsizetype m_longest = 0;
     bool m_sorted = false;
     QLocale m_locale = QLocale::system();

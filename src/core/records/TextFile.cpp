@@ -215,15 +215,15 @@ void writeBytes(QIODevice &out, const QByteArray &bytes)
         throw KolmoError(std::string("Stream write error"));
 }
 
-void saveLines(const QString &path, const QByteArrayList &lines)
+void saveLines(const QString &path, const RecordLines &lines)
 {
     saveAtomically(path, [&lines](QIODevice &out) {
         // Lines are gathered into large blocks: one write per line would
         // cost more than the copying.
         QByteArray chunk;
         chunk.reserve(FlushSize + 4096);
-        for (const QByteArray &line : lines) {
-            chunk.append(line.constData(), line.size());
+        for (const QByteArrayView line : lines) {
+            chunk.append(line);
             chunk.append("\r\n", 2);
             if (chunk.size() >= FlushSize) {
                 writeBytes(out, chunk);

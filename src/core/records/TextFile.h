@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/files/OutputFiles.h"
+#include "core/records/RecordStore.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -68,7 +69,7 @@ private:
 void saveAtomically(const QString &path, const std::function<void(QIODevice &)> &write);
 
 /// Saves the lines, each followed by CR LF (an empty list gives an empty file).
-void saveLines(const QString &path, const QByteArrayList &lines);
+void saveLines(const QString &path, const RecordLines &lines);
 
 /// Writes bytes as they are; throws "Stream write error" on failure.
 void writeBytes(QIODevice &out, const QByteArray &bytes);

@@ -72,7 +72,7 @@ RecordWords::RecordWords(QByteArrayView line)
     }
 }
 
-PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size())
+PlotRecords::PlotRecords(const RecordLines &lines) : m_lineCount(lines.size())
 {
     const size_t expected = size_t(lines.size());
     m_east.reserve(expected);
@@ -83,7 +83,7 @@ PlotRecords::PlotRecords(const QByteArrayList &lines) : m_lineCount(lines.size()
 
     double minE = 0, maxE = 0, minN = 0, maxN = 0;
     bool byteSeen[256] = {};
-    for (const QByteArray &line : lines) {
+    for (const QByteArrayView line : lines) {
         const RecordWords words(line);
         double value[3] = {};
         for (int k = 0; k < 3; ++k) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/KolmoError.h"
+#include "core/records/RecordStore.h"
 
 #include <QByteArrayList>
 #include <QRectF>
@@ -23,7 +24,7 @@ class PlotRecords
 {
 public:
     PlotRecords() = default;
-    explicit PlotRecords(const QByteArrayList &lines);
+    explicit PlotRecords(const RecordLines &lines);
 
     /// Lines in the list that was read.
     qsizetype lineCount() const { return m_lineCount; }
@@ -111,15 +112,14 @@ private:
 };
 
 /// The records of a list that is read again only when the list changes:
-/// a kept copy of the list shares its data until the list is changed or
-/// replaced, so comparing the two data pointers tells.
+/// a kept copy of the list shares its data, and a changed list is a new one.
 class ParsedRecordList
 {
 public:
     /// The records of `lines`, read now when `lines` differs from the list read last.
-    const PlotRecords &of(const QByteArrayList &lines)
+    const PlotRecords &of(const RecordLines &lines)
     {
-        if (lines.constData() != m_source.constData() || lines.size() != m_source.size()) {
+        if (!lines.isSharedWith(m_source)) {
             m_source = lines;
             m_records = PlotRecords(lines);
             // With the records, not at the first zoomed paint: the first wheel step waits less.
@@ -139,7 +139,7 @@ public:
     }
 
 private:
-    QByteArrayList m_source;
+    RecordLines m_source;
     PlotRecords m_records;
     quint64 m_generation = 0;
 };
