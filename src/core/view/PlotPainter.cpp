@@ -384,10 +384,6 @@ struct PlotPainter::Caches
 {
     std::unique_ptr<GlyphSet> numbers;
     std::unique_ptr<GlyphSet> elevations;
-    Sprite marker;
-    PlotStyle markerStyle;
-    int markerDpm = -1;
-    bool markerValid = false;
 };
 
 void PlotPainter::setMostThreads(int threads)
@@ -467,23 +463,23 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     if (!any)
         return;
 
-    if (style.visible[1]
-        && (!c.markerValid || c.markerStyle.penWidth != style.penWidth || c.markerStyle.markerHalf != style.markerHalf
-            || opaque(c.markerStyle.colour[1]) != opaque(style.colour[1]) || c.markerDpm != image.dotsPerMeterX())) {
+    // The marker is rendered anew for every paint: one small picture, and a
+    // marker picture kept from an earlier paint measured up to twice as slow
+    // to blend from (0.40 s against 0.20 s for the records in view at a
+    // million points, the same blends; apparently where it lies in memory).
+    Sprite marker;
+    if (style.visible[1]) {
         const int mh = style.markerHalf;
         const QPen pen(opaque(style.colour[1]), std::max(1, style.penWidth));
-        c.marker = renderSprite(mh + style.penWidth + 2, image.dotsPerMeterX(), image.dotsPerMeterY(),
-                                [&](QPainter &p, int pad) {
-                                    p.setPen(pen);
-                                    p.setBrush(Qt::NoBrush);
-                                    if (mh == 0)
-                                        p.drawPoint(pad, pad);
-                                    else
-                                        p.drawRoundedRect(QRectF(pad - mh, pad - mh, 2 * mh, 2 * mh), mh, mh);
-                                });
-        c.markerStyle = style;
-        c.markerDpm = image.dotsPerMeterX();
-        c.markerValid = true;
+        marker = renderSprite(mh + style.penWidth + 2, image.dotsPerMeterX(), image.dotsPerMeterY(),
+                              [&](QPainter &p, int pad) {
+                                  p.setPen(pen);
+                                  p.setBrush(Qt::NoBrush);
+                                  if (mh == 0)
+                                      p.drawPoint(pad, pad);
+                                  else
+                                      p.drawRoundedRect(QRectF(pad - mh, pad - mh, 2 * mh, 2 * mh), mh, mh);
+                              });
     }
     const QFont numberFont = PlotPainter::numberFont(style);
     const QFont elevationFont = PlotPainter::elevationFont(style);
@@ -537,8 +533,8 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
         hits.push_back({quint32(i), x - origin.x(), y - origin.y()});
     });
     const auto draw = [&](const Canvas &canvas, const Hit &hit) {
-        if (style.visible[1] && c.marker.pixels)
-            blend(canvas, c.marker, hit.x, hit.y);
+        if (style.visible[1] && marker.pixels)
+            blend(canvas, marker, hit.x, hit.y);
         if (style.visible[2])
             write(canvas, *c.numbers, records.numberBytes(hit.record), hit.x - z, hit.y + z);
         if (style.visible[3])
@@ -558,8 +554,8 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
         high = anyRows ? std::max(high, rows.second) : rows.second;
         anyRows = true;
     };
-    if (style.visible[1] && c.marker.pixels)
-        cover({-c.marker.origin.y(), c.marker.height - c.marker.origin.y()});
+    if (style.visible[1] && marker.pixels)
+        cover({-marker.origin.y(), marker.height - marker.origin.y()});
     if (style.visible[2]) {
         const std::pair<int, int> rows = c.numbers->rowSpan(records.longestText());
         cover({rows.first + z, rows.second + z});

@@ -99,9 +99,10 @@ public:
 
     /// The same picture drawn straight into `image` (Format_RGB32 or
     /// Format_ARGB32_Premultiplied), whose pixel (0, 0) is mapping pixel
-    /// `origin`; only image pixels inside `clip` change. Glyphs and the
-    /// marker are rendered once per style and then copied, band by band of
-    /// rows, which keeps a plot of a million points well under a second.
+    /// `origin`; only image pixels inside `clip` change. Glyphs (once per
+    /// style) and the marker (at each paint) are rendered and then copied,
+    /// band by band of rows, which keeps a plot of a million points well
+    /// under a second.
     void paintImage(QImage &image, QPoint origin, const QRect &clip, const PlotRecords &records,
                     const PlotMapping &mapping, const PlotStyle &style);
 
