@@ -241,8 +241,6 @@ public:
     qreal ascent() const { return m_ascent; }
     /// How far a text of `length` characters can reach from its corner, in any direction.
     int reach(qsizetype length) const { return int(length * m_maxAdvance) + m_pad; }
-    /// How far any pixel of a text of `length` characters can lie from its corner.
-    int spread(qsizetype length) const { return reach(length) + int(std::ceil(m_ascent)) + 1; }
     qreal cosine() const { return m_cos; }
     qreal sine() const { return m_sin; }
 
