@@ -384,6 +384,8 @@ void writeCadDrawingPass(const QString &input, StagedFile &file, const CadDrawin
                 cad.flushIfFull();
             }
         }
+    } catch (const OutputError &) {
+        throw;   // the drawing's own write failed: its message says why
     } catch (const KolmoError &) {
         throw changed;
     }
@@ -442,9 +444,12 @@ int run(const Options &options, QTextStream &err)
     }();
     // A placement that a killed run left half done is completed first, so
     // that its outputs are never left a mixed set.
-    for (const QString &target : targets)
-        for (const QString &placed : completeInterruptedPlacement(target))
-            err << placed << ": completed the placement of an interrupted run\n";
+    // A journal that is not the run's own is left alone, with a warning.
+    const InterruptedPlacement interrupted = completeInterruptedPlacement(targets);
+    for (const QString &placed : interrupted.placed)
+        err << placed << ": completed the placement of an interrupted run\n";
+    for (const QString &note : interrupted.notes)
+        err << "warning: " << note << '\n';
     err.flush();
     // Refuse before anything is read or written.
     for (const QString &target : targets)
@@ -511,7 +516,9 @@ int run(const Options &options, QTextStream &err)
     if (cadFile)
         files.push_back(cadFile.get());
     int signal = 0;
-    placeOutputs(files, &signal);
+    for (const QString &left : placeOutputs(files, &signal))
+        err << "warning: " << left << ": could not be removed; the next run over this output removes it\n";
+    err.flush();
     return signal;
 }
 

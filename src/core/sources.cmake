@@ -6,7 +6,14 @@
 list(APPEND KOLMO_CORE_SOURCES
   src/core/KolmoError.h
   src/core/app/CommandLine.cpp src/core/app/CommandLine.h
-  src/core/files/OutputFiles.cpp src/core/files/OutputFiles.h
+  src/core/files/OutputFiles.h
+  src/core/files/FileSteps.cpp src/core/files/FileSteps.h
+  src/core/files/SignalCleanup.cpp src/core/files/SignalCleanup.h
+  src/core/files/OutputTarget.cpp
+  src/core/files/StagedFile.cpp src/core/files/StagedFilePrivate.h
+  src/core/files/Placement.cpp
+  src/core/files/Journal.cpp src/core/files/Journal.h
+  src/core/files/PlacementRecovery.cpp src/core/files/PlacementRecovery.h
   src/core/records/TextFields.cpp src/core/records/TextFields.h
   src/core/settings/SettingsFile.cpp src/core/settings/SettingsFile.h
   src/core/settings/SettingsStore.cpp src/core/settings/SettingsStore.h

@@ -502,9 +502,9 @@ TEST_F(OutputSafety, KillDuringPlacementIsCompletedByTheNextRun)
                 ++mixed;
                 EXPECT_TRUE(journal) << "a mixed set without a journal: " << left.join(u' ').toStdString();
             }
-            // What the next run does first, here beside the last output.
+            // What the next run over the same outputs does first.
             // (The parent's step count is past killAt: nothing kills it.)
-            completed += completeInterruptedPlacement(outputs[2]).isEmpty() ? 0 : 1;
+            completed += completeInterruptedPlacement(outputs).placed.isEmpty() ? 0 : 1;
             const int after = newCount();
             EXPECT_TRUE(after == 0 || after == 3) << after << " of 3 outputs new";
             const QStringList stays = hiddenEntries(m_dir.path());
@@ -524,10 +524,24 @@ TEST_F(OutputSafety, KillDuringPlacementIsCompletedByTheNextRun)
     setOutputFault({});
     writeFile(path("other.MES"), "P\t1,1,2,3,K\r\n");
     QString message;
+    // A run that names only some of its outputs leaves the journal alone and
+    // says so; its own placement then meets the journal and changes nothing.
+    const auto mixedState = folderState(m_dir.path());
     EXPECT_EQ(convert({QStringLiteral("ncn"), path("other.MES"), QStringLiteral("-o"), path("other.ncn"),
                        QStringLiteral("--dxf"), outputs[1], QStringLiteral("--force")},
                       &message),
-              0);
+              1);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("warning: ") + m_dir.path() + QStringLiteral("/.out.dxf.kolmo-journal: "
+                                                                                              "left alone, it names a file "
+                                                                                              "that is not an output of this run: ")))
+        << message.toStdString();
+    EXPECT_EQ(folderState(m_dir.path()), mixedState);
+    // A run over the same outputs completes it first, even one that then
+    // fails on its input.
+    EXPECT_EQ(convert({QStringLiteral("ncn"), path("missing.MES"), QStringLiteral("-o"), outputs[0],
+                       QStringLiteral("--dxf"), outputs[1], QStringLiteral("--cad-dxf"), outputs[2]},
+                      &message),
+              1);
     EXPECT_TRUE(message.contains(QStringLiteral("completed the placement of an interrupted run")))
         << message.toStdString();
     EXPECT_EQ(readAll(outputs[0]), readAll(fixture("sample.ncn")));

@@ -60,6 +60,11 @@ QString cannotCreateMessage(const QString &path, const QString &reason);
 /// leads to a file is followed: that file is replaced and the link stays.
 QString linkLeadingNowhere(const QString &path);
 
+/// Why a taken name cannot be replaced by an output: it is a folder, a
+/// device, a pipe, a socket or a link that leads to no file. An empty text
+/// for a free name, a regular file or a link to one.
+QString refusedTargetReason(const QString &path);
+
 /// The one rule for an output's place: a free name is fine; a taken one
 /// (in any form) needs `replacing`, and even then only a regular file, or a
 /// link to one, is replaced. Throws OutputError "Cannot create file "%s". %s"
@@ -127,12 +132,26 @@ private:
 /// meanwhile is taken (its number stored there, else 0) once every output is
 /// placed, so that it no longer ends the program; without, or when placing
 /// fails, it ends the program as soon as placing ends. Throws OutputError.
-void placeOutputs(const std::vector<StagedFile *> &files, int *takenSignal = nullptr);
+/// Returns the hidden files (an old copy, a journal) that could not be
+/// removed once every output was placed; the next run over the output
+/// removes them.
+QStringList placeOutputs(const std::vector<StagedFile *> &files, int *takenSignal = nullptr);
 
-/// Finishes a placement that a killed run left unfinished beside `target`:
-/// when a complete journal stands there (and no running placement holds it),
-/// every output it names takes its new file and the old copies go. Returns
-/// the targets whose new file was put in place now. A journal left half
-/// written (the run died before placing anything) is removed. Throws
-/// OutputError when a journal cannot be completed; it then stays.
-QStringList completeInterruptedPlacement(const QString &target);
+/// What completeInterruptedPlacement did.
+struct InterruptedPlacement
+{
+    QStringList placed;   // the targets whose new file was put in place now
+    QStringList notes;    // journals and files left alone, each with the reason
+};
+
+/// Finishes a placement that a killed run left unfinished beside any of
+/// `targets` (the outputs of the running program): a journal there is acted
+/// on only when the trust rule takes it for the run's own (see Journal.h):
+/// then every output it names takes its new file, unless another file has
+/// been put in its place since, and the old copies and the journals go. A
+/// journal left half written (the run died before placing anything) is
+/// removed. Any other journal, and one that names an output not among
+/// `targets`, is left alone and named in `notes`; one that a running
+/// placement holds is skipped. Throws OutputError when a journal cannot be
+/// completed; it then stays.
+InterruptedPlacement completeInterruptedPlacement(const QStringList &targets);
