@@ -3,14 +3,34 @@
 #include "gui/InstanceMarker.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 /// How long a start waits for a running instance to answer.
 constexpr int ConnectTimeoutMs = 1000;
+
+/// A folder that only the user can write: a folder itself (not a link),
+/// the user's own, closed to everybody else.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat st;
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+           && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+/// Whether a socket of the user's own stands at `path`.
+bool isOwnSocket(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode)
+           && st.st_uid == ::geteuid();
+}
 
 } // namespace
 
@@ -19,14 +39,24 @@ QString InstanceMarker::defaultPath()
     const QString overridden = qEnvironmentVariable("KOLMO_INSTANCE_MARKER");
     if (!overridden.isEmpty())
         return overridden;
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    return runtime + QStringLiteral("/Kolmo");
+    // Where nobody else can put a socket or take the name: the user's runtime
+    // folder, else a folder of the user's own in the temporary folder, made
+    // here and checked (another user may have made it first).
+    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!isPrivateFolder(folder)) {
+        folder = QDir::tempPath() + QStringLiteral("/kolmo-%1").arg(::geteuid());
+        (void)::mkdir(QFile::encodeName(folder).constData(), 0700);
+        if (!isPrivateFolder(folder))
+            return {};   // no marker: the start is not refused, and nothing is removed
+    }
+    return folder + QStringLiteral("/Kolmo");
 }
 
 bool InstanceMarker::isRunning(const QString &path)
 {
+    // Only a socket of the user's own can stand for the user's instance.
+    if (!isOwnSocket(path))
+        return false;
     QLocalSocket socket;
     socket.connectToServer(path);
     const bool connected = socket.waitForConnected(ConnectTimeoutMs);
@@ -49,7 +79,9 @@ InstanceMarker::InstanceMarker(const QString &path, QObject *parent)
         return;
     // The name is taken: by a live instance that started at the same moment
     // (leave it alone), or by the socket file of one that died (replace it).
-    if (isRunning(path))
+    // Anything else in its place — a file, a folder, another user's socket —
+    // is never removed: then there is no marker.
+    if (!isOwnSocket(path) || isRunning(path))
         return;
     QLocalServer::removeServer(path);
     m_server->listen(path);

@@ -5,6 +5,7 @@
 #include "gui/Dialogs.h"
 #include "gui/PrintWorker.h"
 #include "core/app/OpenConversion.h"
+#include "core/files/OutputFiles.h"
 #include "core/KolmoError.h"
 #include "core/printing/PdfPageJoin.h"
 
@@ -15,9 +16,10 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -126,8 +128,10 @@ protected:
     {
         if (m_failure.isEmpty() && m_file.write(data, size) == size)
             return size;
+        // The system's reason, as the write left it ("File too large").
+        const int error = errno;
         if (m_failure.isEmpty())
-            m_failure = m_file.errorString();
+            m_failure = error ? qt_error_string(error) : m_file.errorString();
         return -1;
     }
 
@@ -180,13 +184,13 @@ bool copyFile(QFile &from, QIODevice &to)
 /// writes into `file` the parts joined into one page, or, no part begun, the
 /// document as drawn. Returns false when the drawing failed or was stopped;
 /// throws KolmoError when the temporary file or the join fails.
-bool drawPdfInParts(QSaveFile &file, const QString &jobTitle, bool landscape, PrintJobControl &control,
+bool drawPdfInParts(StagedFile &file, const QString &jobTitle, bool landscape, PrintJobControl &control,
                     const LongPageRenderer &render)
 {
     // Beside the PDF, not in a temporary folder that may be memory; removed
     // from its folder at once, so that nothing is left of it whatever ends
     // the program.
-    QTemporaryFile drawn(QFileInfo(file.fileName()).absolutePath() + QStringLiteral("/.kolmo-print-XXXXXX"));
+    QTemporaryFile drawn(QFileInfo(file.target()).absolutePath() + QStringLiteral("/.kolmo-print-XXXXXX"));
     if (!drawn.open())
         throw KolmoError(drawn.errorString());
     if (::unlink(QFile::encodeName(drawn.fileName()).constData()) == 0)
@@ -220,6 +224,11 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const 
     const QString path = chooseFile(parent, request);
     if (path.isEmpty())
         return false;
+    // The rule of every save: a folder, a device, a pipe or a link that
+    // leads nowhere is never replaced nor written through.
+    const QString refused = refusedTargetReason(path);
+    if (!refused.isEmpty())
+        throw KolmoError(QStringLiteral("\"%1\" dosyası oluşturulamadı. %2").arg(path, refused));
     if (QFileInfo::exists(path)) {
         QApplication::beep();
         const int answer = showMessage({path + QStringLiteral(" Dosyasının üzerine yazılacak. Onaylıyormusunuz."),
@@ -232,32 +241,34 @@ bool printToPdf(QWidget *parent, const QString &jobTitle, bool landscape, const 
     PrintJobControl control;
     enum class Outcome { NotCreated, Incomplete, Cancelled, NotWritten, Written } outcome = Outcome::NotCreated;
     QString fileError;
+    // A write past the file-size limit fails ("File too large") instead of
+    // ending the program.
+    const OutputSignalGuard cleanup;
     runWithProgress(parent, jobTitle, control, [&] {
-        // The file appears only once the whole document is written; pages go
-        // to its temporary file as they are finished, and a job that does not
-        // end leaves nothing behind.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            fileError = file.errorString();
+        // The file appears only once the whole document is written, through
+        // the placement of every output; pages go to its staged file as they
+        // are finished, and a job that does not end leaves nothing behind.
+        std::unique_ptr<StagedFile> file;
+        try {
+            file = std::make_unique<StagedFile>(path, true);
+        } catch (const OutputError &e) {
+            fileError = e.reason().isEmpty() ? e.message() : e.reason();
             return;
         }
         bool complete = false;
         try {
-            complete = inParts ? drawPdfInParts(file, jobTitle, landscape, control, render)
-                               : drawPdf(file, jobTitle, landscape, control, render, nullptr);
+            complete = inParts ? drawPdfInParts(*file, jobTitle, landscape, control, render)
+                               : drawPdf(*file, jobTitle, landscape, control, render, nullptr);
+            if (!file->writeError().isEmpty())
+                throw KolmoError(file->writeError());
+            if (control.cancelled() || !complete) {
+                outcome = control.cancelled() ? Outcome::Cancelled : Outcome::Incomplete;
+                return;
+            }
+            file->finish();
+            placeOutputs({file.get()});
         } catch (const KolmoError &e) {
-            file.cancelWriting();
             fileError = e.message();
-            outcome = Outcome::NotWritten;
-            return;
-        }
-        if (control.cancelled() || !complete) {
-            file.cancelWriting();
-            outcome = control.cancelled() ? Outcome::Cancelled : Outcome::Incomplete;
-            return;
-        }
-        if (!file.commit()) {
-            fileError = file.errorString();
             outcome = Outcome::NotWritten;
             return;
         }

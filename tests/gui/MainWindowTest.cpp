@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -40,11 +41,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <clocale>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 
@@ -257,13 +261,169 @@ TEST_F(ShellTest, StaleMarkerNeverBlocksAStart)
     }
     EXPECT_FALSE(InstanceMarker::isRunning(markerPath));
 
-    // A plain file in the marker's place does not block either.
+    // A plain file in the marker's place does not block either; it is kept
+    // (see OnlyASocketOfTheUsersOwnIsEverRemoved).
     QFile plain(markerPath);
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
     EXPECT_EQ(checkStartup({}, markerPath), StartupRefusal::None);
     InstanceMarker marker(markerPath);
-    EXPECT_TRUE(marker.isListening());
+    EXPECT_TRUE(QFileInfo(markerPath).isFile());
+}
+
+namespace {
+
+// Binds a socket file at `path` that nobody listens on.
+bool makeSocketFile(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    if (fd < 0 || size_t(name.size()) >= sizeof(address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// Another user than the one running the tests, or nullptr.
+const passwd *anotherUser()
+{
+    const passwd *other = getpwnam("nobody");
+    return other && other->pw_uid != ::geteuid() ? other : nullptr;
+}
+
+bool giveTo(const QString &path, const passwd *user)
+{
+    return ::lchown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) == 0;
+}
+
+// Sets or (with a null value) unsets an environment variable for its lifetime.
+class EnvironmentSetting
+{
+public:
+    EnvironmentSetting(const char *name, const QByteArray &value) : m_name(name), m_saved(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentSetting()
+    {
+        if (m_saved.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_saved);
+    }
+
+private:
+    const char *m_name;
+    QByteArray m_saved;
+};
+
+} // namespace
+
+// Whatever stands in the marker's place that is not a socket of the user's
+// own — a file with the user's data, a folder, another user's socket — is
+// never removed nor taken for a running instance: the start goes on.
+TEST_F(ShellTest, OnlyASocketOfTheUsersOwnIsEverRemoved)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> plant;
+        std::function<bool()> unchanged;
+    };
+    const Case cases[] = {
+        {"a file of the user's",
+         [&] {
+             QFile file(markerPath);
+             return file.open(QIODevice::WriteOnly) && file.write("notlar") == 6;
+         },
+         [&] {
+             QFile file(markerPath);
+             return file.open(QIODevice::ReadOnly) && file.readAll() == "notlar";
+         }},
+        {"a folder", [&] { return QDir().mkdir(markerPath); }, [&] { return QFileInfo(markerPath).isDir(); }},
+        {"another user's socket",
+         [&] { return anotherUser() && makeSocketFile(markerPath) && giveTo(markerPath, anotherUser()); },
+         [&] {
+             struct stat st;
+             return ::lstat(QFile::encodeName(markerPath).constData(), &st) == 0 && S_ISSOCK(st.st_mode)
+                    && st.st_uid == anotherUser()->pw_uid;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(markerPath);
+        QDir(markerPath).removeRecursively();
+        if (!c.plant()) {
+            ADD_FAILURE() << "could not plant";
+            continue;
+        }
+        EXPECT_EQ(checkStartup({}, markerPath), StartupRefusal::None);
+        EXPECT_TRUE(messages.empty());
+        {
+            InstanceMarker marker(markerPath);
+            EXPECT_FALSE(marker.isListening());
+        }
+        EXPECT_TRUE(c.unchanged());
+    }
+    QDir(markerPath).removeRecursively();
+}
+
+// The marker's folder is one only the user can write: the runtime folder
+// when it is that, else a folder of the user's own in the temporary folder,
+// checked. What another user made there never stops a start.
+TEST_F(ShellTest, TheMarkerLivesInAFolderOnlyTheUserCanWrite)
+{
+    const passwd *other = anotherUser();
+    if (!other)
+        GTEST_SKIP() << "needs the tests to run as another user than nobody";
+    const QString tmp = dir.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkdir(tmp));
+    ASSERT_EQ(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);   // shared, as /tmp
+    const QString own = tmp + QStringLiteral("/kolmo-%1").arg(::geteuid());
+    const EnvironmentSetting noOverride("KOLMO_INSTANCE_MARKER", QByteArray());
+    const EnvironmentSetting tmpdir("TMPDIR", QFile::encodeName(tmp));
+
+    // A runtime folder of the user's own, closed to others: there.
+    const QString runtime = dir.filePath(QStringLiteral("run"));
+    ASSERT_TRUE(QDir().mkdir(runtime));
+    ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    {
+        const EnvironmentSetting xdg("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        EXPECT_EQ(InstanceMarker::defaultPath(), runtime + QStringLiteral("/Kolmo"));
+        // Open to others, or another user's: not used.
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0777), 0);
+        EXPECT_EQ(InstanceMarker::defaultPath(), own + QStringLiteral("/Kolmo"));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+        ASSERT_TRUE(giveTo(runtime, other));
+        EXPECT_EQ(InstanceMarker::defaultPath(), own + QStringLiteral("/Kolmo"));
+    }
+    const EnvironmentSetting noXdg("XDG_RUNTIME_DIR", QByteArray());
+    // Made by the program, the user's own and closed to others.
+    struct stat st;
+    ASSERT_EQ(::lstat(QFile::encodeName(own).constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+
+    // Another user made the folder first, with a socket in it, and one in
+    // the temporary folder itself: no marker, and the start goes on.
+    ASSERT_TRUE(QDir(own).removeRecursively());
+    ASSERT_TRUE(QDir().mkdir(own));
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+    ASSERT_TRUE(makeSocketFile(own + QStringLiteral("/Kolmo")) && makeSocketFile(tmp + QStringLiteral("/Kolmo")));
+    ASSERT_TRUE(giveTo(own + QStringLiteral("/Kolmo"), other) && giveTo(tmp + QStringLiteral("/Kolmo"), other)
+                && giveTo(own, other));
+    EXPECT_EQ(InstanceMarker::defaultPath(), QString());
+    EXPECT_EQ(checkStartup({}, InstanceMarker::defaultPath()), StartupRefusal::None);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(QFileInfo::exists(own + QStringLiteral("/Kolmo")));
 }
 
 TEST_F(ShellTest, MarkerExistsExactlyWhileTheMainWindowExists)

@@ -97,11 +97,8 @@ Reading readJournal(const QByteArray &path, const std::vector<QByteArray> &ownTa
     };
     // Never through a link, never waiting on a pipe, never opening a device.
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0) {
-        if (errno == ENOENT)
-            return reading;
-        return untrusted(qt_error_string(errno));
-    }
+    if (::lstat(path.constData(), &st) != 0)
+        return reading;   // none there, or none that can be reached: the run meets the reason itself
     if (S_ISLNK(st.st_mode))
         return untrusted(QStringLiteral("it is a symbolic link"));
     if (!S_ISREG(st.st_mode))

@@ -43,11 +43,18 @@ void setOutputFault(std::function<int(OutputStep)> fault);
 class OutputError : public KolmoError
 {
 public:
-    OutputError(QString file, const QString &message) : KolmoError(message), m_file(std::move(file)) {}
+    OutputError(QString file, const QString &message, QString reason = {})
+        : KolmoError(message), m_file(std::move(file)), m_reason(std::move(reason))
+    {
+    }
     const QString &file() const { return m_file; }
+    /// The system's reason alone ("No space left on device"), where the
+    /// message has one; else an empty text.
+    const QString &reason() const { return m_reason; }
 
 private:
     QString m_file;
+    QString m_reason;
 };
 
 /// The message for a file that cannot be opened: the absolute path and the reason.

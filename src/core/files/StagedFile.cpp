@@ -100,7 +100,7 @@ StagedFile::StagedFile(const QString &target, bool replacing) : d(new Private)
             const int error = errno;
             d->tempPath.clear();
             delete d;
-            throw OutputError(target, cannotCreateMessage(target, qt_error_string(error)));
+            throw OutputError(target, cannotCreateMessage(target, qt_error_string(error)), qt_error_string(error));
         }
     }
     if (keepMode)
