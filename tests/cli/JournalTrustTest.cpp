@@ -484,9 +484,10 @@ TEST(JournalTrust, AFailedWriteOfTheDrawingForCadSaysWhy)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    // 4,000 points: the NCN about 230 kB, the drawing above 2 MB.
+    // 8,000 points: the NCN about 460 kB, the drawing about 4 MB, written in
+    // blocks of 1 MB: the second block, while the points are written, fails.
     QByteArray raw;
-    for (int i = 0; i < 4000; ++i)
+    for (int i = 0; i < 8000; ++i)
         raw += "P\t" + QByteArray::number(i) + ',' + QByteArray::number(i * 7 % 1000000) + ".25,"
                + QByteArray::number(i * 13 % 5000000) + ".5," + QByteArray::number(i % 2000) + ".0625,K\r\n";
     const QString input = dir.filePath(QStringLiteral("A.MES"));
