@@ -49,9 +49,8 @@ bool printFramedPlot(QWidget *parent, const RecordLines &records, double centreE
     const int scale = settings.scale > 0 ? settings.scale : 1;
     // The worker draws from copies of its own (the list's copy copies no
     // record, the surface is shared), so nothing the windows do meanwhile can
-    // reach what it reads; the views of its records live as long as the copy.
+    // reach what it reads; it reads the records in place, with no list of them.
     const RecordLines kept = records;
-    const QByteArrayList lines = kept.views();
     const LayerTable layerTable = layers;
     const std::shared_ptr<const SurfaceModel> shownSurface = surface;
     const qsizetype partRecords = framePartRecords();
@@ -64,7 +63,7 @@ bool printFramedPlot(QWidget *parent, const RecordLines &records, double centreE
             if (shownSurface)
                 drawFramedSurface(painter, area, *shownSurface, layerTable, page);
             // The surface, when shown, goes whole into the first part; the records are split.
-            drawFramedPlot(painter, area, lines, layerTable, zoomFactor, page, FramePlotRecords::ReachingThePage,
+            drawFramedPlot(painter, area, kept, layerTable, zoomFactor, page, FramePlotRecords::ReachingThePage,
                            progress, {partRecords, nextPart});
             return true;  // a stop through "İptal" cancels the job as a whole
         });

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "core/printing/FramePrint.h"
 
+#include "core/records/RecordStore.h"
+
 #include "core/records/RecordFormats.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/PrintText.h"
@@ -53,9 +55,13 @@ bool drawSlantedText(QPainter &painter, int x, int y, int size, int angle, const
     return true;
 }
 
-void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteArrayList &records,
-                    const LayerTable &layers, int zoomFactor, const QRect &page, FramePlotRecords which,
-                    const FramePlotProgress &progress, const FramePlotParts &parts)
+namespace {
+
+// The framed plot of `total` records, the i-th of them `recordAt(i)`.
+template <class RecordAt>
+void drawFramedRecords(QPainter &painter, const FramePrintArea &area, qsizetype total, const RecordAt &recordAt,
+                       const LayerTable &layers, int zoomFactor, const QRect &page, FramePlotRecords which,
+                       const FramePlotProgress &progress, const FramePlotParts &parts)
 {
     const int z = zoomFactor;
     // One device pixel wide, never the zero-width hairline a device may take
@@ -103,12 +109,11 @@ void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteAr
 
     const bool inParts = parts.recordsPerPart > 0 && parts.beginPart;
     qsizetype drawnInPart = 0;
-    const qsizetype total = records.size();
     for (qsizetype i = 0; i < total; ++i) {
         // Often enough that a stop is felt at once, seldom enough to cost nothing.
         if (progress && (i & 0xFFF) == 0 && i > 0 && !progress(i, total))
             return;
-        const RecordWords words(records[i]);
+        const RecordWords words(recordAt(i));
         double east = 0, north = 0, elevation = 0;
         if (!parseNumber(std::string_view(words.word[1].data(), size_t(words.word[1].size())), east)
             || !parseNumber(std::string_view(words.word[2].data(), size_t(words.word[2].size())), north)
@@ -154,4 +159,24 @@ void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteAr
     }
     if (progress)
         progress(total, total);
+}
+
+} // namespace
+
+void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteArrayList &records,
+                    const LayerTable &layers, int zoomFactor, const QRect &page, FramePlotRecords which,
+                    const FramePlotProgress &progress, const FramePlotParts &parts)
+{
+    drawFramedRecords(
+        painter, area, records.size(), [&records](qsizetype i) { return QByteArrayView(records[i]); }, layers,
+        zoomFactor, page, which, progress, parts);
+}
+
+void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const RecordLines &records,
+                    const LayerTable &layers, int zoomFactor, const QRect &page, FramePlotRecords which,
+                    const FramePlotProgress &progress, const FramePlotParts &parts)
+{
+    drawFramedRecords(
+        painter, area, records.size(), [&records](qsizetype i) { return records.view(i); }, layers, zoomFactor,
+        page, which, progress, parts);
 }

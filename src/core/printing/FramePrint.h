@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class RecordLines;
+
 class QPainter;
 struct LayerTable;
 
@@ -61,6 +63,12 @@ struct FramePlotParts {
 /// device pixels: records whose drawing cannot reach it are read but not
 /// drawn (the page looks the same as with every record drawn).
 void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const QByteArrayList &records,
+                    const LayerTable &layers, int zoomFactor, const QRect &page,
+                    FramePlotRecords which = FramePlotRecords::ReachingThePage,
+                    const FramePlotProgress &progress = {}, const FramePlotParts &parts = {});
+/// The same from a shared list of records, read in place: no copy and no
+/// list of views, so that printing takes no memory that grows with them.
+void drawFramedPlot(QPainter &painter, const FramePrintArea &area, const RecordLines &records,
                     const LayerTable &layers, int zoomFactor, const QRect &page,
                     FramePlotRecords which = FramePlotRecords::ReachingThePage,
                     const FramePlotProgress &progress = {}, const FramePlotParts &parts = {});
