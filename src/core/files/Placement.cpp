@@ -139,8 +139,16 @@ private:
                 fail(file, errno);
             m_journals.push_back(path);
             m_heldFds.push_back(fd);
-            // Held while placing, so that no other run takes the journal for a dead one's.
-            ::flock(fd, LOCK_EX | LOCK_NB);
+            // Held while placing, so that no other run takes the journal for a
+            // dead one's. Another run that took the new, empty journal for one
+            // left half written holds it, or has removed it: it is placing too.
+            struct stat named, held;
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0
+                || ::lstat(path.constData(), &named) != 0 || named.st_ino != held.st_ino
+                || named.st_dev != held.st_dev) {
+                m_journals.pop_back();
+                fail(file, 0, QStringLiteral("Another run is placing these outputs"));
+            }
             if (!writeLoop(fd, text.constData(), size_t(text.size())) || !syncData(fd))
                 fail(file, errno);
         }
