@@ -256,7 +256,24 @@ class ReadBack(unittest.TestCase):
         for layer in doc.layers:
             self.assertGreaterEqual(contrast_on_white(layer.dxf.color), 3.0, layer.dxf.name)
 
+        self.check_view(doc, listed, h, offset, decimals)
         self.check_gdal(dxf, listed, blocks, decimals)
+
+    def check_view(self, doc, listed, h, offset, decimals):
+        """The right edge of the extents where the longest text of a point ends (2 h a
+        character from easting + offset, or the symbol's h/4); the view opens on the
+        middle of the extents."""
+        lo, hi = doc.header.get("$EXTMIN"), doc.header.get("$EXTMAX")
+        if listed and all(abs(p.east) < 1e300 for p in listed):
+            right = max(p.east + max(h / 4, offset + 2 * h * max(len(p.number), len(fixed(p.elev, decimals)),
+                                                                  len(p.shown_code())))
+                        for p in listed)
+            self.assertAlmostEqual(hi[0], right, delta=1e-9 * max(1.0, abs(right)))
+        view = doc.viewports.get("*ACTIVE")[0]
+        centre = view.dxf.center
+        for axis in (0, 1):
+            middle = lo[axis] / 2 + hi[axis] / 2
+            self.assertAlmostEqual(centre[axis], middle, delta=1e-9 * max(1.0, abs(lo[axis]), abs(hi[axis])))
 
     def check_texts(self, p, texts, expected, blocks, h, offset):
         self.assertEqual(len(texts), len(expected))
