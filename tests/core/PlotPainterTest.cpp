@@ -408,3 +408,52 @@ TEST_F(PlotPainterTest, ThreadsDrawEveryMarkerWhole)
     painter.paintImage(image, {0, 0}, image.rect(), records, ScreenMapping(extent, box), style);
     EXPECT_TRUE(image == markersDrawnDirectly(box, pixels, style));
 }
+
+// Texts across band edges: numbers reach down from their point, elevations
+// up; points on rows round the edges at rows 128 and 256 put parts of both on
+// either side of an edge. Each record's number and elevation cover the same
+// pixels (within the rounding of glyph places) as the one-pass drawing
+// through QPainter.
+TEST_F(PlotPainterTest, TextsAcrossBandEdgesAreWhole)
+{
+    const QSize box(600, 400);   // pixel (E, 400 − N)
+    const ViewExtent extent{0, 0, 400, 600, 400, 600};
+    QByteArrayList lines;
+    std::vector<QPoint> pixels;
+    for (const int edge : {128, 256}) {
+        for (int k = 0; k < 6; ++k) {
+            const QPoint at(20 + 95 * k, edge - 40 + 16 * k);
+            lines << "\xde\xdd" + QByteArray::number(12345 + k) + ' ' + QByteArray::number(at.x()) + ' '
+                         + QByteArray::number(box.height() - at.y()) + " 1234.56";
+            pixels.push_back(at);
+        }
+    }
+    const PlotRecords records(lines);
+    for (const int zoom : {3, 6, 10}) {
+        SCOPED_TRACE(zoom);
+        const PlotStyle style = PlotStyle::forZoom(zoom, layers(true, true, true));
+        QImage image(box, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        PlotPainter painter;
+        painter.paintImage(image, {0, 0}, image.rect(), records, ScreenMapping(extent, box), style);
+        QImage reference(box, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter p(&reference);
+            PlotPainter::paint(p, records, ScreenMapping(extent, box), style, reference.rect());
+        }
+        for (const QPoint &at : pixels) {
+            SCOPED_TRACE(QStringLiteral("point at (%1, %2)").arg(at.x()).arg(at.y()).toStdString());
+            // The record's own part of the picture: its texts reach less than 90 pixels.
+            const QRect own = QRect(at.x() - 20, at.y() - 90, 110, 150) & image.rect();
+            for (const Ink ink : {Ink::Blue, Ink::Green}) {
+                const QRect a = inkBox(image.copy(own), ink), b = inkBox(reference.copy(own), ink);
+                ASSERT_FALSE(b.isEmpty());
+                EXPECT_NEAR(a.left(), b.left(), 2);
+                EXPECT_NEAR(a.right(), b.right(), 2);
+                EXPECT_NEAR(a.top(), b.top(), 2);
+                EXPECT_NEAR(a.bottom(), b.bottom(), 2);
+            }
+        }
+    }
+}
