@@ -13,23 +13,39 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The window manager lists every hint named in _NET_SUPPORTED.
+wm_supports() {
+    local supported hint
+    supported=$(xprop -root _NET_SUPPORTED 2>/dev/null) || return 1
+    for hint in "$@"; do
+        grep -qw -- "$hint" <<<"$supported" || return 1
+    done
+}
+
 # Starts Xvfb (1024x768) on a free display and sets DISPLAY; with
-# "openbox", also the window manager, waiting until it manages windows.
+# "openbox", also the window manager. On a loaded machine either may take
+# seconds to start: each is waited for up to 30 s, and start_x fails when one
+# is not ready by then. The window manager is ready when it lists what the
+# scripts use (xdotool refuses to activate a window before): activating a
+# window, the active window and the stacking order.
 start_x() {
     exec 3>"$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     exec 3>&-
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$work/display" ] && break; sleep 0.1; done
     [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; return 1; }
     export DISPLAY=":$(head -n1 "$work/display")"
     [ "${1:-}" = openbox ] || return 0
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    for _ in $(seq 300); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+            wm_supports _NET_ACTIVE_WINDOW _NET_CLIENT_LIST_STACKING && return 0
         sleep 0.1
     done
+    echo "the window manager did not start" >&2
+    return 1
 }
 
 # Prints the id of the window whose title is exactly $1, waiting up to 10 s.

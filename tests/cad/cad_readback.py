@@ -256,7 +256,24 @@ class ReadBack(unittest.TestCase):
         for layer in doc.layers:
             self.assertGreaterEqual(contrast_on_white(layer.dxf.color), 3.0, layer.dxf.name)
 
+        self.check_view(doc, listed, h, offset, decimals)
         self.check_gdal(dxf, listed, blocks, decimals)
+
+    def check_view(self, doc, listed, h, offset, decimals):
+        """The right edge of the extents where the longest text of a point ends (2 h a
+        character from easting + offset, or the symbol's h/4); the view opens on the
+        middle of the extents."""
+        lo, hi = doc.header.get("$EXTMIN"), doc.header.get("$EXTMAX")
+        if listed and all(abs(p.east) < 1e300 for p in listed):
+            right = max(p.east + max(h / 4, offset + 2 * h * max(len(p.number), len(fixed(p.elev, decimals)),
+                                                                  len(p.shown_code())))
+                        for p in listed)
+            self.assertAlmostEqual(hi[0], right, delta=1e-9 * max(1.0, abs(right)))
+        view = doc.viewports.get("*ACTIVE")[0]
+        centre = view.dxf.center
+        for axis in (0, 1):
+            middle = lo[axis] / 2 + hi[axis] / 2
+            self.assertAlmostEqual(centre[axis], middle, delta=1e-9 * max(1.0, abs(lo[axis]), abs(hi[axis])))
 
     def check_texts(self, p, texts, expected, blocks, h, offset):
         self.assertEqual(len(texts), len(expected))
@@ -372,6 +389,36 @@ class SurfaceReadBack(unittest.TestCase):
         features = ogr(dxf, "-al", "-q")
         self.assertEqual(features.count("Layer (String) = EGRI\n"), len(polylines) - len(index_levels))
         self.assertEqual(features.count("Layer (String) = UCGEN\n"), len(faces))
+
+    def test_hilltop_rings_closed_rim_lines_open(self):
+        """A hill whose top lies off the middle of a 1 m grid: z = 110.5 - max(|e - 2|, |n|).
+        The level L lies on the square of half-size 110.5 - L round the top; the lowest
+        corners are at 103.5 m. Levels 108 to 110 fit inside the grid as closed rings;
+        104 to 107 run out of it and stay open, beginning and ending on its rim."""
+        points, k = [], 0
+        for n in range(-5, 6):
+            for e in range(-5, 6):
+                k += 1
+                points.append(Point(str(k), 500000.0 + e, 4400000.0 + n, 110.5 - max(abs(e - 2), abs(n)), "ZEMIN"))
+        dxf, _ = make("hilltop", points, ["--cad-contours", "1"], "convert")
+        doc = ezdxf.readfile(dxf)
+        polylines = [e for e in doc.modelspace() if e.dxftype() == "POLYLINE"]
+        self.assertEqual([(pl.dxf.elevation.z, pl.is_closed) for pl in polylines],
+                         [(float(level), level >= 108) for level in range(104, 111)])
+        for pl in polylines:
+            level = pl.dxf.elevation.z
+            vertices = [tuple(v.dxf.location) for v in pl.vertices]
+            for x, y, z in vertices:
+                self.assertEqual((max(abs(x - 500002.0), abs(y - 4400000.0)), z), (110.5 - level, level))
+            if not pl.is_closed:
+                for x, y, _ in (vertices[0], vertices[-1]):
+                    self.assertTrue(abs(x - 500000.0) == 5 or abs(y - 4400000.0) == 5, (level, x, y))
+        # GDAL reads the closed rings as lines that return to their start, the open ones as lines that do not.
+        features = ogr(dxf, "-al", "-q", "-where", "Layer IN ('EGRI', 'EGRI_ANA')")
+        lines = re.findall(r"LINESTRING Z \((.*)\)", features)
+        self.assertEqual(len(lines), 7)
+        returns = [line.split(",")[0].strip() == line.split(",")[-1].strip() for line in lines]
+        self.assertEqual(sorted(returns), [False] * 4 + [True] * 3)
 
 
 if __name__ == "__main__":

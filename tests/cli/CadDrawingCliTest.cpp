@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "cli/BatchConvert.h"
+#include "../CadReadBack.h"
 #include "../TestFiles.h"
 
 #include "core/records/CadDrawing.h"
@@ -11,6 +12,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -55,6 +57,120 @@ QByteArray drawingOf(const QString &raw, const CadDrawingOptions &options, const
     return buffer.data();
 }
 
+// The points of sample.MES as its lines give them, read by hand: the code "0"
+// means no code, the second "A6" line follows a lone CR, the all-zero line is
+// no point. Elevations as the drawing shows them with 2 and 3 decimals (halves
+// away from zero, no "-0").
+struct SamplePoint
+{
+    QByteArray number;
+    double east, north, elev;
+    QByteArray code;    // Windows-1254 bytes
+    QByteArray layer;   // of the point with one layer per code
+    QByteArray elev2, elev3;
+};
+const SamplePoint SamplePoints[] = {
+    {"101", 456789.1234, 4512345.6789, 1023.45, "KOSE", "KOSE", "1023.45", "1023.450"},
+    {"102", 456790.5, 4512350.25, 1024, "", "NOKTA", "1024.00", "1024.000"},
+    {"7", 512000.5, 4400000.25, -0.0004, "", "NOKTA", "0.00", "0.000"},
+    {"12", 100, 200, 5, "", "NOKTA", "5.00", "5.000"},
+    {"103", 456789.5, 456789.5, -0.0005, "00", "00", "0.00", "-0.001"},
+    {"NOKTA12345678", 100.1235, 0.0625, 1234.0625, "A\xF0" "a\xE7", "AGAC", "1234.06", "1234.063"},   // Ağaç
+    {"104", 1, 2, 3, "\xC7\xDDT", "CIT", "3.00", "3.000"},                                         // ÇİT
+    {"105", 10, 20, 30, "SON", "SON", "30.00", "30.000"},
+};
+
+// Checks the drawing of sample.MES against the hand table: each point a POINT
+// (or an INSERT of block NOKTA) at its coordinates on its layer, its number,
+// elevation and code as TEXTs (or attributes) left-aligned at easting +
+// offset, the number's bottom at northing + 0.85 h + gap, the elevation's
+// middle at the northing, the code's top at northing − 1.2 h − gap.
+void expectSampleDrawing(const QByteArray &bytes, const CadDrawingOptions &o)
+{
+    const CadReadBack dxf(bytes);
+    const double h = o.textHeight;
+    EXPECT_EQ(cadReal(dxf.variable("$TEXTSIZE"), 40), h);
+    struct Text
+    {
+        QByteArray tag, layer, value;
+        int alignment;
+        double rise;
+    };
+    const auto textsOf = [&](const SamplePoint &p) {
+        std::vector<Text> texts{{"NO", "NOKTA_NO", p.number, 1, 0.85 * h + o.lineGap},
+                                {"KOT", "KOT", o.elevationDecimals == 3 ? p.elev3 : p.elev2, 2, 0}};
+        if (!p.code.isEmpty())
+            texts.push_back({"KOD", "KOD", p.code, 3, -(1.2 * h + o.lineGap)});
+        return texts;
+    };
+    const auto expectText = [&](const CadRecord &t, const Text &want, double x, double y, double z, bool attribute) {
+        SCOPED_TRACE(want.tag.constData());
+        EXPECT_EQ(t.front().value, attribute ? "ATTRIB" : "TEXT");
+        if (attribute) {
+            EXPECT_EQ(cadValue(t, 2), want.tag);
+        }
+        EXPECT_EQ(cadValue(t, 8), want.layer);
+        EXPECT_EQ(cadValue(t, 1), want.value);
+        EXPECT_EQ(cadReal(t, 40), h);
+        EXPECT_EQ(cadInt(t, 72), 0) << "left-aligned";
+        EXPECT_EQ(cadInt(t, attribute ? 74 : 73), want.alignment);
+        for (const int base : {10, 11}) {
+            EXPECT_NEAR(cadReal(t, base), x, 1e-6) << base;
+            EXPECT_NEAR(cadReal(t, base + 10), y + want.rise, 1e-6) << base;
+            EXPECT_EQ(cadReal(t, base + 20), z) << base;
+        }
+    };
+
+    // The block's attribute definitions, placed from the insertion point.
+    if (o.pointBlocks) {
+        const std::vector<CadRecord> definitions = dxf.entities("ATTDEF", "BLOCKS");
+        const std::vector<Text> all = textsOf(SamplePoints[0]);
+        ASSERT_EQ(definitions.size(), all.size());
+        for (size_t k = 0; k < all.size(); ++k) {
+            EXPECT_EQ(cadValue(definitions[k], 2), all[k].tag);
+            EXPECT_EQ(cadInt(definitions[k], 74), all[k].alignment);
+            EXPECT_NEAR(cadReal(definitions[k], 11), o.labelOffset, 1e-12);
+            EXPECT_NEAR(cadReal(definitions[k], 21), all[k].rise, 1e-12);
+        }
+    }
+
+    // The entities in order: a point (or an insert) followed by its texts (or attributes and SEQEND).
+    const std::vector<CadRecord> entities = dxf.section("ENTITIES");
+    size_t at = 0;
+    QSet<QByteArray> layers{"0", "NOKTA_NO", "KOT"};
+    for (const SamplePoint &p : SamplePoints) {
+        SCOPED_TRACE(p.number.constData());
+        ASSERT_LT(at, entities.size());
+        const CadRecord &point = entities[at++];
+        const QByteArray layer = o.layerPerCode ? p.layer : QByteArray("NOKTA");
+        layers << layer;
+        if (!p.code.isEmpty())
+            layers << "KOD";
+        EXPECT_EQ(point.front().value, o.pointBlocks ? "INSERT" : "POINT");
+        EXPECT_EQ(cadValue(point, 8), layer);
+        EXPECT_EQ(cadReal(point, 10), p.east);
+        EXPECT_EQ(cadReal(point, 20), p.north);
+        EXPECT_EQ(cadReal(point, 30), p.elev);
+        if (o.pointBlocks) {
+            EXPECT_EQ(cadValue(point, 2), "NOKTA");
+            EXPECT_EQ(cadInt(point, 66), 1);
+        }
+        for (const Text &text : textsOf(p)) {
+            ASSERT_LT(at, entities.size());
+            expectText(entities[at++], text, p.east + o.labelOffset, p.north, p.elev, o.pointBlocks);
+        }
+        if (o.pointBlocks) {
+            ASSERT_LT(at, entities.size());
+            EXPECT_EQ(entities[at++].front().value, "SEQEND");
+        }
+    }
+    EXPECT_EQ(at, entities.size()) << "nothing after the points";
+    QSet<QByteArray> declared;
+    for (const CadRecord &entry : dxf.table("LAYER"))
+        declared << cadValue(entry, 2).value_or("?");
+    EXPECT_EQ(declared, layers);
+}
+
 class CadDrawingCli : public ::testing::Test
 {
 protected:
@@ -85,6 +201,7 @@ TEST_F(CadDrawingCli, WritesTheDrawingBesideUnchangedNcnAndDxf)
     options.pointBlocks = true;
     // The options reach the writer (what it writes is read back by independent readers in cad_readback).
     EXPECT_EQ(readAll(path("cad.dxf")), drawingOf(fixture("sample.MES"), options));
+    expectSampleDrawing(readAll(path("cad.dxf")), options);
     EXPECT_EQ(files(), QStringList({QStringLiteral("cad.dxf"), QStringLiteral("out.dxf"), QStringLiteral("out.ncn")}));
 }
 
@@ -98,6 +215,7 @@ TEST_F(CadDrawingCli, LengthsTakeADecimalComma)
     CadDrawingOptions options;
     options.lineGap = 1.5;
     EXPECT_EQ(readAll(path("cad.dxf")), drawingOf(fixture("sample.MES"), options));
+    expectSampleDrawing(readAll(path("cad.dxf")), options);
     const Outcome refused = convert(args + QStringList{QStringLiteral("1.000,5"), QStringLiteral("--force")});
     EXPECT_EQ(refused.code, 2);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("option '--cad-line-gap' needs a number"))) << refused.err.toStdString();
@@ -126,6 +244,7 @@ TEST_F(CadDrawingCli, AllOrNothing)
 
     EXPECT_EQ(convert(args + QStringList{QStringLiteral("--force")}).code, 0);
     EXPECT_EQ(readAll(path("cad.dxf")), drawingOf(fixture("sample.MES"), CadDrawingOptions()));
+    expectSampleDrawing(readAll(path("cad.dxf")), CadDrawingOptions());
 }
 
 TEST_F(CadDrawingCli, UsageErrors)
@@ -215,4 +334,47 @@ TEST_F(CadDrawingCli, ContoursAndTrianglesAreTheBytesTheWindowWrites)
     EXPECT_EQ(written.count("\r\nPOLYLINE\r\n"), 9);
     EXPECT_EQ(written.count("\r\nTEXT\r\n"), 3 * 25 + 1);
     EXPECT_TRUE(written.contains("  1\r\n117.5\r\n"));
+
+    // The same by hand, read group by group: each triangle's corners on the
+    // grid at the pyramid's height (the fourth repeating the third); every
+    // contour a closed ring (the rim at 115 m lies below them all) at its
+    // level, on EGRI or (117.5 m, every fifth half metre) EGRI_ANA.
+    const CadReadBack dxf(written);
+    const std::vector<CadRecord> faces = dxf.entities("3DFACE");
+    EXPECT_EQ(faces.size(), 32u);
+    for (const CadRecord &face : faces) {
+        EXPECT_EQ(cadValue(face, 8), "UCGEN");
+        for (int k = 0; k < 4; ++k) {
+            const double e = cadReal(face, 10 + k) - 500000, n = cadReal(face, 20 + k) - 4400000;
+            EXPECT_TRUE(e >= 0 && e <= 40 && std::fmod(e, 10) == 0 && n >= 0 && n <= 40 && std::fmod(n, 10) == 0)
+                << e << " " << n;
+            EXPECT_EQ(cadReal(face, 30 + k), 120 - std::max(std::abs(e - 20), std::abs(n - 20)) / 4);
+        }
+        EXPECT_EQ(cadReal(face, 13), cadReal(face, 12));
+        EXPECT_EQ(cadReal(face, 23), cadReal(face, 22));
+    }
+    const std::vector<CadReadBack::Polyline> rings = dxf.polylines();
+    ASSERT_EQ(rings.size(), 9u);
+    for (size_t k = 0; k < rings.size(); ++k) {
+        const CadReadBack::Polyline &ring = rings[k];
+        const double level = 115.5 + 0.5 * double(k);
+        SCOPED_TRACE(level);
+        EXPECT_EQ(cadReal(ring.head, 30), level);
+        EXPECT_EQ(cadInt(ring.head, 70), 1) << "a closed ring";
+        EXPECT_EQ(cadInt(ring.head, 66), 1);
+        EXPECT_EQ(cadValue(ring.head, 8), level == 117.5 ? "EGRI_ANA" : "EGRI");
+        EXPECT_TRUE(ring.ended);
+        EXPECT_GE(ring.vertices.size(), 4u);
+        for (const CadRecord &vertex : ring.vertices)
+            EXPECT_EQ(cadReal(vertex, 30), level);
+    }
+    std::vector<QByteArray> labels;
+    for (const CadRecord &text : dxf.entities("TEXT"))
+        if (cadValue(text, 8) == "EGRI_ANA")
+            labels.push_back(cadValue(text, 1).value_or("?"));
+    EXPECT_EQ(labels, std::vector<QByteArray>{"117.5"});
+    QSet<QByteArray> declared;
+    for (const CadRecord &entry : dxf.table("LAYER"))
+        declared << cadValue(entry, 2).value_or("?");
+    EXPECT_TRUE(declared.contains("EGRI") && declared.contains("EGRI_ANA") && declared.contains("UCGEN"));
 }

@@ -7,6 +7,7 @@
 #include "core/settings/SettingsStore.h"
 #include "core/records/DxfStream.h"
 #include "core/records/RecordFormats.h"
+#include "../CadReadBack.h"
 
 #include <QBuffer>
 #include <QSet>
@@ -299,4 +300,71 @@ TEST(CadDrawing, ALayerOfAnotherUnitIsNeverACodesLayer)
     CadDrawing drawing(options);
     drawing.survey(at("1", "egri"));
     EXPECT_THROW(drawing.useLayer("EGRI", 3), KolmoError);
+}
+
+// The extents and the opening view of small drawings, worked out by hand from
+// the layout the header states: the point's symbol reaches h/4 round it; the
+// texts start at easting + offset and reach 2 h per character; the number's
+// glyphs rise from northing + 0.85 h + gap to 1.7 h above that, the code's
+// reach from northing − 1.2 h − gap down 1.35 h, a point without code reaches
+// 0.85 h below its northing (the elevation's glyphs, centred on it). The view
+// is centred on the extents, 1.1 times their height (or their width ÷ 1.5,
+// or ten texts) high.
+TEST(CadDrawing, ExtentsAndViewByHand)
+{
+    struct Case
+    {
+        const char *name;
+        CadDrawingOptions options;
+        std::vector<CadPoint> points;
+        double low[3], high[3];
+        double centre[2], viewHeight;
+    };
+    const auto options = [](double height, int decimals, double offset, double gap) {
+        CadDrawingOptions o;
+        o.textHeight = height;
+        o.elevationDecimals = decimals;
+        o.labelOffset = offset;
+        o.lineGap = gap;
+        return o;
+    };
+    const Case cases[] = {
+        // "10.00" is the longest text: right 100 + 3 + 5 × 2; top 200 + 0.85 + 0.25 + 1.7.
+        {"one point without code", options(1, 2, 3, 0.25), {at("1", "", 100, 200, 10)},
+         {99.75, 199.15, 10}, {113, 202.8, 10}, {106.375, 200.975}, 10},
+        // "-5.000" and "20.000": right 50 + 0.5 + 6 × 4; bottom 0 − 2.4 − 0.5 − 2.7.
+        {"two points with codes", options(2, 3, 0.5, 0.5), {at("12", "AB", 0, 0, -5), at("7", "KOSE", 50, 30, 20)},
+         {-0.5, -5.6, -5}, {74.5, 35.6, 20}, {37, 15}, 55},
+        // The code is the longest text (9 characters): right −10 + 9 × 1; bottom −20 − 1.6 − 0.675;
+        // the view as high as the extents and a tenth.
+        {"a long code, no offset", options(0.5, 0, 0, 1), {at("3", "YOL_KENAR", -10, -20, 1), at("4", "", -10, 0, 2)},
+         {-10.125, -22.275, 1}, {-1, 2.275, 2}, {-5.5625, -10}, 27.005},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        writeCadDrawing(out, [&c](const std::function<void(const CadPoint &)> &visit) {
+            for (const CadPoint &p : c.points)
+                visit(p);
+        }, c.options);
+        const CadReadBack dxf(out.data());
+        const CadRecord low = dxf.variable("$EXTMIN"), high = dxf.variable("$EXTMAX");
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(cadReal(low, 10 * (k + 1)), c.low[k], 1e-9) << "axis " << k;
+            EXPECT_NEAR(cadReal(high, 10 * (k + 1)), c.high[k], 1e-9) << "axis " << k;
+        }
+        EXPECT_NEAR(cadReal(dxf.variable("$LIMMIN"), 10), c.low[0], 1e-9);
+        EXPECT_NEAR(cadReal(dxf.variable("$LIMMIN"), 20), c.low[1], 1e-9);
+        EXPECT_NEAR(cadReal(dxf.variable("$LIMMAX"), 10), c.high[0], 1e-9);
+        EXPECT_NEAR(cadReal(dxf.variable("$LIMMAX"), 20), c.high[1], 1e-9);
+
+        const std::vector<CadRecord> views = dxf.table("VPORT");
+        ASSERT_EQ(views.size(), 1u);
+        EXPECT_EQ(cadValue(views[0], 2), "*ACTIVE");
+        EXPECT_NEAR(cadReal(views[0], 12), c.centre[0], 1e-9);
+        EXPECT_NEAR(cadReal(views[0], 22), c.centre[1], 1e-9);
+        EXPECT_NEAR(cadReal(views[0], 40), c.viewHeight, 1e-9);
+        EXPECT_EQ(cadReal(views[0], 41), 1.5);
+    }
 }

@@ -302,3 +302,158 @@ TEST_F(PlotPainterTest, BandsAndThreadsLeaveThePictureAsOnePassDrawsIt)
     }
     PlotPainter::setMostThreads(4);
 }
+
+namespace {
+
+// The markers as the plot's description has them, drawn straight with
+// QPainter in one pass: a hollow rounded square ±markerHalf with corners of
+// markerHalf in a pen penWidth wide, a single dot when markerHalf is 0.
+QImage markersDrawnDirectly(QSize size, const std::vector<QPoint> &points, const PlotStyle &style)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(QColor(style.colour[1]), std::max(1, style.penWidth)));
+    p.setBrush(Qt::NoBrush);
+    const int mh = style.markerHalf;
+    for (const QPoint &at : points) {
+        if (mh == 0)
+            p.drawPoint(at);
+        else
+            p.drawRoundedRect(QRectF(at.x() - mh, at.y() - mh, 2 * mh, 2 * mh), mh, mh);
+    }
+    return image;
+}
+
+// The pixels of marker ink (red) of a picture, row by row as text.
+std::vector<std::string> redRows(const QImage &image)
+{
+    std::vector<std::string> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        std::string row(size_t(image.width()), '.');
+        for (int x = 0; x < image.width(); ++x)
+            if (inkAt(image, x, y) == Ink::Red)
+                row[size_t(x)] = '#';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+// The plot is drawn in bands of rows; a marker whose point lies a few rows
+// above or below a band's edge reaches into the next band and must be drawn
+// there too. Points on every row round the edges at rows 128 and 256, with
+// every choice of text layers (the texts reach further than the marker only
+// on one side each): the marker pixels are those of the markers drawn
+// straight with QPainter.
+TEST_F(PlotPainterTest, MarkersAcrossBandEdgesAreWhole)
+{
+    const QSize box(400, 300);   // pixel (E, 300 − N)
+    const ViewExtent extent{0, 0, 300, 400, 300, 400};
+    QByteArrayList lines;
+    std::vector<QPoint> pixels;
+    for (const int edge : {128, 256}) {
+        for (int k = 0; k < 9; ++k) {
+            const QPoint at(20 + 40 * k, edge - 4 + k);
+            lines << "1 " + QByteArray::number(at.x()) + ' ' + QByteArray::number(box.height() - at.y()) + " 5";
+            pixels.push_back(at);
+        }
+    }
+    const PlotRecords records(lines);
+    const struct
+    {
+        const char *name;
+        bool number, elevation;
+    } cases[] = {{"markers alone", false, false}, {"with numbers", true, false},
+                 {"with elevations", false, true}, {"with both", true, true}};
+    for (const auto &c : cases) {
+        for (const int zoom : {2, 3, 5, 6}) {
+            SCOPED_TRACE(std::string(c.name) + ", zoom " + std::to_string(zoom));
+            const PlotStyle style = PlotStyle::forZoom(zoom, layers(true, c.number, c.elevation));
+            QImage image(box, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            PlotPainter painter;
+            painter.paintImage(image, {0, 0}, image.rect(), records, ScreenMapping(extent, box), style);
+            EXPECT_EQ(redRows(image), redRows(markersDrawnDirectly(box, pixels, style)));
+        }
+    }
+}
+
+// Enough markers for several threads, none touching another, on every row
+// round the band edges: the picture is the markers drawn straight, pixel for
+// pixel.
+TEST_F(PlotPainterTest, ThreadsDrawEveryMarkerWhole)
+{
+    const QSize box(1600, 1000);   // pixel (E, 1000 − N)
+    const ViewExtent extent{0, 0, 1000, 1600, 1000, 1600};
+    QByteArrayList lines;
+    std::vector<QPoint> pixels;
+    for (int i = 0; i < 200; ++i) {
+        for (int j = 0; j < 124; ++j) {
+            const QPoint at(4 + 8 * i, 4 + 8 * j + i % 8 - 4);
+            lines << QByteArray::number(i * 1000 + j) + ' ' + QByteArray::number(at.x()) + ' '
+                         + QByteArray::number(box.height() - at.y()) + " 1";
+            pixels.push_back(at);
+        }
+    }
+    const PlotRecords records(lines);
+    const PlotStyle style = PlotStyle::forZoom(3, layers(true, false, false));
+    ASSERT_LE(2 * (style.markerHalf + style.penWidth), 8) << "the markers keep apart";
+    PlotPainter::setMostThreads(4);
+    QImage image(box, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    PlotPainter painter;
+    painter.paintImage(image, {0, 0}, image.rect(), records, ScreenMapping(extent, box), style);
+    EXPECT_TRUE(image == markersDrawnDirectly(box, pixels, style));
+}
+
+// Texts across band edges: numbers reach down from their point, elevations
+// up; points on rows round the edges at rows 128 and 256 put parts of both on
+// either side of an edge. Each record's number and elevation cover the same
+// pixels (within the rounding of glyph places) as the one-pass drawing
+// through QPainter.
+TEST_F(PlotPainterTest, TextsAcrossBandEdgesAreWhole)
+{
+    const QSize box(600, 400);   // pixel (E, 400 − N)
+    const ViewExtent extent{0, 0, 400, 600, 400, 600};
+    QByteArrayList lines;
+    std::vector<QPoint> pixels;
+    for (const int edge : {128, 256}) {
+        for (int k = 0; k < 6; ++k) {
+            const QPoint at(20 + 95 * k, edge - 40 + 16 * k);
+            lines << "\xde\xdd" + QByteArray::number(12345 + k) + ' ' + QByteArray::number(at.x()) + ' '
+                         + QByteArray::number(box.height() - at.y()) + " 1234.56";
+            pixels.push_back(at);
+        }
+    }
+    const PlotRecords records(lines);
+    for (const int zoom : {3, 6, 10}) {
+        SCOPED_TRACE(zoom);
+        const PlotStyle style = PlotStyle::forZoom(zoom, layers(true, true, true));
+        QImage image(box, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        PlotPainter painter;
+        painter.paintImage(image, {0, 0}, image.rect(), records, ScreenMapping(extent, box), style);
+        QImage reference(box, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter p(&reference);
+            PlotPainter::paint(p, records, ScreenMapping(extent, box), style, reference.rect());
+        }
+        for (const QPoint &at : pixels) {
+            SCOPED_TRACE(QStringLiteral("point at (%1, %2)").arg(at.x()).arg(at.y()).toStdString());
+            // The record's own part of the picture: its texts reach less than 90 pixels.
+            const QRect own = QRect(at.x() - 20, at.y() - 90, 110, 150) & image.rect();
+            for (const Ink ink : {Ink::Blue, Ink::Green}) {
+                const QRect a = inkBox(image.copy(own), ink), b = inkBox(reference.copy(own), ink);
+                ASSERT_FALSE(b.isEmpty());
+                EXPECT_NEAR(a.left(), b.left(), 2);
+                EXPECT_NEAR(a.right(), b.right(), 2);
+                EXPECT_NEAR(a.top(), b.top(), 2);
+                EXPECT_NEAR(a.bottom(), b.bottom(), 2);
+            }
+        }
+    }
+}
