@@ -65,6 +65,15 @@ protected:
         qputenv("KOLMO_SETTINGS", previousSettings);
     }
 
+    /// Handles events until the plan view's exact picture is drawn and shown
+    /// (plots the view draws off its thread); returns at once otherwise.
+    void waitForPlot()
+    {
+        while (form->plotPending())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QApplication::processEvents();
+    }
+
     /// Another window becomes active and then the view again, as when a
     /// dialog, question or print shown from the view ends.
     void leaveAndReturn()

@@ -128,6 +128,8 @@ public:
         }
         return m_records;
     }
+    /// Whether the records are those of `lines` (of() would not read again).
+    bool isOf(const RecordLines &lines) const { return lines.isSharedWith(m_source); }
     /// Changes each time the records are read again.
     quint64 generation() const { return m_generation; }
     /// Lets the records go (a large list's memory).
