@@ -109,8 +109,24 @@ void writeSurvey(const QString &path, int points)
     file.write(chunk);
 }
 
+const PlanView *shownView = nullptr;
+
+// Whether the plan view still draws its exact picture off the window's
+// thread (a view that draws every picture at once never does).
+template <typename View>
+auto drawingPending(const View &view, int) -> decltype(view.plotPending())
+{
+    return view.plotPending();
+}
+template <typename View>
+bool drawingPending(const View &, long)
+{
+    return false;
+}
+
 // Watches every event of the application: the program is idle once no event
-// but the watcher's own tick has arrived for a quiet spell.
+// but the watcher's own tick has arrived for a quiet spell and the plan view
+// draws no picture in the background.
 class IdleWatch : public QObject
 {
 public:
@@ -147,7 +163,8 @@ public:
                 m_busy = false;
                 idleSince = now;
                 cpuAtIdle = cpuSeconds();
-            } else if (now - idleSince >= quiet || now - m_start > std::chrono::seconds(300)) {
+            } else if ((now - idleSince >= quiet && !(shownView && drawingPending(*shownView, 0)))
+                       || now - m_start > std::chrono::seconds(300)) {
                 loop.quit();
             }
         });
@@ -171,8 +188,6 @@ private:
     Clock::time_point m_start = Clock::now();
     double m_cpuStart = 0;
 };
-
-const PlanView *shownView = nullptr;
 
 /// Processor time of the calling thread, seconds.
 double threadCpuSeconds()
@@ -361,8 +376,10 @@ int main(int argc, char **argv)
     const auto post = [](QObject *target, QEvent *event) { QCoreApplication::postEvent(target, event); };
 
     // Everything after "Görünüm" runs inside the plan view's own event loop.
+    FrameWatch frames(box);
     QTimer::singleShot(0, &planView, [&] {
         report("Görünüm until idle", watch.waitIdle());
+        reportInput("input: Görünüm", frames.finish());
 
         std::vector<IdleWatch::Span> wheel;
         for (const int notches : {1, 1, -1, -1, 1}) {
@@ -406,7 +423,6 @@ int main(int argc, char **argv)
         reportMedian("arrow-key scroll, per step", keys);
 
         // Each kind of input on its own, from its arrival to its first frame and to the exact picture.
-        FrameWatch frames(box);
         const auto timed = [&](const char *name, const std::function<void()> &input) {
             frames.arm();
             input();
@@ -496,6 +512,7 @@ int main(int argc, char **argv)
         planView.close();
     });
     watch.start();
+    frames.arm();
     conversionWindow.findChild<QAction *>(QStringLiteral("viewAction"))->trigger();
     return 0;
 }
