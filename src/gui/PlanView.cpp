@@ -141,7 +141,17 @@ void PlanView::prepareOverview()
     stopPlotWork();
     m_plot.clear();
     m_shown = {};
+    // A large list is read off the window's thread: the window comes up at
+    // once, under the busy cursor, and can be zoomed, dragged or closed.
+    if (records.size() >= deferredFrom && !records.isEmpty() && !m_records.isOf(records)) {
+        startReading();
+        return;
+    }
+    gatherOverview();
+}
 
+void PlanView::gatherOverview()
+{
     // An unreadable record ends the pass; the edges gathered up to it stay.
     if (m_equalScale)
         m_viewport.extent = m_dataExtent;  // not the widened extent of the last showing
@@ -275,10 +285,60 @@ void PlanView::viewClosing()
 
 const PlotRecords &PlanView::parsedRecords()
 {
+    // Records being read off the window's thread are waited for.
+    if (m_readingRecords) {
+        m_plotThread->waitForDone();
+        recordsRead(m_plotJob);
+    }
     // Records read again replace those the drawing thread reads.
     if (m_plotRunning && !m_records.isOf(records))
         stopPlotWork();
     return m_records.of(records);
+}
+
+void PlanView::startReading()
+{
+    m_readingRecords = true;
+    setPlotBusy(true);
+    m_readLines = records;  // shares the list's data
+    m_readResult.reset();
+    m_readError = nullptr;
+    const quint64 job = ++m_plotJob;
+    m_plotThread->start([this, job] {
+        // The result stays with the view, so that a view gone before the
+        // end of the reading loses nothing.
+        try {
+            m_readResult = std::make_unique<PlotRecords>(m_readLines);
+            m_readResult->prepareSelect();
+        } catch (...) {
+            m_readError = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this, job] { recordsRead(job); }, Qt::QueuedConnection);
+    });
+}
+
+void PlanView::recordsRead(quint64 job)
+{
+    if (job != m_plotJob || !m_readingRecords)
+        return;  // stopped and waited for already, or taken when waited for
+    m_plotThread->waitForDone();
+    m_readingRecords = false;
+    std::unique_ptr<PlotRecords> read = std::move(m_readResult);
+    const std::exception_ptr error = m_readError;
+    m_readError = nullptr;
+    setPlotBusy(false);
+    if (error || !read) {
+        m_readLines = RecordLines();
+        if (error)
+            runStep([&] { std::rethrow_exception(error); }, this);
+        return;
+    }
+    m_records.adopt(m_readLines, std::move(*read));
+    m_readLines = RecordLines();
+    gatherOverview();
+    // The overview's picture follows at once: busy without a break.
+    if (isVisible())
+        wantPlot();
 }
 
 PlotCache::Key PlanView::plotKey()
@@ -314,11 +374,20 @@ void PlanView::requestPlot(const PlotCache::Key &key, const QRect &visible)
     setPlotBusy(true);
     if (m_plotRunning && key == m_runningKey && visible == m_runningRect)
         return;  // that very picture is being drawn
-    m_plotWanted = true;
     if (m_plotRunning) {
         // A newer input: the older picture stops at its next band.
+        m_plotWanted = true;
         m_cancelPlot = true;
-    } else if (!m_plotStartQueued) {
+    } else {
+        wantPlot();
+    }
+}
+
+void PlanView::wantPlot()
+{
+    m_plotWanted = true;
+    setPlotBusy(true);
+    if (!m_plotStartQueued) {
         // Started once the events at hand are handled: inputs that come
         // together cost one picture, of the view they leave.
         m_plotStartQueued = true;
@@ -329,7 +398,7 @@ void PlanView::requestPlot(const PlotCache::Key &key, const QRect &visible)
 void PlanView::startPlot()
 {
     m_plotStartQueued = false;
-    if (m_plotRunning || !m_plotWanted)
+    if (m_plotRunning || m_readingRecords || !m_plotWanted)
         return;
     m_plotWanted = false;
     const QRect visible = m_paintBox->visibleRegion().boundingRect();
@@ -384,10 +453,14 @@ void PlanView::plotFinished(quint64 job, bool done, std::exception_ptr error)
 
 void PlanView::stopPlotWork()
 {
-    if (m_plotRunning) {
+    if (m_plotRunning || m_readingRecords) {
         m_cancelPlot = true;
         m_plotThread->waitForDone();
         m_plotRunning = false;
+        m_readingRecords = false;
+        m_readResult.reset();
+        m_readError = nullptr;
+        m_readLines = RecordLines();
     }
     m_plotWanted = false;
     ++m_plotJob;  // the end of a picture stopped here is not waited for again
@@ -406,7 +479,7 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
 {
     const QColor background = m_scrollArea->viewport()->palette().color(QPalette::Base);
     const int w = m_paintBox->width(), h = m_paintBox->height();
-    if (records.isEmpty() || w <= 0 || h <= 0) {
+    if (records.isEmpty() || w <= 0 || h <= 0 || m_readingRecords) {
         painter.fillRect(exposed, background);
         return;
     }

@@ -111,7 +111,7 @@ public:
     static void setDeferredPlotRecords(qsizetype records);
     static qsizetype deferredPlotRecords();
     /// Whether the exact picture is being drawn or waits to be drawn.
-    bool plotPending() const { return m_plotRunning || m_plotWanted; }
+    bool plotPending() const { return m_plotRunning || m_plotWanted || m_readingRecords; }
     /// Exact pictures drawn to the end off the window's thread so far; a
     /// picture given up for a newer input does not count.
     int exactPictures() const { return m_exactPictures; }
@@ -151,6 +151,7 @@ protected:
 private:
     void resetView();
     void prepareOverview();
+    void gatherOverview();
     void maximiseAndFit();
     void keepProportion();
     void handleKey(QKeyEvent *event);
@@ -207,12 +208,19 @@ private:
     PlotCache::Key plotKey();
     bool plotDeferred();
     void requestPlot(const PlotCache::Key &key, const QRect &visible);
+    void wantPlot();
     void startPlot();
     void plotFinished(quint64 job, bool done, std::exception_ptr error);
     void stopPlotWork();
     void setPlotBusy(bool busy);
     void applyProgramCursor();
     PlotCache::Underlay surfaceUnderlay();  // PlanViewSurface.cpp
+    void startReading();
+    void recordsRead(quint64 job);
+    bool m_readingRecords = false;    ///< `m_readLines` are being read on m_plotThread
+    RecordLines m_readLines;
+    std::unique_ptr<PlotRecords> m_readResult;  ///< written by m_plotThread while m_readingRecords
+    std::exception_ptr m_readError;
     std::unique_ptr<QThreadPool> m_plotThread;
     std::atomic<bool> m_cancelPlot{false};
     bool m_plotRunning = false;       ///< a picture is being drawn on m_plotThread

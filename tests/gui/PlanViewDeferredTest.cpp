@@ -210,15 +210,24 @@ TEST_F(PlanViewDeferred, ClosingWhileAPictureIsDrawn)
     struct Case
     {
         const char *name;
-        bool close;  ///< closed first, or destroyed straight away
-    } cases[] = {{"closed", true}, {"destroyed", false}};
+        bool reading;  ///< while the records are read, or while the picture is drawn
+        bool close;    ///< closed first, or destroyed straight away
+    } cases[] = {{"closed while reading", true, true},
+                 {"destroyed while reading", true, false},
+                 {"closed while drawing", false, true},
+                 {"destroyed while drawing", false, false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        open(largerGrid());
-        QApplication::processEvents();  // the first picture starts
+        form->records = largerGrid();
+        form->show();  // the records are read off the window's thread
         ASSERT_TRUE(form->plotPending());
+        if (!c.reading) {
+            while (form->plotPending() && !form->viewport().extent.EastRange)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QApplication::processEvents();  // the first picture starts
+        }
         if (c.close) {
             form->close();
             EXPECT_FALSE(form->plotPending());

@@ -69,9 +69,11 @@ protected:
     /// (plots the view draws off its thread); returns at once otherwise.
     void waitForPlot()
     {
-        while (form->plotPending())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        QApplication::processEvents();
+        do {
+            while (form->plotPending())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QApplication::processEvents();  // the repaint with the picture, which may ask for another
+        } while (form->plotPending());
     }
 
     /// Another window becomes active and then the view again, as when a
