@@ -479,7 +479,13 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
 {
     const QColor background = m_scrollArea->viewport()->palette().color(QPalette::Base);
     const int w = m_paintBox->width(), h = m_paintBox->height();
-    if (records.isEmpty() || w <= 0 || h <= 0 || m_readingRecords) {
+    if (m_readingRecords) {
+        // The records are read off the window's thread: the background under the busy cursor meanwhile.
+        m_northArrow->move(m_scrollArea->viewport()->mapFrom(this, QPoint(width() - 45, 0)).x(), 30);
+        painter.fillRect(exposed, background);
+        return;
+    }
+    if (records.isEmpty() || w <= 0 || h <= 0) {
         painter.fillRect(exposed, background);
         return;
     }
@@ -492,6 +498,8 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
     const PlotCache::Key key = plotKey();
     const QRect visible = m_paintBox->visibleRegion().boundingRect().united(exposed);
     if (!plotDeferred()) {
+        if (m_plotRunning)
+            stopPlotWork();  // the picture is drawn here: the drawing thread lets it go
         m_plot.setUnderlay(surfaceUnderlay());
         m_plot.prepare(visible, exposed, key, plotRecords);
         painter.drawImage(exposed, m_plot.image(), exposed.translated(-m_plot.origin()));
