@@ -279,6 +279,7 @@ void PlanView::viewClosing()
         m_cursorSet = false;
         m_cursorNumber = 0;
     }
+    m_modeCursor = false;
 }
 
 // ---- Plot ----
@@ -723,16 +724,17 @@ void PlanView::setPanel(int panel, const QString &text)
 
 void PlanView::setProgramCursor(int number)
 {
-    if (m_cursorSet && m_cursorNumber == number)
+    if (m_cursorSet && m_modeCursor && m_cursorNumber == number)
         return;
     m_cursorNumber = number;
+    m_modeCursor = true;
     applyProgramCursor();
 }
 
 void PlanView::applyProgramCursor()
 {
     // While the exact picture is being drawn the busy cursor stands in for the mode's.
-    if (!m_plotBusy && m_cursorNumber == 0) {
+    if (!m_plotBusy && !m_modeCursor) {
         if (m_cursorSet) {
             QApplication::restoreOverrideCursor();
             m_cursorSet = false;

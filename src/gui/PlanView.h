@@ -194,6 +194,7 @@ private:
     PlanPointerMode *m_frameMode = nullptr;
     bool m_cursorSet = false;
     int m_cursorNumber = 0;
+    bool m_modeCursor = false;  ///< a mode asked for cursor m_cursorNumber
     bool m_popupAttached = true;
     bool m_inResize = false;
     QSize m_proportionAsked;  ///< the outer size last asked for by the 8:6 rule
