@@ -21,8 +21,18 @@
 // QT_QPA_PLATFORM says otherwise; under Xvfb with a window manager:
 //   QT_QPA_PLATFORM=xcb DISPLAY=:N bench_gui_plan_view
 //
+// Then, for each kind of input (wheel in and out, a drag frame, an arrow key,
+// a resize, "Genel Görünüm"), the time from the input's arrival to the first
+// frame of the plot painted after it (wall, and processor time of the
+// window's thread) and to the last frame before the program is idle (the
+// exact picture; wall and processor time of the process), with the plot
+// areas drawn meanwhile; and five wheel notches arriving 25 ms apart from
+// another thread, as a quickly turned wheel delivers them: how many plot
+// areas were drawn for them.
+//
 // Bars (1,000,000 points): Görünüm 1.5 s, a wheel step 0.2 s, a drag or
-// arrow step 0.2 s, Uygula 0.5 s, peak memory 250 MB.
+// arrow step 0.2 s, Uygula 0.5 s, peak memory 250 MB; the first frame after
+// an input 16 ms of the window thread's processor time.
 
 #include "core/app/OpenConversion.h"
 #include "core/layers/LayerTable.h"
@@ -55,7 +65,10 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <thread>
 #include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -96,8 +109,24 @@ void writeSurvey(const QString &path, int points)
     file.write(chunk);
 }
 
+const PlanView *shownView = nullptr;
+
+// Whether the plan view still draws its exact picture off the window's
+// thread (a view that draws every picture at once never does).
+template <typename View>
+auto drawingPending(const View &view, int) -> decltype(view.plotPending())
+{
+    return view.plotPending();
+}
+template <typename View>
+bool drawingPending(const View &, long)
+{
+    return false;
+}
+
 // Watches every event of the application: the program is idle once no event
-// but the watcher's own tick has arrived for a quiet spell.
+// but the watcher's own tick has arrived for a quiet spell and the plan view
+// draws no picture in the background.
 class IdleWatch : public QObject
 {
 public:
@@ -134,7 +163,8 @@ public:
                 m_busy = false;
                 idleSince = now;
                 cpuAtIdle = cpuSeconds();
-            } else if (now - idleSince >= quiet || now - m_start > std::chrono::seconds(300)) {
+            } else if ((now - idleSince >= quiet && !(shownView && drawingPending(*shownView, 0)))
+                       || now - m_start > std::chrono::seconds(300)) {
                 loop.quit();
             }
         });
@@ -159,7 +189,80 @@ private:
     double m_cpuStart = 0;
 };
 
-const PlanView *shownView = nullptr;
+/// Processor time of the calling thread, seconds.
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// The frames of the plot: the paint box's painted signal, received after the
+// view's own handler has drawn the frame.
+class FrameWatch
+{
+public:
+    struct Input
+    {
+        double firstWall = -1;  ///< seconds from the input to the end of its first frame
+        double firstCpu = -1;   ///< processor seconds of the window's thread over that span
+        double exactWall = -1;  ///< seconds from the input to the end of its last frame
+        double exactCpu = -1;   ///< processor seconds of the process over that span
+        int frames = 0;
+        int draws = 0;          ///< plot areas drawn
+    };
+
+    explicit FrameWatch(PaintBox *box)
+    {
+        QObject::connect(box, &PaintBox::painted, box, [this](QPainter &, const QRect &) {
+            if (!m_armed)
+                return;
+            const Clock::time_point now = Clock::now();
+            ++m_input.frames;
+            if (m_input.firstWall < 0) {
+                m_input.firstWall = std::chrono::duration<double>(now - m_start).count();
+                m_input.firstCpu = threadCpuSeconds() - m_threadCpuStart;
+            }
+            m_input.exactWall = std::chrono::duration<double>(now - m_start).count();
+            m_input.exactCpu = cpuSeconds() - m_cpuStart;
+        });
+    }
+
+    /// Marks the input's arrival (call on the window's thread).
+    void arm()
+    {
+        m_input = Input();
+        m_start = Clock::now();
+        m_threadCpuStart = threadCpuSeconds();
+        m_cpuStart = cpuSeconds();
+        m_draws = shownView->plotDraws();
+        m_armed = true;
+    }
+
+    Input finish()
+    {
+        m_armed = false;
+        m_input.draws = shownView->plotDraws() - m_draws;
+        return m_input;
+    }
+
+private:
+    bool m_armed = false;
+    Input m_input;
+    Clock::time_point m_start;
+    double m_threadCpuStart = 0;
+    double m_cpuStart = 0;
+    int m_draws = 0;
+};
+
+void reportInput(const char *name, const FrameWatch::Input &input)
+{
+    std::printf("%-34s first frame %7.1f ms wall %7.1f ms thread cpu; exact %7.1f ms wall %7.1f ms cpu; "
+                "%d frames, %d areas drawn\n",
+                name, input.firstWall * 1e3, input.firstCpu * 1e3, input.exactWall * 1e3, input.exactCpu * 1e3,
+                input.frames, input.draws);
+    std::fflush(stdout);
+}
 
 void report(const char *name, const IdleWatch::Span &span)
 {
@@ -273,8 +376,10 @@ int main(int argc, char **argv)
     const auto post = [](QObject *target, QEvent *event) { QCoreApplication::postEvent(target, event); };
 
     // Everything after "Görünüm" runs inside the plan view's own event loop.
+    FrameWatch frames(box);
     QTimer::singleShot(0, &planView, [&] {
         report("Görünüm until idle", watch.waitIdle());
+        reportInput("input: Görünüm", frames.finish());
 
         std::vector<IdleWatch::Span> wheel;
         for (const int notches : {1, 1, -1, -1, 1}) {
@@ -317,21 +422,97 @@ int main(int argc, char **argv)
         }
         reportMedian("arrow-key scroll, per step", keys);
 
+        // Each kind of input on its own, from its arrival to its first frame and to the exact picture.
+        const auto timed = [&](const char *name, const std::function<void()> &input) {
+            frames.arm();
+            input();
+            watch.start();
+            watch.waitIdle();
+            reportInput(name, frames.finish());
+        };
+        const auto wheelAt = [&](int notches) {
+            const QPoint p = centre();
+            post(box, new QWheelEvent(QPointF(p), QPointF(box->mapToGlobal(p)), QPoint(), QPoint(0, 120 * notches),
+                                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+        };
+        timed("input: wheel in", [&] { wheelAt(1); });
+        timed("input: wheel out", [&] { wheelAt(-1); });
+        timed("input: wheel in", [&] { wheelAt(1); });
+        at = centre();
+        post(box, new QMouseEvent(QEvent::MouseButtonPress, QPointF(at), QPointF(box->mapToGlobal(at)),
+                                  Qt::MiddleButton, Qt::MiddleButton, Qt::NoModifier));
+        watch.waitIdle(std::chrono::milliseconds(50));
+        for (int i = 0; i < 2; ++i) {
+            at += QPoint(-60, -40);
+            timed("input: drag frame", [&] {
+                post(box, new QMouseEvent(QEvent::MouseMove, QPointF(at), QPointF(box->mapToGlobal(at)), Qt::NoButton,
+                                          Qt::MiddleButton, Qt::NoModifier));
+            });
+        }
+        post(box, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(at), QPointF(box->mapToGlobal(at)),
+                                  Qt::MiddleButton, Qt::NoButton, Qt::NoModifier));
+        watch.waitIdle(std::chrono::milliseconds(50));
+        for (const int key : {Qt::Key_Right, Qt::Key_Down}) {
+            timed("input: arrow key", [&] {
+                post(&planView, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+                post(&planView, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+            });
+        }
+        timed("input: Genel Görünüm", [&] { planView.findChild<QAction *>(QStringLiteral("overviewAction"))->trigger(); });
+        const QSize full = planView.size();
+        timed("input: resize smaller", [&] { planView.resize(full - QSize(320, 240)); });
+        timed("input: resize back", [&] { planView.resize(full); });
+
+        // The find and the elevation readout under the pointer.
+        timed("input: Nokta Bul", [&] { planView.findPoint(QString::number(std::max(1, points / 2))); });
+        {
+            const QPoint p = centre();
+            watch.start();
+            post(box, new QMouseEvent(QEvent::MouseButtonPress, QPointF(p), QPointF(box->mapToGlobal(p)), Qt::LeftButton,
+                                      Qt::LeftButton, Qt::NoModifier));
+            post(box, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(p), QPointF(box->mapToGlobal(p)),
+                                      Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            report("input: click, elevation readout", watch.waitIdle());
+        }
+
+        // Five notches from a quickly turned wheel: they arrive while the program works.
+        for (const int direction : {1, -1}) {
+            const QPoint p = centre();
+            const QPointF global = box->mapToGlobal(QPointF(p));
+            frames.arm();
+            std::thread wheelHand([box, p, global, direction] {
+                for (int i = 0; i < 5; ++i) {
+                    if (i > 0)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                    QCoreApplication::postEvent(box, new QWheelEvent(QPointF(p), global, QPoint(), QPoint(0, 120 * direction),
+                                                                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false));
+                }
+            });
+            watch.start();
+            watch.waitIdle();
+            wheelHand.join();
+            reportInput(direction > 0 ? "input: five notches in, 25 ms apart" : "input: five notches out, 25 ms apart",
+                        frames.finish());
+        }
+
         // "Ayarlar", then "Uygula" once the dialog is idle: timed from the click.
         QTimer::singleShot(0, &layersDialog, [&] {
             report("Ayarlar (layers dialog shown)", watch.waitIdle());
             watch.start();
+            frames.arm();
             layersDialog.findChild<QPushButton *>(QStringLiteral("applyButton"))->click();
         });
         watch.start();
         planView.findChild<QAction *>(QStringLiteral("layersAction"))->trigger();
         report("Uygula until idle", watch.waitIdle());
+        reportInput("input: Uygula", frames.finish());
 
         std::printf("%-40s %8.1f MB (%.0f bytes a record)\n", "peak memory, conversion window + plan view",
                     peakMegabytes(), peakMegabytes() * 1048576.0 / std::max(1, points));
         planView.close();
     });
     watch.start();
+    frames.arm();
     conversionWindow.findChild<QAction *>(QStringLiteral("viewAction"))->trigger();
     return 0;
 }

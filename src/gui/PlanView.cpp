@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThreadPool>
 
 namespace {
 
@@ -33,6 +34,9 @@ int rounded(long double value)
 {
     return int(roundHalfEven(value));
 }
+
+/// Below this many records a plot costs less than a frame or two to draw.
+qsizetype deferredFrom = 20000;
 
 // The rubber band from the first corner to the pointer: its outline runs on
 // both corners' pixels and not one pixel past the pointer.
@@ -48,6 +52,10 @@ PlanView::PlanView(PrintSettings &printSettings, const OpenConversion &conversio
                    QWidget *parent)
     : QDialog(parent), m_layers(layers), m_conversion(conversion)
 {
+    // One drawing thread: a newer picture starts when the older one has
+    // stopped, so at most one is drawn at a time.
+    m_plotThread = std::make_unique<QThreadPool>();
+    m_plotThread->setMaxThreadCount(1);
     buildWindow();
     resetView();
     // The print frame: a pointer mode of its own, entered from the popup menu.
@@ -61,6 +69,7 @@ PlanView::PlanView(PrintSettings &printSettings, const OpenConversion &conversio
 
 PlanView::~PlanView()
 {
+    stopPlotWork();
     setFrameMode(nullptr);
     if (m_cursorSet)
         QApplication::restoreOverrideCursor();
@@ -129,8 +138,20 @@ void PlanView::prepareOverview()
     showZoomChoice(true);
     m_store = std::make_unique<SettingsStore>();
     m_viewport.zoomFactor = 1;
+    stopPlotWork();
     m_plot.clear();
+    m_shown = {};
+    // A large list is read off the window's thread: the window comes up at
+    // once, under the busy cursor, and can be zoomed, dragged or closed.
+    if (records.size() >= deferredFrom && !records.isEmpty() && !m_records.isOf(records)) {
+        startReading();
+        return;
+    }
+    gatherOverview();
+}
 
+void PlanView::gatherOverview()
+{
     // An unreadable record ends the pass; the edges gathered up to it stay.
     if (m_equalScale)
         m_viewport.extent = m_dataExtent;  // not the widened extent of the last showing
@@ -241,6 +262,8 @@ void PlanView::handleKey(QKeyEvent *event)
 
 void PlanView::viewClosing()
 {
+    // The drawing thread reads the records and draws into the picture: it stops first.
+    stopPlotWork();
     records.clear();
     if (m_frameMode && m_frameMode->isActive())
         m_frameMode->viewClosed();
@@ -248,6 +271,7 @@ void PlanView::viewClosing()
     // The records and the picture are large for big lists: let them go with the list.
     m_records.clear();
     m_plot.clear();
+    m_shown = {};
     m_surface.clear();
     // Give the other windows their own cursors back.
     if (m_cursorSet) {
@@ -255,19 +279,213 @@ void PlanView::viewClosing()
         m_cursorSet = false;
         m_cursorNumber = 0;
     }
+    m_modeCursor = false;
 }
 
 // ---- Plot ----
 
 const PlotRecords &PlanView::parsedRecords()
 {
+    // Records being read off the window's thread are waited for.
+    if (m_readingRecords) {
+        m_plotThread->waitForDone();
+        recordsRead(m_plotJob);
+    }
+    // Records read again replace those the drawing thread reads.
+    if (m_plotRunning && !m_records.isOf(records))
+        stopPlotWork();
     return m_records.of(records);
+}
+
+void PlanView::startReading()
+{
+    m_readingRecords = true;
+    setPlotBusy(true);
+    m_readLines = records;  // shares the list's data
+    m_readResult.reset();
+    m_readError = nullptr;
+    const quint64 job = ++m_plotJob;
+    m_plotThread->start([this, job] {
+        // The result stays with the view, so that a view gone before the
+        // end of the reading loses nothing.
+        try {
+            m_readResult = std::make_unique<PlotRecords>(m_readLines);
+            m_readResult->prepareSelect();
+        } catch (...) {
+            m_readError = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this, job] { recordsRead(job); }, Qt::QueuedConnection);
+    });
+}
+
+void PlanView::recordsRead(quint64 job)
+{
+    if (job != m_plotJob || !m_readingRecords)
+        return;  // stopped and waited for already, or taken when waited for
+    m_plotThread->waitForDone();
+    m_readingRecords = false;
+    std::unique_ptr<PlotRecords> read = std::move(m_readResult);
+    const std::exception_ptr error = m_readError;
+    m_readError = nullptr;
+    setPlotBusy(false);
+    if (error || !read) {
+        m_readLines = RecordLines();
+        if (error)
+            runStep([&] { std::rethrow_exception(error); }, this);
+        return;
+    }
+    m_records.adopt(m_readLines, std::move(*read));
+    m_readLines = RecordLines();
+    gatherOverview();
+    // The overview's picture follows at once: busy without a break.
+    if (isVisible())
+        wantPlot();
+}
+
+PlotCache::Key PlanView::plotKey()
+{
+    PlotCache::Key key;
+    key.records = m_records.generation();
+    key.extent = m_viewport.extent;
+    key.box = m_paintBox->size();
+    key.style = PlotStyle::forZoom(m_viewport.zoomFactor, m_layers);
+    key.background = m_scrollArea->viewport()->palette().color(QPalette::Base).rgb();
+    key.dotsPerMeter = qMax(1, qRound(m_paintBox->logicalDpiX() / 0.0254));
+    key.underlay = surfaceKey();
+    return key;
+}
+
+bool PlanView::plotDeferred()
+{
+    return parsedRecords().size() >= deferredFrom;
+}
+
+void PlanView::setDeferredPlotRecords(qsizetype records)
+{
+    deferredFrom = records;
+}
+
+qsizetype PlanView::deferredPlotRecords()
+{
+    return deferredFrom;
+}
+
+void PlanView::requestPlot(const PlotCache::Key &key, const QRect &visible)
+{
+    setPlotBusy(true);
+    if (m_plotRunning && key == m_runningKey && visible == m_runningRect)
+        return;  // that very picture is being drawn
+    if (m_plotRunning) {
+        // A newer input: the older picture stops at its next band.
+        m_plotWanted = true;
+        m_cancelPlot = true;
+    } else {
+        wantPlot();
+    }
+}
+
+void PlanView::wantPlot()
+{
+    m_plotWanted = true;
+    setPlotBusy(true);
+    if (!m_plotStartQueued) {
+        // Started once the events at hand are handled: inputs that come
+        // together cost one picture, of the view they leave.
+        m_plotStartQueued = true;
+        QMetaObject::invokeMethod(this, &PlanView::startPlot, Qt::QueuedConnection);
+    }
+}
+
+void PlanView::startPlot()
+{
+    m_plotStartQueued = false;
+    if (m_plotRunning || m_readingRecords || !m_plotWanted)
+        return;
+    m_plotWanted = false;
+    const QRect visible = m_paintBox->visibleRegion().boundingRect();
+    const PlotCache::Key key = plotKey();
+    if (records.isEmpty() || !isVisible() || !plotDeferred() || visible.isEmpty() || m_plot.holds(visible, visible, key)) {
+        setPlotBusy(false);
+        m_paintBox->update();
+        return;
+    }
+    const PlotRecords &plotRecords = parsedRecords();
+    m_plot.setUnderlay(surfaceUnderlay());
+    m_cancelPlot = false;
+    m_plotRunning = true;
+    m_runningKey = key;
+    m_runningRect = visible;
+    const quint64 job = ++m_plotJob;
+    m_plotThread->start([this, job, visible, key, &plotRecords] {
+        bool done = false;
+        std::exception_ptr error;
+        try {
+            done = m_plot.prepare(visible, visible, key, plotRecords, &m_cancelPlot);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this, job, done, error] { plotFinished(job, done, error); },
+                                  Qt::QueuedConnection);
+    });
+}
+
+void PlanView::plotFinished(quint64 job, bool done, std::exception_ptr error)
+{
+    if (job != m_plotJob || !m_plotRunning)
+        return;  // stopped and waited for already
+    m_plotRunning = false;
+    if (error) {
+        m_plotWanted = false;
+        setPlotBusy(false);
+        runStep([&] { std::rethrow_exception(error); }, this);
+        return;
+    }
+    if (done) {
+        ++m_exactPictures;
+        m_shown = m_plot.snapshot();
+    }
+    if (m_plotWanted) {
+        startPlot();
+        return;
+    }
+    setPlotBusy(false);
+    m_paintBox->update();
+}
+
+void PlanView::stopPlotWork()
+{
+    if (m_plotRunning || m_readingRecords) {
+        m_cancelPlot = true;
+        m_plotThread->waitForDone();
+        m_plotRunning = false;
+        m_readingRecords = false;
+        m_readResult.reset();
+        m_readError = nullptr;
+        m_readLines = RecordLines();
+    }
+    m_plotWanted = false;
+    ++m_plotJob;  // the end of a picture stopped here is not waited for again
+    setPlotBusy(false);
+}
+
+void PlanView::setPlotBusy(bool busy)
+{
+    if (m_plotBusy == busy)
+        return;
+    m_plotBusy = busy;
+    applyProgramCursor();
 }
 
 void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
 {
     const QColor background = m_scrollArea->viewport()->palette().color(QPalette::Base);
     const int w = m_paintBox->width(), h = m_paintBox->height();
+    if (m_readingRecords) {
+        // The records are read off the window's thread: the background under the busy cursor meanwhile.
+        m_northArrow->move(m_scrollArea->viewport()->mapFrom(this, QPoint(width() - 45, 0)).x(), 30);
+        painter.fillRect(exposed, background);
+        return;
+    }
     if (records.isEmpty() || w <= 0 || h <= 0) {
         painter.fillRect(exposed, background);
         return;
@@ -278,17 +496,24 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
     m_viewport.markerHalf = markerHalfFor(m_viewport.zoomFactor < 1 ? 1 : m_viewport.zoomFactor);
 
     const PlotRecords &plotRecords = parsedRecords();
-    PlotCache::Key key;
-    key.records = m_records.generation();
-    key.extent = m_viewport.extent;
-    key.box = m_paintBox->size();
-    key.style = PlotStyle::forZoom(m_viewport.zoomFactor, m_layers);
-    key.background = background.rgb();
-    key.dotsPerMeter = qMax(1, qRound(m_paintBox->logicalDpiX() / 0.0254));
-    key.underlay = surfaceKey();
+    const PlotCache::Key key = plotKey();
     const QRect visible = m_paintBox->visibleRegion().boundingRect().united(exposed);
-    m_plot.prepare(visible, exposed, key, plotRecords);
-    painter.drawImage(exposed, m_plot.image(), exposed.translated(-m_plot.origin()));
+    if (!plotDeferred()) {
+        if (m_plotRunning)
+            stopPlotWork();  // the picture is drawn here: the drawing thread lets it go
+        m_plot.setUnderlay(surfaceUnderlay());
+        m_plot.prepare(visible, exposed, key, plotRecords);
+        painter.drawImage(exposed, m_plot.image(), exposed.translated(-m_plot.origin()));
+    } else if (!m_plotRunning && m_plot.holds(visible, exposed, key)) {
+        m_plot.prepare(visible, exposed, key, plotRecords);  // draws nothing
+        painter.drawImage(exposed, m_plot.image(), exposed.translated(-m_plot.origin()));
+    } else {
+        // The picture at hand now, the exact one when the drawing thread has it.
+        if (!m_plotRunning)
+            m_shown = m_plot.snapshot();
+        m_shown.paintAs(painter, exposed, key, background.rgb());
+        requestPlot(key, visible);
+    }
 
     // The rubber band inverts the pixels under it, whatever the pen colour.
     if (m_zoomPick.active && m_zoomPick.x1 != -1 && m_zoomPick.x2 != -1) {
@@ -499,15 +724,30 @@ void PlanView::setPanel(int panel, const QString &text)
 
 void PlanView::setProgramCursor(int number)
 {
-    if (m_cursorSet && m_cursorNumber == number)
+    if (m_cursorSet && m_modeCursor && m_cursorNumber == number)
         return;
+    m_cursorNumber = number;
+    m_modeCursor = true;
+    applyProgramCursor();
+}
+
+void PlanView::applyProgramCursor()
+{
+    // While the exact picture is being drawn the busy cursor stands in for the mode's.
+    if (!m_plotBusy && !m_modeCursor) {
+        if (m_cursorSet) {
+            QApplication::restoreOverrideCursor();
+            m_cursorSet = false;
+        }
+        return;
+    }
+    const QCursor cursor = m_plotBusy ? QCursor(Qt::BusyCursor) : screenCursor(m_cursorNumber);
     if (m_cursorSet) {
-        QApplication::changeOverrideCursor(screenCursor(number));
+        QApplication::changeOverrideCursor(cursor);
     } else {
-        QApplication::setOverrideCursor(screenCursor(number));
+        QApplication::setOverrideCursor(cursor);
         m_cursorSet = true;
     }
-    m_cursorNumber = number;
 }
 
 QSize PlanView::plotSize() const { return m_paintBox->size(); }

@@ -14,6 +14,8 @@
 #include <QByteArrayList>
 #include <QDialog>
 
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +32,7 @@ class QMenu;
 class QMouseEvent;
 class QScrollArea;
 class QStatusBar;
+class QThreadPool;
 class SettingsStore;
 struct OpenConversion;
 struct PrintSettings;
@@ -99,6 +102,20 @@ public:
     /// Areas of the plot drawn so far; outlines and repaints from the cache do not count.
     int plotDraws() const { return m_plot.draws(); }
 
+    // ---- The plot drawn off the window's thread ----
+
+    /// Plots of at least this many records are drawn off the window's
+    /// thread: meanwhile the view shows the picture it has, scaled and moved
+    /// to the new viewport, under the busy cursor. Smaller plots are drawn
+    /// at once. Tests lower it to see the preview on a few records.
+    static void setDeferredPlotRecords(qsizetype records);
+    static qsizetype deferredPlotRecords();
+    /// Whether the exact picture is being drawn or waits to be drawn.
+    bool plotPending() const { return m_plotRunning || m_plotWanted || m_readingRecords; }
+    /// Exact pictures drawn to the end off the window's thread so far; a
+    /// picture given up for a newer input does not count.
+    int exactPictures() const { return m_exactPictures; }
+
     /// Switches the print frame on ("Çerçeveli Yazdır" in the popup menu).
     void startPrintFrame();
 
@@ -134,6 +151,7 @@ protected:
 private:
     void resetView();
     void prepareOverview();
+    void gatherOverview();
     void maximiseAndFit();
     void keepProportion();
     void handleKey(QKeyEvent *event);
@@ -176,6 +194,7 @@ private:
     PlanPointerMode *m_frameMode = nullptr;
     bool m_cursorSet = false;
     int m_cursorNumber = 0;
+    bool m_modeCursor = false;  ///< a mode asked for cursor m_cursorNumber
     bool m_popupAttached = true;
     bool m_inResize = false;
     QSize m_proportionAsked;  ///< the outer size last asked for by the 8:6 rule
@@ -184,6 +203,36 @@ private:
     ParsedRecordList m_records;
     PlotCache m_plot;
     std::unique_ptr<PrintFrameMode> m_printFrame;
+
+    // The exact picture drawn off the window's thread: m_plot belongs to the
+    // drawing thread while m_plotRunning, to the window's thread otherwise.
+    PlotCache::Key plotKey();
+    bool plotDeferred();
+    void requestPlot(const PlotCache::Key &key, const QRect &visible);
+    void wantPlot();
+    void startPlot();
+    void plotFinished(quint64 job, bool done, std::exception_ptr error);
+    void stopPlotWork();
+    void setPlotBusy(bool busy);
+    void applyProgramCursor();
+    PlotCache::Underlay surfaceUnderlay();  // PlanViewSurface.cpp
+    void startReading();
+    void recordsRead(quint64 job);
+    bool m_readingRecords = false;    ///< `m_readLines` are being read on m_plotThread
+    RecordLines m_readLines;
+    std::unique_ptr<PlotRecords> m_readResult;  ///< written by m_plotThread while m_readingRecords
+    std::exception_ptr m_readError;
+    std::unique_ptr<QThreadPool> m_plotThread;
+    std::atomic<bool> m_cancelPlot{false};
+    bool m_plotRunning = false;       ///< a picture is being drawn on m_plotThread
+    bool m_plotWanted = false;        ///< the view needs a picture m_plot does not hold
+    bool m_plotStartQueued = false;
+    bool m_plotBusy = false;          ///< the busy cursor is up for the exact picture
+    PlotCache::Key m_runningKey;      ///< what the running picture draws
+    QRect m_runningRect;
+    quint64 m_plotJob = 0;            ///< number of the last picture started; an older one's end is stale
+    int m_exactPictures = 0;
+    PlotCache::Snapshot m_shown;      ///< the exact picture the previews are made of
 
     // Navigation beyond the zoom rectangle (PlanViewNavigation.cpp).
     bool eventFilter(QObject *watched, QEvent *event) override;

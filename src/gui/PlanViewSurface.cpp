@@ -42,13 +42,20 @@ void PlanView::addSurfaceCommand()
             before = item;
     m_popupMenu->insertAction(before, m_surfaceAction);
     connect(m_surfaceAction, &QAction::triggered, this, &PlanView::editSurface);
+}
 
-    m_plot.setUnderlay([this](QPainter &painter, const QRect &area) {
-        const SurfaceModel *model = m_surface.model();
-        if (!model)
-            return;
-        paintSurface(painter, *model, ScreenMapping(m_viewport.extent, m_paintBox->size()), surfaceStyle(), area);
-    });
+PlotCache::Underlay PlanView::surfaceUnderlay()
+{
+    // What it draws is taken now: the picture may be drawn on another thread
+    // while the window goes on.
+    std::shared_ptr<const SurfaceModel> model = m_surface.sharedModel();
+    if (!model)
+        return {};
+    const ScreenMapping mapping(m_viewport.extent, m_paintBox->size());
+    const SurfaceStyle style = surfaceStyle();
+    return [model, mapping, style](QPainter &painter, const QRect &area) {
+        paintSurface(painter, *model, mapping, style, area);
+    };
 }
 
 SurfaceStyle PlanView::surfaceStyle() const

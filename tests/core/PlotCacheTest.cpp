@@ -7,9 +7,11 @@
 #include "GuiApplication.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 
 namespace {
@@ -106,6 +108,89 @@ TEST(PlotCache, ComingBackToTheOverviewDrawsNothing)
     otherRecords.records = 2;
     cache.prepare(whole, whole, otherRecords, records);
     EXPECT_GT(cache.draws(), drawsZoomed);
+}
+
+TEST(PlotCache, CancelledDrawingHoldsNothingNewAndResumes)
+{
+    ensureGuiApplication();
+    const PlotRecords records(scatteredLines());
+    const QSize overview(300, 200);
+    const QRect whole(QPoint(0, 0), overview);
+    const PlotCache::Key overviewKey = keyFor(1, overview);
+    const PlotCache::Key zoomed = keyFor(2, overview);
+    const QRect zoomedPart = whole.translated(100, 50);
+    PlotCache cache;
+    EXPECT_FALSE(cache.holds(whole, whole, overviewKey));
+    ASSERT_TRUE(cache.prepare(whole, whole, overviewKey, records));
+    EXPECT_TRUE(cache.holds(whole, whole, overviewKey));
+    EXPECT_TRUE(cache.holds(whole, QRect(10, 10, 5, 5), overviewKey));
+    EXPECT_FALSE(cache.holds(whole.translated(0, 1), whole.translated(0, 1), overviewKey)) << "a row came into view";
+    EXPECT_FALSE(cache.holds(zoomedPart, zoomedPart, zoomed));
+    const int draws = cache.draws();
+
+    // Stopped before its first band: nothing counts as drawn, the plot is still missing.
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(cache.prepare(zoomedPart, zoomedPart, zoomed, records, &stop));
+    EXPECT_EQ(cache.draws(), draws);
+    EXPECT_FALSE(cache.holds(zoomedPart, zoomedPart, zoomed));
+    // The overview kept aside still holds its plot.
+    EXPECT_TRUE(cache.holds(whole, whole, overviewKey));
+
+    // Drawn again without stopping: the same picture as one drawn afresh.
+    const std::atomic<bool> go{false};
+    EXPECT_TRUE(cache.prepare(zoomedPart, zoomedPart, zoomed, records, &go));
+    EXPECT_EQ(cache.draws(), draws + 1);
+    EXPECT_TRUE(cache.holds(zoomedPart, zoomedPart, zoomed));
+    EXPECT_EQ(cache.image(), freshPicture(zoomedPart, zoomed, records));
+}
+
+TEST(PlotCache, SnapshotStandsInScaledAndMoved)
+{
+    ensureGuiApplication();
+    const PlotRecords records(scatteredLines());
+    const QSize overview(300, 200);
+    const QRect whole(QPoint(0, 0), overview);
+    const PlotCache::Key overviewKey = keyFor(1, overview);
+    PlotCache cache;
+    ASSERT_TRUE(cache.prepare(whole, whole, overviewKey, records));
+    const PlotCache::Snapshot shot = cache.snapshot();
+    const QImage &source = cache.image();
+    const QRgb background = qRgb(240, 240, 240);
+    const auto paintAs = [&](const PlotCache::Snapshot &snapshot, const QRect &exposed, const PlotCache::Key &target) {
+        QImage image(target.box, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        snapshot.paintAs(painter, exposed, target, background);
+        return image;
+    };
+
+    // Twice the magnification over the same extent: every pixel twice as wide and high.
+    const PlotCache::Key zoomed = keyFor(2, overview);
+    const QImage scaled = paintAs(shot, QRect(QPoint(0, 0), zoomed.box), zoomed);
+    int differing = 0;
+    for (int y = 0; y < zoomed.box.height(); ++y)
+        for (int x = 0; x < zoomed.box.width(); ++x)
+            differing += scaled.pixel(x, y) != source.pixel(x / 2, y / 2);
+    EXPECT_EQ(differing, 0);
+
+    // The same plot scrolled: the pixels it has where they were, the background beyond them.
+    PlotCache moved;
+    const QRect part(100, 50, 100, 100);
+    ASSERT_TRUE(moved.prepare(part, part, zoomed, records));
+    const QImage shifted = paintAs(moved.snapshot(), QRect(150, 80, 100, 100), zoomed);
+    EXPECT_EQ(shifted.pixel(150, 80), moved.image().pixel(50, 30));
+    EXPECT_EQ(shifted.pixel(199, 149), moved.image().pixel(99, 99));
+    EXPECT_EQ(shifted.pixel(200, 80), background);
+    EXPECT_EQ(shifted.pixel(150, 150), background);
+    EXPECT_EQ(shifted.pixel(149, 80), qRgb(0, 0, 0)) << "outside the exposed area nothing is painted";
+
+    // Other records: nothing of the old picture stands in for them.
+    PlotCache::Key otherRecords = overviewKey;
+    otherRecords.records = 2;
+    const QImage other = paintAs(shot, whole, otherRecords);
+    QImage plain(overview, QImage::Format_RGB32);
+    plain.fill(background);
+    EXPECT_EQ(other, plain);
 }
 
 TEST(PlotRecords, SelectMatchesAPlainScan)

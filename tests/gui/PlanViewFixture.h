@@ -65,6 +65,17 @@ protected:
         qputenv("KOLMO_SETTINGS", previousSettings);
     }
 
+    /// Handles events until the plan view's exact picture is drawn and shown
+    /// (plots the view draws off its thread); returns at once otherwise.
+    void waitForPlot()
+    {
+        do {
+            while (form->plotPending())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            QApplication::processEvents();  // the repaint with the picture, which may ask for another
+        } while (form->plotPending());
+    }
+
     /// Another window becomes active and then the view again, as when a
     /// dialog, question or print shown from the view ends.
     void leaveAndReturn()

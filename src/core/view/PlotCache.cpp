@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -65,10 +66,72 @@ void PlotCache::clear()
     m_hasWhole = false;
 }
 
-void PlotCache::prepare(const QRect &visible, const QRect &exposed, const Key &key, const PlotRecords &records)
+bool PlotCache::holds(const QRect &visible, const QRect &exposed, const Key &key) const
 {
     if (visible.isEmpty())
+        return true;
+    // The pixels prepare() would find valid, as it finds them.
+    QRegion valid;
+    if (m_hasKey && m_key == key) {
+        valid = m_valid;
+    } else {
+        const QRect wholeBox(QPoint(0, 0), m_key.box);
+        const bool currentIsWhole = m_hasKey && m_rect == wholeBox && QRegion(wholeBox).subtracted(m_valid).isEmpty();
+        if ((currentIsWhole && m_key == key) || (!currentIsWhole && m_hasWhole && m_wholeKey == key))
+            valid = QRegion(QRect(QPoint(0, 0), key.box));
+    }
+    return QRegion(exposed.intersected(visible)).subtracted(valid.intersected(visible)).isEmpty();
+}
+
+PlotCache::Snapshot PlotCache::snapshot() const
+{
+    Snapshot shot;
+    shot.image = m_image;
+    shot.origin = m_rect.topLeft();
+    shot.valid = m_valid.intersected(m_rect);
+    shot.key = m_key;
+    shot.hasKey = m_hasKey && !m_image.isNull();
+    return shot;
+}
+
+void PlotCache::Snapshot::paintAs(QPainter &painter, const QRect &exposed, const Key &target, QRgb background) const
+{
+    painter.fillRect(exposed, QColor::fromRgb(background));
+    if (!hasKey || valid.isEmpty() || key.records != target.records || key.box.isEmpty() || target.box.isEmpty())
         return;
+    // Paint-box pixel x of this picture shows the plan position that pixel
+    // sx·x + dx shows in the target (rows likewise, northing downwards).
+    double sx = 0, sy = 0, dx = 0, dy = 0;
+    const ViewExtent &from = key.extent, &to = target.extent;
+    const double w0 = key.box.width(), h0 = key.box.height(), w1 = target.box.width(), h1 = target.box.height();
+    if (from.MinEast == to.MinEast && from.EastRange == to.EastRange && from.MinNorth == to.MinNorth
+        && from.NorthRange == to.NorthRange) {
+        sx = w1 / w0;
+        sy = h1 / h0;
+    } else if (from.EastRange > 0 && from.NorthRange > 0 && to.EastRange > 0 && to.NorthRange > 0) {
+        sx = from.EastRange * w1 / (w0 * to.EastRange);
+        dx = (from.MinEast - to.MinEast) * w1 / to.EastRange;
+        sy = from.NorthRange * h1 / (h0 * to.NorthRange);
+        dy = h1 - (from.MinNorth - to.MinNorth + from.NorthRange) * h1 / to.NorthRange;
+    } else {
+        return;
+    }
+    if (!std::isfinite(sx) || !std::isfinite(sy) || !std::isfinite(dx) || !std::isfinite(dy) || sx <= 0 || sy <= 0)
+        return;
+    painter.save();
+    painter.setClipRect(exposed);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setTransform(QTransform(sx, 0, 0, sy, dx, dy), true);
+    for (const QRect &part : valid)
+        painter.drawImage(part, image, part.translated(-origin));
+    painter.restore();
+}
+
+bool PlotCache::prepare(const QRect &visible, const QRect &exposed, const Key &key, const PlotRecords &records,
+                        const std::atomic<bool> *cancel)
+{
+    if (visible.isEmpty())
+        return true;
     const bool samePlot = m_hasKey && m_key == key;
     if (!samePlot) {
         const QRect wholeBox(QPoint(0, 0), m_key.box);
@@ -113,7 +176,7 @@ void PlotCache::prepare(const QRect &visible, const QRect &exposed, const Key &k
 
     const QRegion missing = QRegion(exposed.intersected(visible)).subtracted(m_valid);
     if (missing.isEmpty())
-        return;
+        return true;
     // A few rectangles are drawn one by one; a ragged region as its bounding rectangle.
     const QList<QRect> parts = missing.rectCount() <= 4 ? QList<QRect>(missing.begin(), missing.end())
                                                          : QList<QRect>{missing.boundingRect()};
@@ -129,8 +192,10 @@ void PlotCache::prepare(const QRect &visible, const QRect &exposed, const Key &k
                 m_underlay(p, part);
             }
         }
-        m_painter.paintImage(m_image, m_rect.topLeft(), local, records, mapping, key.style);
+        if (!m_painter.paintImage(m_image, m_rect.topLeft(), local, records, mapping, key.style, cancel))
+            return false;
         m_valid += part;
         ++m_draws;
     }
+    return true;
 }

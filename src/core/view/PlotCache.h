@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <atomic>
 #include <functional>
 
 class PlotRecords;
@@ -47,8 +48,20 @@ public:
     void setUnderlay(Underlay underlay) { m_underlay = std::move(underlay); }
 
     /// Makes the picture cover `visible` (paint-box pixels) and hold the plot
-    /// of `key` at least inside `exposed`, drawing only what it lacks.
-    void prepare(const QRect &visible, const QRect &exposed, const Key &key, const PlotRecords &records);
+    /// of `key` at least inside `exposed`, drawing only what it lacks. With
+    /// `cancel`, the drawing stops between bands once it is set (another
+    /// thread may set it) and returns false; the pixels drawn so far stay
+    /// unused. Returns true when the picture holds all of it.
+    bool prepare(const QRect &visible, const QRect &exposed, const Key &key, const PlotRecords &records,
+                 const std::atomic<bool> *cancel = nullptr);
+
+    /// Whether prepare() with these arguments would draw nothing (moving
+    /// pixels of a scroll or taking back the kept overview aside).
+    bool holds(const QRect &visible, const QRect &exposed, const Key &key) const;
+
+    /// The picture as it stands, with the plot it shows, sharing its pixels.
+    struct Snapshot;
+    Snapshot snapshot() const;
 
     /// The picture and the paint-box pixel of its top-left corner.
     const QImage &image() const { return m_image; }
@@ -57,8 +70,9 @@ public:
     /// Forgets the pictures (the next prepare draws everything it needs).
     void clear();
 
-    /// How many areas have been drawn so far (tests use it to see that nothing was redrawn).
-    int draws() const { return m_draws; }
+    /// How many areas have been drawn so far (tests use it to see that
+    /// nothing was redrawn); may be read while another thread draws.
+    int draws() const { return m_draws.load(); }
 
 private:
     QImage m_image;
@@ -66,11 +80,28 @@ private:
     QRegion m_valid;
     Key m_key;
     bool m_hasKey = false;
-    int m_draws = 0;
+    std::atomic<int> m_draws{0};
     // The last picture of a whole paint box, and the plot it shows.
     QImage m_whole;
     Key m_wholeKey;
     bool m_hasWhole = false;
     PlotPainter m_painter;
     Underlay m_underlay;
+};
+
+/// A picture of the plot kept to stand in for the next one while that is
+/// drawn: what it holds of the plot, scaled and moved to where the same
+/// plan positions lie in the next plot, and the background elsewhere.
+struct PlotCache::Snapshot
+{
+    QImage image;
+    QPoint origin;   ///< paint-box pixel of the image's top-left corner
+    QRegion valid;   ///< paint-box pixels holding the plot of `key`
+    Key key;
+    bool hasKey = false;
+
+    /// Paints `exposed` (paint-box pixels of the plot of `target`) with what
+    /// this picture shows there and `background` elsewhere. Nearest pixels,
+    /// no smoothing: one pass over the exposed pixels.
+    void paintAs(QPainter &painter, const QRect &exposed, const Key &target, QRgb background) const;
 };

@@ -449,17 +449,18 @@ void PlotPainter::paint(QPainter &painter, const PlotRecords &records, const Plo
     painter.restore();
 }
 
-void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, const PlotRecords &records,
-                             const PlotMapping &mapping, const PlotStyle &style)
+bool PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, const PlotRecords &records,
+                             const PlotMapping &mapping, const PlotStyle &style, const std::atomic<bool> *cancel)
 {
     Q_ASSERT(image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied);
+    const auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     const QRect target = clip & image.rect();
     if (target.isEmpty() || records.size() == 0)
-        return;
+        return !cancelled();
     Caches &c = *m_caches;
     const bool any = style.visible[1] || style.visible[2] || style.visible[3];
     if (!any)
-        return;
+        return !cancelled();
 
     // The marker is rendered anew for every paint: one small picture, and a
     // marker picture kept from an earlier paint measured up to twice as slow
@@ -527,9 +528,13 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     // (a zoomed view reaches only some records) cost no memory.
     std::vector<Hit> hits;
     hits.reserve(size_t(records.size()));
+    if (cancelled())
+        return false;
     visitRecords(records, mapping, area, [&](qsizetype i, int x, int y) {
         hits.push_back({quint32(i), x - origin.x(), y - origin.y()});
     });
+    if (cancelled())
+        return false;
     const auto draw = [&](const Canvas &canvas, const Hit &hit) {
         if (style.visible[1] && marker.pixels)
             blend(canvas, marker, hit.x, hit.y);
@@ -595,6 +600,8 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     const auto drawBands = [&](int firstBand, int step) {
         Canvas band = canvas;
         for (int b = firstBand; b < bands; b += step) {
+            if (cancelled())
+                return;
             band.top = top + b * BandRows;
             band.bottom = std::min(bottom, band.top + BandRows);
             const quint32 first = bandStart[size_t(b)], end = bandStart[size_t(b) + 1];
@@ -621,4 +628,5 @@ void PlotPainter::paintImage(QImage &image, QPoint origin, const QRect &clip, co
     drawBands(0, std::max(1, std::min(threads, bands)));
     for (std::thread &helper : helpers)
         helper.join();
+    return !cancelled();
 }

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QRgb>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -102,9 +103,11 @@ public:
     /// `origin`; only image pixels inside `clip` change. Glyphs (once per
     /// style) and the marker (at each paint) are rendered and then copied,
     /// band by band of rows, which keeps a plot of a million points well
-    /// under a second.
-    void paintImage(QImage &image, QPoint origin, const QRect &clip, const PlotRecords &records,
-                    const PlotMapping &mapping, const PlotStyle &style);
+    /// under a second. With `cancel`, the drawing stops between bands once
+    /// it is set (another thread may set it): returns false when it stopped
+    /// so, leaving the pixels inside `clip` half drawn; true when finished.
+    bool paintImage(QImage &image, QPoint origin, const QRect &clip, const PlotRecords &records,
+                    const PlotMapping &mapping, const PlotStyle &style, const std::atomic<bool> *cancel = nullptr);
 
     /// At most this many threads draw a large plot in paintImage (default 4,
     /// never more than the processor has; below 1 counts as 1). The picture

@@ -128,6 +128,16 @@ public:
         }
         return m_records;
     }
+    /// Takes `records`, read from `lines` elsewhere (another thread), as
+    /// the records of `lines`.
+    void adopt(const RecordLines &lines, PlotRecords &&records)
+    {
+        m_source = lines;
+        m_records = std::move(records);
+        ++m_generation;
+    }
+    /// Whether the records are those of `lines` (of() would not read again).
+    bool isOf(const RecordLines &lines) const { return lines.isSharedWith(m_source); }
     /// Changes each time the records are read again.
     quint64 generation() const { return m_generation; }
     /// Lets the records go (a large list's memory).
