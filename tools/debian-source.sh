@@ -35,7 +35,14 @@ git -C "$source" archive --format=tar "$tree" debian | tar -x -C "$unpacked"
 
 packaged=$(dpkg-parsechangelog -l "$unpacked/debian/changelog" -S Version)
 if [ "${packaged%-*}" != "$version" ]; then
-    # A snapshot: its own entry above the released ones.
+    # A snapshot: its own entry above the released ones. Before its release
+    # is tagged, the top entry (that release's, prepared) sorts above the
+    # snapshot: the snapshot's entry takes its place.
+    released=$unpacked/debian/changelog
+    if dpkg --compare-versions "$version-1" lt "$packaged"; then
+        awk 'done { print; next } /^ -- / { done = 1; getline; next }' "$released" >"$unpacked/debian/changelog.rest"
+        released=$unpacked/debian/changelog.rest
+    fi
     {
         echo "kolmo ($version-1) UNRELEASED; urgency=medium"
         echo
@@ -43,8 +50,9 @@ if [ "${packaged%-*}" != "$version" ]; then
         echo
         echo " -- The Kolmo developers <kolmo@kolmo.org>  $(LC_ALL=C date -u -R -d "@$time")"
         echo
-        cat "$unpacked/debian/changelog"
+        cat "$released"
     } >"$unpacked/debian/changelog.new"
+    rm -f "$unpacked/debian/changelog.rest"
     mv "$unpacked/debian/changelog.new" "$unpacked/debian/changelog"
 fi
 (cd "$out" && dpkg-source -b "kolmo-$version" >/dev/null)
