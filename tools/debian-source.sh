@@ -49,8 +49,10 @@ if [ "${packaged%-*}" != "$version" ]; then
         echo "  * Development snapshot of commit $commit$([ "$tree" = HEAD ] || echo ", with changes not yet committed")."
         echo
         echo " -- The Kolmo developers <kolmo@kolmo.org>  $(LC_ALL=C date -u -R -d "@$time")"
-        echo
-        cat "$released"
+        if [ -s "$released" ]; then
+            echo
+            cat "$released"
+        fi
     } >"$unpacked/debian/changelog.new"
     rm -f "$unpacked/debian/changelog.rest"
     mv "$unpacked/debian/changelog.new" "$unpacked/debian/changelog"
