@@ -5,16 +5,18 @@
 #   tools/install-deps.sh build   building and running (run.sh)
 #   tools/install-deps.sh test    the above and the test tools (test.sh)
 # With everything present it touches neither apt nor sudo. Otherwise it runs
-# apt-get as root, or through sudo, waiting for another apt to finish; when
+# apt-get as root, or through sudo, waiting for another apt to finish (its
+# dpkg lock and its package lists' lock); when
 # it cannot, it names the missing packages and the command that installs them.
 set -euo pipefail
 
 # Building and running: compiler and build tools, Qt, the surface's
 # triangulation, the framed print's PDF page join (qpdf), the fonts and Qt
-# translations the windows use, and what the package recipe and the build's
-# version need (dpkg-dev, git).
+# translations the windows use, and what the packages and the build's
+# version need (dpkg-dev, debhelper and xz-utils for the Debian packages,
+# file for cpack's quick package, git).
 build=(
-  build-essential cmake ninja-build pkg-config dpkg-dev git
+  build-essential cmake ninja-build pkg-config dpkg-dev debhelper xz-utils file git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-qpa-plugins qt6-image-formats-plugins
   qt6-translations-l10n fonts-liberation2 fonts-dejavu-core
   libcgal-dev libgmp-dev libmpfr-dev libqpdf-dev
@@ -59,6 +61,31 @@ else
   exit 1
 fi
 # Waits up to 10 minutes for another apt or dpkg to release its lock.
-apt=(apt-get -q -o DPkg::Lock::Timeout=600)
-"${as_root[@]}" "${apt[@]}" update
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+# apt-get waits for the dpkg lock itself (DPkg::Lock::Timeout), but Debian
+# 12's apt (2.6) does not wait for the package lists' lock: while another
+# `apt-get update` holds /var/lib/apt/lists/lock, it fails at once (status
+# 100). A failure that names a lock is therefore tried again, every
+# KOLMO_APT_LOCK_POLL seconds, until the same 10 minutes (KOLMO_APT_LOCK_WAIT)
+# have passed. The lock's path is looked for, not apt's message, which may be
+# translated.
+lock_wait=${KOLMO_APT_LOCK_WAIT:-600}
+lock_poll=${KOLMO_APT_LOCK_POLL:-5}
+apt=(apt-get -q -o DPkg::Lock::Timeout="$lock_wait")
+errors=$(mktemp)
+trap 'rm -f "$errors"' EXIT
+waiting_apt() {
+    local deadline=$((SECONDS + lock_wait)) status
+    while true; do
+        status=0
+        "$@" 2>"$errors" || status=$?
+        cat "$errors" >&2
+        [ "$status" -ne 0 ] || return 0
+        if ! grep -qE '/var/lib/(apt/lists|dpkg)/lock' "$errors" || [ "$SECONDS" -ge "$deadline" ]; then
+            return "$status"
+        fi
+        echo "Waiting for another apt to finish..." >&2
+        sleep "$lock_poll"
+    done
+}
+waiting_apt "${as_root[@]}" "${apt[@]}" update
+waiting_apt "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"

@@ -22,6 +22,10 @@ copyright='SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>'
 style() {
     case $1 in
         tests/data/* | fuzz/seeds/* | LICENSE | packaging/copyright | packaging/changelog) ;;
+        # The Debian packaging's data files, whose formats have no room for it
+        # or state the licence themselves (debian/copyright).
+        debian/changelog | debian/copyright | debian/control | debian/watch | debian/*.install | debian/*.lintian-overrides \
+            | debian/source/* | debian/upstream/* | debian/tests/control) ;;
         *.png | *.jpg | *.md | .gitignore | */.gitattributes | */.keep) ;;
         *.cpp | *.h | *.h.in) echo cpp ;;
         CMakeLists.txt | */CMakeLists.txt | *.cmake | *.cmake.in | *.sh | *.py | *.desktop \

@@ -19,7 +19,6 @@ AboutBox::AboutBox(QWidget *parent)
     registerResources();
     setObjectName(QStringLiteral("aboutBox"));
     addHelpKey(this, HelpContents);
-    setFixedSize(303, 85);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
@@ -33,7 +32,6 @@ AboutBox::AboutBox(QWidget *parent)
     m_panel->setObjectName(QStringLiteral("panel"));
     m_panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_panel->setLineWidth(1);
-    m_panel->setGeometry(0, 0, 303, 85);
 
     m_okButton = new QPushButton(scalableIcon(QStringLiteral("icons/ok-tick")), QStringLiteral("Tamam"), m_panel);
     m_okButton->setObjectName(QStringLiteral("okButton"));
@@ -51,6 +49,30 @@ AboutBox::AboutBox(QWidget *parent)
     m_okButton->setFocus();
     // The version, without changing the box's picture.
     setToolTip(QStringLiteral("Kolmo " KOLMO_VERSION));
+
+    // Below the picture and the button, the legal notices an interactive
+    // program shows: its version, its licence with the missing warranty, and
+    // where its source is. The text can be selected and copied.
+    m_notice = new QLabel(noticeText(), m_panel);
+    m_notice->setObjectName(QStringLiteral("notice"));
+    m_notice->setWordWrap(true);
+    m_notice->setTextFormat(Qt::PlainText);
+    m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_notice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    const int noticeWidth = 303 - 2 * NoticeMargin;
+    const int noticeHeight = m_notice->heightForWidth(noticeWidth);
+    m_notice->setGeometry(NoticeMargin, 85, noticeWidth, noticeHeight);
+    const int height = 85 + noticeHeight + NoticeMargin;
+    setFixedSize(303, height);
+    m_panel->setGeometry(0, 0, 303, height);
+}
+
+QString AboutBox::noticeText()
+{
+    return QStringLiteral("Kolmo " KOLMO_VERSION "\n"
+                          "Özgür yazılımdır: GNU Genel Kamu Lisansı sürüm 3 ya da sonrası "
+                          "(GPL-3.0-or-later) altında dağıtılır. HİÇBİR GARANTİSİ YOKTUR.\n"
+                          "Kaynak kodu: " KOLMO_SOURCE_URL);
 }
 
 void AboutBox::showEvent(QShowEvent *event)

@@ -8,13 +8,18 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-/// The about box: borderless, always on top, a picture and "Tamam".
+/// The about box: borderless, always on top, a picture and "Tamam", and
+/// beneath them the version, the licence and where the source is.
 class AboutBox : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit AboutBox(QWidget *parent = nullptr);
+
+    /// The notice beneath the button: "Kolmo <version>", the licence
+    /// (GPL-3.0-or-later, without warranty) and the source's address.
+    static QString noticeText();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -24,6 +29,8 @@ private:
     QFrame *m_panel;
     QPushButton *m_okButton;
     QLabel *m_picture;
+    QLabel *m_notice;
+    static constexpr int NoticeMargin = 6;
     bool m_placed = false;
 };
 

@@ -74,6 +74,8 @@ int showMessage(const MessageRequest &given)
     QMessageBox box(iconOf(request.style), request.caption, text,
                     okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, request.owner);
     box.setDefaultButton(QMessageBox::Ok);
+    if (request.style & MB_TOPMOST)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     // The buttons speak the program's language, as on a Turkish desktop.
     box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
     if (okCancel)

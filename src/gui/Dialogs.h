@@ -24,6 +24,9 @@ enum MessageStyle : unsigned {
     MB_ICONQUESTION = 0x0020,
     MB_ICONWARNING = 0x0030,
     MB_ICONINFORMATION = 0x0040,
+    /// The box stays above every window, also above other programs' windows
+    /// that stay on top.
+    MB_TOPMOST = 0x00040000,
 };
 
 /// Buttons as returned by message boxes, and modal results of the dialogs.

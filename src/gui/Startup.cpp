@@ -60,8 +60,11 @@ void endNoDisplayWatch()
 StartupRefusal checkStartup(const QStringList &arguments, const QString &markerPath)
 {
     if (InstanceMarker::isRunning(markerPath)) {
+        // The first instance's windows stay on top (the conversion window,
+        // the plan view): the box, from another process and owned by none of
+        // them, stays on top too, or it would open behind them.
         showMessage({QStringLiteral("Program zaten çalışıyor"), QStringLiteral("Uyarı"),
-                     MB_OK | MB_ICONWARNING});
+                     MB_OK | MB_ICONWARNING | MB_TOPMOST});
         return StartupRefusal::AlreadyRunning;
     }
     useFixedNumberFormat();

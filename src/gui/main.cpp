@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QLocale>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     // The command line belongs to the program: Qt is handed the program name
@@ -22,6 +24,11 @@ int main(int argc, char **argv)
     char programName[] = "kolmo";
     char *qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
     int qtArgc = 1;
+    // --version and --help print their text and end, with or without a display.
+    if (const CommandLineRequest request = commandLineRequest(arguments); request != CommandLineRequest::Windows) {
+        std::fputs(commandLineText(request).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     // Without a display Qt would abort with a core dump: say so in one line.
     if (!displayNamed()) {
         reportNoDisplay();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "core/app/CommandLine.h"
+#include "core/app/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -67,4 +68,48 @@ TEST(CommandLineTest, ProgramArgumentsKeepToolkitOptions)
         EXPECT_EQ(programArguments(int(c.argv.size()), c.argv.data()), c.expected);
     }
     EXPECT_TRUE(programArguments(0, nullptr).isEmpty());
+}
+
+// --version and --help print and end only as the first argument; every other
+// argument, including near misses and those options later on the line, is
+// the file that start-up checks for ".MES".
+TEST(CommandLine, VersionAndHelpRequests)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        CommandLineRequest request;
+    };
+    const Case cases[] = {
+        {"no argument", {}, CommandLineRequest::Windows},
+        {"a raw file", {"ORNEK.MES"}, CommandLineRequest::Windows},
+        {"version", {"--version"}, CommandLineRequest::Version},
+        {"version with more", {"--version", "ORNEK.MES"}, CommandLineRequest::Version},
+        {"help", {"--help"}, CommandLineRequest::Help},
+        {"short help", {"-h"}, CommandLineRequest::Help},
+        {"version after a file", {"ORNEK.MES", "--version"}, CommandLineRequest::Windows},
+        {"single dash", {"-version"}, CommandLineRequest::Windows},
+        {"capitals", {"--VERSION"}, CommandLineRequest::Windows},
+        {"an abbreviation", {"--vers"}, CommandLineRequest::Windows},
+        {"a file named so", {"--help.MES"}, CommandLineRequest::Windows},
+        {"empty first argument", {"", "--help"}, CommandLineRequest::Windows},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(commandLineRequest(c.arguments), c.request);
+    }
+}
+
+TEST(CommandLine, VersionAndHelpTexts)
+{
+    const QStringList version = commandLineText(CommandLineRequest::Version).split(QLatin1Char('\n'));
+    ASSERT_GE(version.size(), 6);
+    EXPECT_EQ(version[0], QStringLiteral("kolmo " KOLMO_VERSION));
+    EXPECT_EQ(version[2], QStringLiteral("License GPL-3.0-or-later: GNU GPL version 3 or later "
+                                         "<https://gnu.org/licenses/gpl.html>."));
+    EXPECT_EQ(version[4], QStringLiteral("There is NO WARRANTY, to the extent permitted by law."));
+    EXPECT_EQ(version[5], QStringLiteral("Source code: https://kolmo.org/source/"));
+    EXPECT_TRUE(commandLineText(CommandLineRequest::Help).startsWith(QStringLiteral("Usage: kolmo [FILE.MES]\n")));
+    EXPECT_TRUE(commandLineText(CommandLineRequest::Windows).isEmpty());
 }

@@ -87,6 +87,23 @@ echo old >a.ncn
 app=$!
 pids+=($app)
 rasat=$(wait_window 'Rasat Düzenlemesi') || fail "the conversion window did not open"
+
+# ---- 0. a second start while the conversion window (which stays on top) is
+# open: its "Uyarı" box is the topmost window, not hidden behind it ----
+"$kolmo" ORNEK.MES >"$work/kolmo-second.log" 2>&1 &
+second=$!
+pids+=($second)
+if warning=$(wait_window 'Uyarı'); then
+    sleep 0.5
+    shot second-instance
+    is_topmost "$warning" || fail "the second copy's box is not on top (top: $(title "$(topmost)"))"
+    xdotool windowactivate --sync "$warning" key Return
+    wait_exit "$second"
+    [ "$status" = 0 ] || fail "the second copy ended with $status"
+else
+    fail "a second copy beside the conversion window showed no \"Uyarı\" box"
+    kill "$second" 2>/dev/null
+fi
 menu_item "$rasat" 3   # Görünüm, Sırala, Kaydet (Sil shows only with a record chosen)
 if wait_window 'Kaydedilecek Koordinat Dosyası' >/dev/null; then
     xdotool type --delay 10 a.ncn

@@ -235,7 +235,8 @@ TEST_F(ShellTest, InstanceTestComesBeforeTheArgumentTest)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, QStringLiteral("Program zaten çalışıyor"));
     EXPECT_EQ(messages[0].caption, QStringLiteral("Uyarı"));
-    EXPECT_EQ(messages[0].style, unsigned(MB_OK | MB_ICONWARNING));
+    // Above the running instance's windows that stay on top.
+    EXPECT_EQ(messages[0].style, unsigned(MB_OK | MB_ICONWARNING | MB_TOPMOST));
 }
 
 TEST_F(ShellTest, StaleMarkerNeverBlocksAStart)
@@ -807,7 +808,9 @@ TEST_F(ShellTest, AboutBoxFromMenuBarAndWindowMenu)
 TEST_F(ShellTest, AboutBoxLayoutAndKeys)
 {
     createWindows();
-    EXPECT_EQ(aboutBox->size(), QSize(303, 85));
+    // The picture and the button keep their places; the notice lies beneath.
+    EXPECT_EQ(aboutBox->width(), 303);
+    EXPECT_GT(aboutBox->height(), 85);
     EXPECT_TRUE(aboutBox->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(aboutBox->windowFlags() & Qt::WindowStaysOnTopHint);
     auto *button = aboutBox->findChild<QPushButton *>(QStringLiteral("okButton"));
@@ -832,6 +835,28 @@ TEST_F(ShellTest, AboutBoxLayoutAndKeys)
     };
     EXPECT_EQ(aboutBox->exec(), int(mrOk));
     EXPECT_TRUE(stayedOpenOnEscape);
+}
+
+// The legal notices: the version, the licence with its missing warranty, and
+// the source's address, each whole on the box.
+TEST_F(ShellTest, AboutBoxShowsVersionLicenceAndSource)
+{
+    createWindows();
+    auto *notice = aboutBox->findChild<QLabel *>(QStringLiteral("notice"));
+    ASSERT_TRUE(notice);
+    const QStringList lines = notice->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Kolmo " KOLMO_VERSION));
+    EXPECT_EQ(lines[1], QStringLiteral("Özgür yazılımdır: GNU Genel Kamu Lisansı sürüm 3 ya da sonrası "
+                                       "(GPL-3.0-or-later) altında dağıtılır. HİÇBİR GARANTİSİ YOKTUR."));
+    EXPECT_EQ(lines[2], QStringLiteral("Kaynak kodu: https://kolmo.org/source/"));
+    EXPECT_EQ(notice->text(), AboutBox::noticeText());
+    // Beneath the button, inside the box, and tall enough for its wrapped text.
+    auto *button = aboutBox->findChild<QPushButton *>(QStringLiteral("okButton"));
+    ASSERT_TRUE(button);
+    EXPECT_GE(notice->geometry().top(), button->geometry().bottom());
+    EXPECT_TRUE(QRect(QPoint(), aboutBox->size()).contains(notice->geometry()));
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
 }
 
 TEST_F(ShellTest, ExitClosesTheMainWindow)

@@ -7,7 +7,10 @@
 #     both sets, and neither apt nor sudo is called;
 #   - a package missing, as a user who may not use sudo: status 1 and a
 #     message naming the package, and apt is not called;
-#   - a package missing, as root: apt-get installs exactly that package.
+#   - a package missing, as root: apt-get installs exactly that package;
+#   - as root while another apt holds the package lists' lock: apt-get fails
+#     at once, as Debian 12's apt does, and install-deps.sh tries again once
+#     the lock is free; a lock that stays held ends it with apt's status 100.
 #   check-install-deps.sh SOURCE_DIR
 set -uo pipefail
 script=$1/tools/install-deps.sh
@@ -47,6 +50,40 @@ grep -q '^apt-get .* update$' "$work/calls" || fail "no apt-get update: $(cat "$
 grep -q '^apt-get .* install -y --no-install-recommends xdotool$' "$work/calls" \
     || fail "not exactly xdotool installed: $(cat "$work/calls")"
 ! grep -q '^sudo' "$work/calls" || fail "sudo called as root"
+
+# The lists' lock, held by this shell (flock on fd 9) as another apt-get
+# update would hold it. The stand-in apt-get fails as apt 2.6 does while the
+# lock is held; on its first failure it frees the lock through the inherited
+# descriptor, as the other apt would when it finishes.
+lock=$work/lists.lock
+mkdir "$work/locked"
+cat >"$work/locked/apt-get" <<STANDIN
+#!/bin/sh
+echo "apt-get \$*" >>"$work/calls"
+if ! flock -n "$lock" true; then
+    echo "E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)" >&2
+    echo "E: Unable to lock directory /var/lib/apt/lists/" >&2
+    [ -e "$work/never-free" ] || [ -e "$work/freed" ] || { touch "$work/freed"; flock -u 9; }
+    exit 100
+fi
+STANDIN
+chmod +x "$work/locked/apt-get"
+exec 9>"$lock"
+flock 9
+KOLMO_APT_LOCK_POLL=0 run "$work/locked:$work/missing:$work/root" test
+status=$?
+[ "$status" -eq 0 ] || { cat "$work/out"; fail "a held lists lock: status $status instead of waiting"; }
+[ "$(grep -c ' update$' "$work/calls")" -eq 2 ] || fail "update not tried again after the lock: $(cat "$work/calls")"
+grep -q '^apt-get .* install -y --no-install-recommends xdotool$' "$work/calls" \
+    || fail "nothing installed after the lock was freed: $(cat "$work/calls")"
+grep -q 'Waiting for another apt' "$work/out" || fail "no word of the wait: $(cat "$work/out")"
+flock 9
+touch "$work/never-free"
+KOLMO_APT_LOCK_POLL=0 KOLMO_APT_LOCK_WAIT=0 run "$work/locked:$work/missing:$work/root" test
+status=$?
+[ "$status" -eq 100 ] || fail "a lock never freed: status $status, not apt's 100"
+! grep -q ' install ' "$work/calls" || fail "installed although the lists were never updated"
+exec 9>&-
 
 # Building needs no test tools: xdotool belongs to the test set only.
 run "$work/missing:$work/user" build || fail "build set asks for xdotool"

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 # Builds the Debian package with cpack and inspects it: its name, version
-# (worked out from git, sorting above older builds), architecture, the Qt
+# (worked out from git), architecture, the Qt
 # libraries and plugins it depends on, its file list, lintian --pedantic,
 # hardening-check on both programs, a copyright file that covers every
 # bundled file, and a second build that gives the same bytes. A build
@@ -35,33 +35,14 @@ arch=$(dpkg --print-architecture)
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "Version"
 [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "Architecture"
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6svg6 qt6-qpa-plugins; do
+for package in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6svg6 qt6-qpa-plugins fonts-liberation2; do
     grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 
-# Versions: a build sorts above the first package (1.0) and the release; in a
-# git tree each commit, and each edit on top of one, sorts above the one before.
+# Versions: a build sorts above the first package (1.0); the order of the
+# versions of a tree's states is checked by check-versions.sh.
 dpkg --compare-versions "$version" gt 1.0 || fail "$version does not sort above 1.0"
-dpkg --compare-versions "$version" ge "$release" || fail "$version sorts below the release $release"
 [ "$(package_version "$repo")" = "$release" ] || fail "outside git the version is not $release"
-git_() { git -C "$repo" -c user.name=Kolmo -c user.email=kolmo@kolmo.org "$@" >/dev/null; }
-git_ init -q
-echo 1 >"$repo/a"; git_ add a; GIT_COMMITTER_DATE='2026-12-16T10:00:00Z' git_ commit -qm one
-versions=("$release" "$(package_version "$repo")")
-touch -d '2026-12-16 11:00:00Z' "$repo/a"; echo 2 >"$repo/a"; touch -d '2026-12-16 11:00:00Z' "$repo/a"
-versions+=("$(package_version "$repo")")
-echo 3 >"$repo/b"; touch -d '2026-12-16 12:00:00Z' "$repo/b"
-versions+=("$(package_version "$repo")")
-git_ add a b; GIT_COMMITTER_DATE='2026-12-16T13:00:00Z' git_ commit -qm two
-versions+=("$(package_version "$repo")")
-GIT_COMMITTER_DATE='2026-12-17T09:00:00Z' git_ commit -q --allow-empty -m three
-versions+=("$(package_version "$repo")")
-for ((i = 1; i < ${#versions[@]}; i++)); do
-    dpkg --compare-versions "${versions[i]}" gt "${versions[i - 1]}" \
-        || fail "version ${versions[i]} does not sort above ${versions[i - 1]}"
-done
-git_ tag "v$release"
-[ "$(package_version "$repo")" = "$release" ] || fail "the tagged release is not $release"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sort >"$work/files"
 expected=(

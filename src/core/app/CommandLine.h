@@ -19,3 +19,17 @@ bool hasMesExtension(const QString &argument);
 /// exactly as the process received them. Read before the application object
 /// exists, so no toolkit option is taken out of them.
 QStringList programArguments(int argc, const char *const *argv);
+
+/// What the command line asks for before any window: the windows (with the
+/// file they open, see commandLineFile), or a text printed on standard
+/// output, after which the program ends without opening a window.
+enum class CommandLineRequest { Windows, Version, Help };
+
+/// `--version`, or `--help` / `-h`, as the first argument asks for that text;
+/// any other first argument is the file for the windows, and start-up's
+/// ".MES" rule applies to it.
+CommandLineRequest commandLineRequest(const QStringList &arguments);
+
+/// The text printed for `request` (empty for Windows): the version line with
+/// the licence and its missing warranty, or the usage.
+QString commandLineText(CommandLineRequest request);
