@@ -519,3 +519,26 @@ TEST(CadLabels, ALabelOnlyWhereTheLineCarriesItAndBesideIt)
         EXPECT_TRUE(entity.contains("\r\n 73\r\n1\r\n"));
     }
 }
+
+TEST(RimRule, EveryEdgeOfATriangleIsComparedWithTheLimit)
+{
+    // A thin triangle whose only long edge is A–B (20 m; the others 10.2 m),
+    // its records in every order, so that the long edge comes first, second
+    // and third round the triangle: with a 15 m limit it is always left out.
+    const P a{0, 0, 1}, b{20, 0, 2}, c{10, 2, 3};
+    const std::vector<std::vector<P>> orders = {{a, b, c}, {a, c, b}, {b, a, c}, {b, c, a}, {c, a, b}, {c, b, a}};
+    for (size_t k = 0; k < orders.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(build(orders[k], 15).triangles.size(), 0u);
+        EXPECT_EQ(build(orders[k], 25).triangles.size(), 1u);
+    }
+    // In a strip of such triangles every one is left out, whichever corner CGAL lists first.
+    std::vector<P> strip;
+    for (int i = 0; i < 12; ++i) {
+        strip.push_back({20.0 * i, 0, 1});
+        strip.push_back({20.0 * i + 10, 2, 2});
+    }
+    const Surface s = build(strip, 15);
+    EXPECT_EQ(s.allTriangles, 22);
+    EXPECT_EQ(s.triangles.size(), 0u);
+}
