@@ -356,6 +356,10 @@ TEST(ExactLevels, LevelsAreTheIntervalsDecimalsWithoutNoise)
         qint64 low, high;     // the plane's lowest and highest elevation, tenths
     } cases[] = {
         {0.1, 1, 8000, 8127}, {0.2, 2, 8000, 8126}, {0.3, 3, 8001, 8127}, {0.7, 7, 8001, 8127}, {2.5, 25, 8000, 8125},
+        // Tops where the highest elevation over the interval falls a hair short
+        // of the level's number in floating point (100.3 ÷ 0.1 < 1003): the
+        // level at the top vertex must still be there.
+        {0.1, 1, 1000, 1003}, {0.2, 2, 2000, 2006},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.interval);
