@@ -157,9 +157,17 @@ double contourLevel(qint64 k, double interval)
 
 QString levelText(double level, double interval)
 {
-    const double scale = Pow10[intervalDecimals(interval)];
-    const double rounded = std::round(level * scale) / scale;
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'g', QLocale::FloatingPointShortest);
+    const int decimals = intervalDecimals(interval);
+    const double rounded = std::round(level * Pow10[decimals]) / Pow10[decimals];
+    QString text = QString::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
+    // "812.70" at 0.25 m is "812.7"; "815.0" is "815".
+    if (decimals > 0) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
 }
 
 double uprightLabelAngle(double dx, double dy)

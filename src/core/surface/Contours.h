@@ -46,7 +46,8 @@ int intervalDecimals(double interval);
 double contourLevel(qint64 k, double interval);
 
 /// The label of a contour level: its value rounded to the interval's
-/// decimals, in its shortest text ("812.7", "815", "0.25").
+/// decimals, written without an exponent or trailing zeros ("812.7", "815",
+/// "0.25", "0.00005").
 QString levelText(double level, double interval);
 
 /// The direction a label along a line from (0, 0) to (dx, dy) is written in,
