@@ -14,7 +14,10 @@
 // standard error. The child runs under an address-space limit (default
 // 6 GB) so that a run that would take the machine's memory fails instead.
 //
-//   bench_surface_inputs [--convert PATH] [--dir DIR] [--limit-gb N] [--only NAME]
+//   bench_surface_inputs [--convert PATH] [--dir DIR] [--limit-gb N] [--only NAME] [--extra OPTION]
+//
+// --extra passes one more option to kolmo-convert (--cad-leave-out-suspicious
+// takes the random file past its suspicious points to the work estimate).
 
 #include <cmath>
 #include <cstdint>
@@ -75,7 +78,7 @@ long long fileSize(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 ? (long long)st.st_size : -1;
 }
 
-void run(const std::string &convert, const std::string &dir, const char *name, double limitGb)
+void run(const std::string &convert, const std::string &dir, const char *name, double limitGb, const std::string &extra)
 {
     const std::string input = dir + "/" + name + ".MES", ncn = dir + "/" + name + ".ncn",
                       cad = dir + "/" + name + "-cad.dxf", err = dir + "/" + name + ".err";
@@ -88,8 +91,12 @@ void run(const std::string &convert, const std::string &dir, const char *name, d
         ::setrlimit(RLIMIT_AS, &rl);
         const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(fd, 2);
-        ::execl(convert.c_str(), convert.c_str(), "ncn", input.c_str(), "-o", ncn.c_str(), "--cad-dxf", cad.c_str(),
-                "--cad-contours", "1", "--force", static_cast<char *>(nullptr));
+        if (extra.empty())
+            ::execl(convert.c_str(), convert.c_str(), "ncn", input.c_str(), "-o", ncn.c_str(), "--cad-dxf", cad.c_str(),
+                    "--cad-contours", "1", "--force", static_cast<char *>(nullptr));
+        else
+            ::execl(convert.c_str(), convert.c_str(), "ncn", input.c_str(), "-o", ncn.c_str(), "--cad-dxf", cad.c_str(),
+                    "--cad-contours", "1", "--force", extra.c_str(), static_cast<char *>(nullptr));
         std::_Exit(127);
     }
     int status = 0;
@@ -114,7 +121,7 @@ void run(const std::string &convert, const std::string &dir, const char *name, d
 
 int main(int argc, char **argv)
 {
-    std::string convert = KOLMO_CONVERT_PATH, dir = BENCH_OUTPUT_DIR, only;
+    std::string convert = KOLMO_CONVERT_PATH, dir = BENCH_OUTPUT_DIR, only, extra;
     double limitGb = 6;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--convert") == 0)
@@ -125,6 +132,8 @@ int main(int argc, char **argv)
             limitGb = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--only") == 0)
             only = argv[i + 1];
+        else if (std::strcmp(argv[i], "--extra") == 0)
+            extra = argv[i + 1];
     }
     ::mkdir(dir.c_str(), 0755);
     std::printf("%s\n", convert.c_str());
@@ -140,7 +149,7 @@ int main(int argc, char **argv)
         const std::string input = dir + "/" + in.name + ".MES";
         if (fileSize(input) <= 0)
             writeFile(input, in.count, in.random, in.zeros);
-        run(convert, dir, in.name, limitGb);
+        run(convert, dir, in.name, limitGb, extra);
     }
     return 0;
 }
