@@ -37,6 +37,28 @@ constexpr quint64 BytesPerTriangle = 40;
 
 constexpr double Pow10[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 
+// The levels of one interval: k × interval, exact to its decimals (see
+// contourLevel), with the interval's decimals found once.
+struct Levels
+{
+    explicit Levels(double interval_) : interval(interval_)
+    {
+        const int decimals = intervalDecimals(interval);
+        scale = Pow10[decimals];
+        units = std::round(interval * scale);
+        exact = units / scale == interval;
+    }
+    double at(qint64 k) const
+    {
+        const double whole = double(k) * units;
+        if (!exact || std::fabs(whole) >= 9007199254740992.0)
+            return double(k) * interval;
+        return whole / scale;
+    }
+    double interval, scale = 1, units = 0;
+    bool exact = false;
+};
+
 Edge edge(quint32 a, quint32 b)
 {
     return a < b ? Edge{a, b} : Edge{b, a};
@@ -49,17 +71,18 @@ QPointF pointOf(const Surface &s, const Edge &e, double level)
 }
 
 // Levels k (level contourLevel(k)) with low < level <= high.
-std::pair<qint64, qint64> levelRange(double low, double high, double interval)
+std::pair<qint64, qint64> levelRange(double low, double high, const Levels &levels)
 {
+    const double interval = levels.interval;
     qint64 first = qint64(std::floor(low / interval));
-    while (contourLevel(first, interval) <= low)
+    while (levels.at(first) <= low)
         ++first;
-    while (contourLevel(first - 1, interval) > low)
+    while (levels.at(first - 1) > low)
         --first;
     qint64 last = qint64(std::floor(high / interval));
-    while (contourLevel(last, interval) > high)
+    while (levels.at(last) > high)
         --last;
-    while (contourLevel(last + 1, interval) <= high)
+    while (levels.at(last + 1) <= high)
         ++last;
     return {first, last};
 }
@@ -81,10 +104,10 @@ bool fits(const ContourWork &work, quint64 budget)
     return work.levels <= MaxContourLevels && work.bytes <= budget;
 }
 
-std::pair<qint64, qint64> triangleLevels(const Surface &s, const std::array<quint32, 3> &t, double interval)
+std::pair<qint64, qint64> triangleLevels(const Surface &s, const std::array<quint32, 3> &t, const Levels &levels)
 {
     const double z0 = s.elevation[t[0]], z1 = s.elevation[t[1]], z2 = s.elevation[t[2]];
-    return levelRange(std::min({z0, z1, z2}), std::max({z0, z1, z2}), interval);
+    return levelRange(std::min({z0, z1, z2}), std::max({z0, z1, z2}), levels);
 }
 
 // Kilobytes of a "Name: N kB" line of /proc/meminfo; nothing without one.
@@ -147,12 +170,7 @@ double contourLevel(qint64 k, double interval)
 {
     // k × (interval in units of its last decimal), over the power of ten:
     // both whole numbers held exactly, so the one rounding is the division's.
-    const int decimals = intervalDecimals(interval);
-    const double units = std::round(interval * Pow10[decimals]);
-    const double whole = double(k) * units;
-    if (units / Pow10[decimals] != interval || std::fabs(whole) >= 9007199254740992.0)
-        return double(k) * interval;
-    return whole / Pow10[decimals];
+    return Levels(interval).at(k);
 }
 
 QString levelText(double level, double interval)
@@ -192,10 +210,11 @@ ContourWork estimateContourWork(const Surface &s, double interval)
         work.levels = MaxContourLevels + 1;  // too many to count them
         return work;
     }
-    const auto [first, last] = levelRange(low, high, interval);
+    const Levels levels(interval);
+    const auto [first, last] = levelRange(low, high, levels);
     work.levels = std::max<qint64>(0, last - first + 1);
     for (const auto &t : s.triangles) {
-        const auto [from, to] = triangleLevels(s, t, interval);
+        const auto [from, to] = triangleLevels(s, t, levels);
         if (to >= from)
             work.segments += quint64(to - from + 1);
     }
@@ -266,8 +285,9 @@ std::optional<std::vector<ContourLine>> traceContours(const Surface &s, const Co
     // Before any memory is taken for them.
     checkContourWork(s, interval, contourMemoryBudget());
 
+    const Levels levels(interval);
     const auto [low, high] = elevationRange(s);
-    const auto [firstLevel, lastLevel] = levelRange(low, high, interval);
+    const auto [firstLevel, lastLevel] = levelRange(low, high, levels);
     if (lastLevel < firstLevel)
         return lines;
     const size_t levelCount = size_t(lastLevel - firstLevel + 1);
@@ -275,7 +295,7 @@ std::optional<std::vector<ContourLine>> traceContours(const Surface &s, const Co
     // Where each level's segments begin: counted from each triangle's levels.
     std::vector<quint64> begin(levelCount + 1, 0);
     for (const auto &t : s.triangles) {
-        const auto [from, to] = triangleLevels(s, t, interval);
+        const auto [from, to] = triangleLevels(s, t, levels);
         if (to >= from) {
             ++begin[size_t(from - firstLevel)];
             --begin[size_t(to - firstLevel + 1)];
@@ -302,9 +322,9 @@ std::optional<std::vector<ContourLine>> traceContours(const Surface &s, const Co
             }
             const auto &t = s.triangles[i];
             const double z[3] = {s.elevation[t[0]], s.elevation[t[1]], s.elevation[t[2]]};
-            const auto [from, to] = triangleLevels(s, t, interval);
+            const auto [from, to] = triangleLevels(s, t, levels);
             for (qint64 k = from; k <= to; ++k) {
-                const double level = contourLevel(k, interval);
+                const double level = levels.at(k);
                 Segment &seg = segments[size_t(next[size_t(k - firstLevel)]++)];
                 int found = 0;
                 for (int e = 0; e < 3 && found < 2; ++e) {
@@ -331,7 +351,7 @@ std::optional<std::vector<ContourLine>> traceContours(const Surface &s, const Co
         if (count == 0)
             continue;
         const qint64 k = firstLevel + qint64(level);
-        const double value = contourLevel(k, interval);
+        const double value = levels.at(k);
         const quint32 ends = 2 * count;
         const auto endAt = [&](quint32 e) -> const Edge & { return seg[e / 2].end[e % 2]; };
         byEdge.resize(ends);
