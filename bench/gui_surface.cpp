@@ -6,7 +6,12 @@
 // overview with its contours is painted; then the "Yüzey…" change to
 // 0.5 m contours, and a click's readout. Prints wall and processor times.
 //
-//   bench_gui_surface [--points N]
+//   bench_gui_surface [--points N] [--random | --zeros]
+//
+// --random: elevations at random between 800 and 900 m (a careless file);
+// --zeros: every tenth point has the elevation 0 (not measured), the others
+// lie 700 m higher than the hill. Both print the peak memory and what the
+// view told the user, and skip the change to 0.5 m.
 //
 // Goals for 1,000,000 points: triangulation under 2 s and contours at 1 m
 // under 1 s of processor time (bench_surface_bench times them alone).
@@ -16,6 +21,7 @@
 #include "core/printing/PrintSettings.h"
 #include "core/settings/SettingsStore.h"
 #include "core/surface/SurfaceSettings.h"
+#include "gui/Dialogs.h"
 #include "gui/PaintBox.h"
 #include "gui/PlanView.h"
 
@@ -45,7 +51,9 @@ void timed(const char *what, const std::function<void()> &run)
     std::printf("%-44s %8.3f s wall %8.3f s processor\n", what, wall, cpuSeconds() - cpuStart);
 }
 
-QByteArrayList survey(int count)
+enum class Careless { None, Random, Zeros };
+
+QByteArrayList survey(int count, Careless careless = Careless::None)
 {
     QByteArrayList out;
     out.reserve(count);
@@ -54,7 +62,11 @@ QByteArrayList survey(int count)
     char buf[128];
     for (int i = 0; i < count; ++i) {
         const double e = u(rng), n = u(rng);
-        const double z = 100 + 0.01 * e + 60 * std::exp(-((e - 900) * (e - 900) + (n - 1100) * (n - 1100)) / 202500.0);
+        double z = 100 + 0.01 * e + 60 * std::exp(-((e - 900) * (e - 900) + (n - 1100) * (n - 1100)) / 202500.0);
+        if (careless == Careless::Random)
+            z = 800 + 100 * double(rng() % 100000) / 100000.0;
+        else if (careless == Careless::Zeros)
+            z = i % 10 == 9 ? 0 : z + 700;
         std::snprintf(buf, sizeof buf, "%d %.3f %.3f %.3f", i + 1, 500000 + e, 4200000 + n, z);
         out << QByteArray(buf);
     }
@@ -68,9 +80,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int points = 1000000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--points") == 0)
+    Careless careless = Careless::None;
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 < argc && std::strcmp(argv[i], "--points") == 0)
             points = std::atoi(argv[i + 1]);
+        if (std::strcmp(argv[i], "--random") == 0)
+            careless = Careless::Random;
+        if (std::strcmp(argv[i], "--zeros") == 0)
+            careless = Careless::Zeros;
+    }
     QTemporaryDir dir;
     qputenv("KOLMO_SETTINGS", dir.filePath(QStringLiteral("Kolmo.reg")).toLocal8Bit());
     QApplication app(argc, argv);
@@ -88,8 +106,30 @@ int main(int argc, char **argv)
     layers.Colour[LayerTable::ContourLayer] = qRgb(128, 0, 0);
     PrintSettings print;
     PlanView view(print, conversion, layers);
-    view.records = survey(points);
+    view.records = survey(points, careless);
     std::printf("%d points\n", points);
+    if (careless != Careless::None) {
+        // What the view tells the user is printed, never shown: a question is
+        // answered "Tamam" (leave the named points out).
+        setMessagePresenter([](const MessageRequest &request) {
+            std::printf("  box: %s\n", request.text.left(300).toUtf8().constData());
+            return int(mrOk);
+        });
+        const double cpuStart = cpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        view.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        view.paintBox()->grab();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%-44s %8.3f s wall %8.3f s processor %8.1f MB peak\n", "show, build the surface, paint", wall,
+                    cpuSeconds() - cpuStart, peakMegabytes());
+        if (const SurfaceModel *model = view.surface().model())
+            std::printf("  %zu triangles, %zu contour lines\n", model->surface.triangles.size(), model->contours.size());
+        else
+            std::printf("  no surface; switched %s\n", view.surface().settings().enabled ? "on" : "off");
+        return 0;
+    }
 
     timed("show, build the surface, paint the overview", [&] {
         view.show();

@@ -60,6 +60,13 @@ const char Usage[] =
     "  --cad-index-every N       every Nth contour an index contour, labelled (default 5)\n"
     "  --cad-tin                 the triangulated surface as 3DFACEs (layer UCGEN)\n"
     "  --cad-max-edge M          longest triangle edge (default 0: automatic)\n"
+    "  --cad-keep-zero           keep elevations of 0 in the surface; without it an\n"
+    "                            elevation of exactly 0 counts as not measured when\n"
+    "                            all the others lie on one side of 0, 1 m or more away\n"
+    "  --cad-leave-out-suspicious  leave suspicious points out of the surface; without\n"
+    "                            it they refuse the run. A point is suspicious when it\n"
+    "                            lies above (or below) all its neighbours by more than\n"
+    "                            10 m and 10 times their own spread\n"
     "  --force      replace existing output files\n"
     "  -h, --help   show this help\n"
     "  --version    show the version\n"
@@ -141,6 +148,8 @@ QString parseArguments(const QStringList &args, Options &options)
         {QCommandLineOption(QStringLiteral("cad-layer-per-code")), &options.cad.layerPerCode},
         {QCommandLineOption(QStringLiteral("cad-blocks")), &options.cad.pointBlocks},
         {QCommandLineOption(QStringLiteral("cad-tin")), &options.surface.triangles},
+        {QCommandLineOption(QStringLiteral("cad-keep-zero")), &options.surface.keepZeroElevations},
+        {QCommandLineOption(QStringLiteral("cad-leave-out-suspicious")), &options.surface.leaveOutSuspicious},
     };
 
     QCommandLineParser parser;
@@ -191,6 +200,10 @@ QString parseArguments(const QStringList &args, Options &options)
         options.cadOption = QStringLiteral("--cad-blocks");
     if (options.surface.triangles)
         options.cadOption = QStringLiteral("--cad-tin");
+    if (options.surface.keepZeroElevations)
+        options.cadOption = QStringLiteral("--cad-keep-zero");
+    if (options.surface.leaveOutSuspicious)
+        options.cadOption = QStringLiteral("--cad-leave-out-suspicious");
     for (const auto &[option, which] : cadNumbers) {
         const QStringList values = parser.values(option);
         if (values.isEmpty())
@@ -308,9 +321,13 @@ private:
 struct SurfacePoints
 {
     std::vector<double> east, north, elevation;
+    QByteArray numbers;               // the point numbers one after another, for the messages
+    std::vector<quint32> numberEnds;
     void add(QByteArrayView ncnLine)
     {
         const RecordWords words(ncnLine);
+        numbers.append(words.word[0].data(), words.word[0].size());
+        numberEnds.push_back(quint32(numbers.size()));
         double v[3] = {0, 0, 0};
         for (int k = 0; k < 3; ++k)
             parseNumber(std::string_view(words.word[k + 1].data(), size_t(words.word[k + 1].size())), v[k]);
@@ -319,7 +336,83 @@ struct SurfacePoints
         elevation.push_back(v[2]);
     }
     SurfaceInput input() const { return {east.data(), north.data(), elevation.data(), qsizetype(east.size()), 0}; }
+    QString number(qsizetype record) const
+    {
+        const quint32 from = record > 0 ? numberEnds[size_t(record) - 1] : 0;
+        return QString::fromLatin1(numbers.mid(from, qsizetype(numberEnds[size_t(record)] - from)));
+    }
+    // "12, 15, 20" and at most ten, then "…".
+    QString numbersOf(const std::vector<qsizetype> &records) const
+    {
+        QStringList list;
+        for (size_t k = 0; k < records.size() && k < 10; ++k)
+            list << number(records[k]);
+        if (records.size() > 10)
+            list << QStringLiteral("…");
+        return list.join(QStringLiteral(", "));
+    }
+    // "point 17 at 99999.000 m (neighbours 12 at 812.300 m, 13 at 812.400 m)", one a line.
+    QString suspiciousText(const std::vector<SuspiciousPoint> &points) const
+    {
+        QStringList lines;
+        for (size_t k = 0; k < points.size() && k < 5; ++k) {
+            QStringList neighbours;
+            for (const qsizetype n : points[k].neighbours)
+                neighbours << QStringLiteral("%1 at %2 m").arg(number(n), QString::number(elevation[size_t(n)], 'f', 3));
+            lines << QStringLiteral("point %1 at %2 m (neighbours %3)")
+                         .arg(number(points[k].record), QString::number(points[k].elevation, 'f', 3),
+                              neighbours.join(QStringLiteral(", ")));
+        }
+        if (points.size() > 5)
+            lines << QStringLiteral("and %1 more").arg(qsizetype(points.size()) - 5);
+        return lines.join(QStringLiteral("; "));
+    }
 };
+
+// The surface of the drawing for CAD; a surface the run cannot make is the
+// input's fault, named in the converter's language. Notes on the points the
+// surface leaves out go to the standard error.
+SurfaceCadEntities makeSurface(const QString &input, const SurfacePoints &points, const SurfaceCadOptions &options,
+                               QTextStream &err)
+{
+    try {
+        SurfaceCadEntities surface(points.input(), options);
+        const Surface &s = surface.surface();
+        if (!s.noElevation.empty())
+            err << input << ": " << s.noElevation.size()
+                << " points with elevation 0 taken as not measured and left out of the surface: "
+                << points.numbersOf(s.noElevation) << " (--cad-keep-zero keeps them)\n";
+        if (!s.suspicious.empty())
+            err << input << ": suspicious points left out of the surface: " << points.suspiciousText(s.suspicious)
+                << '\n';
+        err.flush();
+        return surface;
+    } catch (const SuspiciousPointsError &e) {
+        throw FileError{input, 0,
+                        QStringLiteral("suspicious elevations, far from all their neighbours: %1; correct them, or "
+                                       "give --cad-leave-out-suspicious to leave them out of the surface")
+                            .arg(points.suspiciousText(e.points))};
+    } catch (const ContourWorkError &e) {
+        const QString fits = e.fitting > 0 ? QStringLiteral("an interval of %1 m would fit").arg(levelText(e.fitting, e.fitting))
+                                           : QStringLiteral("no interval fits");
+        if (e.work.levels > MaxContourLevels)
+            throw FileError{input, 0,
+                            QStringLiteral("contours every %1 m would make more than %2 levels; %3")
+                                .arg(levelText(e.interval, e.interval))
+                                .arg(MaxContourLevels)
+                                .arg(fits)};
+        throw FileError{input, 0,
+                        QStringLiteral("contours every %1 m would make %2 line pieces and need %3 MB of memory, more "
+                                       "than the %4 MB they may take; %5")
+                            .arg(levelText(e.interval, e.interval))
+                            .arg(e.work.segments)
+                            .arg(qulonglong(e.work.bytes / 1000000))
+                            .arg(qulonglong(e.budget / 1000000))
+                            .arg(fits)};
+    } catch (const KolmoError &e) {
+        throw FileError{input, 0, e.message()};
+    }
+}
 
 void convertRaw(LineReader &reader, StagedFile &ncnFile, StagedFile *dxfFile, const QString &input,
                 CadDrawing *cad = nullptr, size_t *fingerprint = nullptr, SurfacePoints *surface = nullptr)
@@ -500,7 +593,7 @@ int run(const Options &options, QTextStream &err)
     }
     std::optional<SurfaceCadEntities> surface;
     if (cad && options.surface.wanted()) {
-        surface.emplace(surfacePoints.input(), surfaceOptions);
+        surface.emplace(makeSurface(options.input, surfacePoints, surfaceOptions, err));
         surface->includeInExtents(*cad);
     }
     if (cad)

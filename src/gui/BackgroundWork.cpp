@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "gui/BackgroundWork.h"
 
+#include "core/KolmoError.h"
+
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <new>
 
 bool runInBackground(QWidget *parent, const QString &label, const std::function<bool(const WorkProgress &)> &work,
                      int showAfterMs)
@@ -25,6 +28,10 @@ bool runInBackground(QWidget *parent, const QString &label, const std::function<
     std::unique_ptr<QThread> thread(QThread::create([&] {
         try {
             result = work(progress);
+        } catch (const std::bad_alloc &) {
+            // Never Qt's or the library's English text: what the user can do about it.
+            failure = std::make_exception_ptr(
+                KolmoError(QStringLiteral("Bu iş için bellek yetmedi. Daha az nokta ya da daha büyük bir eğri aralığı deneyin.")));
         } catch (...) {
             failure = std::current_exception();
         }

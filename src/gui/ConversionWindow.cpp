@@ -422,12 +422,29 @@ void ConversionWindow::saveCadDrawing()
         StepProgress busy(this, QStringLiteral("CAD çizimi yazılıyor…"));
         const std::vector<bool> listed = m_model->listedOrigins();
         // The surface is made of the records as listed too: deleted ones stay out.
-        const SurfaceCadOptions surfaceOptions = dialog.surfaceOptions();
+        SurfaceCadOptions surfaceOptions = dialog.surfaceOptions();
+        // Elevations of 0 are kept or left out as the plan view's surface has it.
+        surfaceOptions.keepZeroElevations =
+            readSurfaceSettings(store, surfaceSettingsSection(m_conversion.settingsSection)).keepZeroElevations;
         std::optional<SurfaceCadEntities> surface;
         if (surfaceOptions.wanted()) {
             const PlotRecords records(m_model->listed());
-            surface.emplace(SurfaceInput{records.eastData(), records.northData(), records.elevationData(), records.size(), 0},
-                            surfaceOptions);
+            const SurfaceInput input{records.eastData(), records.northData(), records.elevationData(), records.size(), 0};
+            try {
+                surface.emplace(input, surfaceOptions);
+            } catch (const SuspiciousPointsError &e) {
+                // Told before the contours are drawn: the points named, left out or no drawing.
+                const QString text =
+                    QStringLiteral("Kotu bütün komşularından çok ayrı olan (şüpheli) %1 nokta var:\n%2\n\n"
+                                   "Tamam: bu noktalar yüzeye alınmadan çizim yazılır.\nİptal: çizim yazılmaz.")
+                        .arg(qsizetype(e.points.size()))
+                        .arg(suspiciousPointsText(e.points, [&](qsizetype i) { return records.number(i); },
+                                                  records.elevationData()));
+                if (AskUser(text, QStringLiteral("CAD Çizimi"), MB_OKCANCEL | MB_ICONWARNING, this) != mrOk)
+                    return;
+                surfaceOptions.leaveOutSuspicious = true;
+                surface.emplace(input, surfaceOptions);
+            }
         }
         saveAtomically(path, [&](QIODevice &out) {
             writeCadDrawing(out, cadPointsOf(m_dxf, listed), options, surface ? &*surface : nullptr);

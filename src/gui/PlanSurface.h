@@ -25,7 +25,12 @@ public:
     /// Builds the surface of `records` (read generation `generation`) when it
     /// is switched on and not built for them and the settings yet; lets it go
     /// when switched off. Cancelling leaves no surface until the next change.
-    /// Returns true when what is drawn changed.
+    /// Suspicious points are named to the user before the contours are
+    /// traced: "Tamam" leaves them out, "İptal" switches the surface off.
+    /// Returns true when what is drawn changed. Throws KolmoError (the
+    /// contours' work refused, memory short); the caller then switches it off.
+    /// Switches the surface off and lets it go (after a failure).
+    void switchOff();
     bool refresh(const PlotRecords &records, quint64 generation, QWidget *parent);
     /// Lets the surface go (the view closed).
     void clear();

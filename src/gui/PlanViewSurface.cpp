@@ -101,10 +101,25 @@ void PlanView::refreshSurface()
 {
     if (!isVisible())
         return;
+    const bool wasOn = m_surface.settings().enabled;
     runStep([this] {
-        if (m_surface.refresh(parsedRecords(), m_records.generation(), this))
+        try {
+            if (m_surface.refresh(parsedRecords(), m_records.generation(), this))
+                m_paintBox->update();
+        } catch (...) {
+            // Off after a failure, so that the next showing does not start the same work.
+            m_surface.switchOff();
             m_paintBox->update();
+            throw;
+        }
     }, this);
+    if (wasOn && !m_surface.settings().enabled) {
+        runStep([this] {
+            SurfaceSettings off = readSurfaceSettings(store(), surfaceSettingsSection(m_conversion.settingsSection));
+            off.enabled = false;
+            writeSurfaceSettings(store(), surfaceSettingsSection(m_conversion.settingsSection), off);
+        }, this);
+    }
 }
 
 void PlanView::editSurface()

@@ -55,12 +55,18 @@ SurfaceDialog::SurfaceDialog(const SurfaceSettings &settings, const QString &rep
     m_indexEvery->setValue(settings.contours.indexEvery);
     m_maxEdge = new QLineEdit(numberText(settings.maxEdge), this);
     m_maxEdge->setObjectName(QStringLiteral("maxEdge"));
+    m_keepZero = new QCheckBox(QStringLiteral("Kotu 0 olan noktaları da yüzeye al"), this);
+    m_keepZero->setObjectName(QStringLiteral("keepZeroElevations"));
+    m_keepZero->setToolTip(QStringLiteral("Kapalıyken, diğer bütün kotlar 0'ın aynı yanında ve ondan en az 1 m "
+                                          "uzaksa kotu tam 0 olan noktalar ölçülmemiş sayılır ve yüzeye alınmaz."));
+    m_keepZero->setChecked(settings.keepZeroElevations);
 
     auto *form = new QFormLayout;
     form->addRow(QString(), m_enabled);
     form->addRow(QStringLiteral("Eğri aralığı (m):"), m_interval);
     form->addRow(QStringLiteral("Her kaçıncı eğri ana eğri:"), m_indexEvery);
     form->addRow(QStringLiteral("En uzun üçgen kenarı (m, 0 = kendiliğinden):"), m_maxEdge);
+    form->addRow(QString(), m_keepZero);
 
     auto *buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("Tamam"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("ok"));
@@ -86,6 +92,7 @@ SurfaceSettings SurfaceDialog::settings() const
     s.contours.interval = readLength(m_interval->currentText(), QStringLiteral("Eğri aralığı"));
     s.contours.indexEvery = m_indexEvery->value();
     s.maxEdge = readLength(m_maxEdge->text(), QStringLiteral("En uzun kenar"));
+    s.keepZeroElevations = m_keepZero->isChecked();
     s.check();
     return s;
 }
@@ -109,6 +116,26 @@ QString surfaceReport(const SurfaceModel &model, const std::function<QString(qsi
         text += QStringLiteral("\nAynı konumda başka nokta olduğu için %1 nokta alınmadı (ilkinin kotu geçerli): %2")
                     .arg(qsizetype(s.duplicates.size()))
                     .arg(numbers.join(QStringLiteral(", ")));
+    }
+    const auto listOf = [&](const std::vector<qsizetype> &records) {
+        QStringList numbers;
+        for (size_t k = 0; k < records.size() && k < 10; ++k)
+            numbers << pointNumber(records[k]);
+        if (records.size() > 10)
+            numbers << QStringLiteral("…");
+        return numbers.join(QStringLiteral(", "));
+    };
+    if (!s.noElevation.empty())
+        text += QStringLiteral("\nKotu olmadığı (0) için %1 nokta alınmadı: %2")
+                    .arg(qsizetype(s.noElevation.size()))
+                    .arg(listOf(s.noElevation));
+    if (!s.suspicious.empty()) {
+        std::vector<qsizetype> records;
+        for (const SuspiciousPoint &p : s.suspicious)
+            records.push_back(p.record);
+        text += QStringLiteral("\nKotu komşularından çok ayrı (şüpheli) olduğu için %1 nokta alınmadı: %2")
+                    .arg(qsizetype(records.size()))
+                    .arg(listOf(records));
     }
     return text;
 }

@@ -34,6 +34,7 @@ private:
     QComboBox *m_interval = nullptr;
     QSpinBox *m_indexEvery = nullptr;
     QLineEdit *m_maxEdge = nullptr;
+    QCheckBox *m_keepZero = nullptr;
 };
 
 /// One line on a built surface for the dialog: vertices, triangles, the

@@ -378,3 +378,90 @@ TEST_F(CadDrawingCli, ContoursAndTrianglesAreTheBytesTheWindowWrites)
         declared << cadValue(entry, 2).value_or("?");
     EXPECT_TRUE(declared.contains("EGRI") && declared.contains("EGRI_ANA") && declared.contains("UCGEN"));
 }
+
+namespace {
+
+// A 5 × 5 grid of points 10 m apart (numbers 1 … 25, row by row from the
+// south-west) on a plane z = 120 + e / 10; `elevation` may change some.
+void writeGrid(const QString &file, const std::function<double(int number, double z)> &elevation)
+{
+    QFile raw(file);
+    ASSERT_TRUE(raw.open(QIODevice::WriteOnly));
+    int number = 1;
+    for (int n = 0; n <= 40; n += 10)
+        for (int e = 0; e <= 40; e += 10, ++number)
+            raw.write(QStringLiteral("P\t%1,%2,%3,%4,ZEMIN\r\n")
+                          .arg(number)
+                          .arg(500000 + e)
+                          .arg(4400000 + n)
+                          .arg(elevation(number, 120 + e / 10.0), 0, 'f', 3)
+                          .toLatin1());
+}
+
+} // namespace
+
+TEST_F(CadDrawingCli, ZerosAreNotMeasuredElevationsAndAreNamed)
+{
+    // Points 7 and 19 written 0 among elevations of 120 … 124 m.
+    writeGrid(path("zeros.MES"), [](int number, double z) { return number == 7 || number == 19 ? 0.0 : z; });
+    const QStringList args{QStringLiteral("ncn"), path("zeros.MES"), QStringLiteral("-o"), path("zeros.ncn"),
+                           QStringLiteral("--cad-dxf"), path("cad.dxf"), QStringLiteral("--cad-contours"),
+                           QStringLiteral("1"), QStringLiteral("--force")};
+    Outcome r = convert(args);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, path("zeros.MES") + QStringLiteral(": 2 points with elevation 0 taken as not measured and left "
+                                                        "out of the surface: 7, 19 (--cad-keep-zero keeps them)\n"));
+    // The plane without them: levels 121 … 124, one straight line each.
+    const QByteArray drawing = readAll(path("cad.dxf"));
+    EXPECT_EQ(drawing.count("\r\nPOLYLINE\r\n"), 4);
+    EXPECT_FALSE(drawing.contains("\r\n 30\r\n1\r\n")) << "no contour near 0";
+
+    // Kept, each zero is a pit 120 m below neighbours within 3 m of each other:
+    // suspicious (more than 10 × 3 m below them), so the run is refused, naming both.
+    r = convert(args + QStringList{QStringLiteral("--cad-keep-zero")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("point 7 at 0.000 m (neighbours "))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("; point 19 at 0.000 m (neighbours "))) << r.err.toStdString();
+}
+
+TEST_F(CadDrawingCli, ASuspiciousPointIsNamedAndRefusesTheRunUnlessLeftOut)
+{
+    // Point 13, the middle of the grid, at 99999 m.
+    writeGrid(path("spike.MES"), [](int number, double z) { return number == 13 ? 99999.0 : z; });
+    const QStringList args{QStringLiteral("ncn"), path("spike.MES"), QStringLiteral("-o"), path("spike.ncn"),
+                           QStringLiteral("--cad-dxf"), path("cad.dxf"), QStringLiteral("--cad-contours"),
+                           QStringLiteral("1")};
+    Outcome r = convert(args);
+    EXPECT_EQ(r.code, 1);
+    // Its neighbours in the grid's triangulation: the four beside it and two across diagonals.
+    EXPECT_TRUE(r.err.startsWith(path("spike.MES") + QStringLiteral(": suspicious elevations, far from all their "
+                                                                    "neighbours: point 13 at 99999.000 m (neighbours ")))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("8 at 122.000 m"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("12 at 121.000 m, 14 at 123.000 m")));
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral("give --cad-leave-out-suspicious to leave them out of the surface\n")));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("spike.MES")}) << "no output: not even the NCN";
+
+    r = convert(args + QStringList{QStringLiteral("--cad-leave-out-suspicious")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.startsWith(path("spike.MES") + QStringLiteral(": suspicious points left out of the surface: point 13 at 99999.000 m")))
+        << r.err.toStdString();
+    // The plane of the other 24: levels 121 … 124, one line each; no ring round the spike.
+    EXPECT_EQ(readAll(path("cad.dxf")).count("\r\nPOLYLINE\r\n"), 4);
+    EXPECT_EQ(files(), QStringList({QStringLiteral("cad.dxf"), QStringLiteral("spike.MES"), QStringLiteral("spike.ncn")}));
+}
+
+TEST_F(CadDrawingCli, AnIntervalTooFineIsRefusedInEnglishWithOneThatFits)
+{
+    // 120 … 124 m at 0.00001 m: 400,000 levels, more than 100,000.
+    writeGrid(path("plane.MES"), [](int, double z) { return z; });
+    const Outcome r = convert({QStringLiteral("ncn"), path("plane.MES"), QStringLiteral("-o"), path("plane.ncn"),
+                               QStringLiteral("--cad-dxf"), path("cad.dxf"), QStringLiteral("--cad-contours"),
+                               QStringLiteral("0.00001")});
+    EXPECT_EQ(r.code, 1);
+    // 0.00002 m makes 200,000 levels, 0.000025 m 160,000, 0.00005 m 80,000:
+    // the first of the 1-2-2.5-5 series that fits.
+    EXPECT_EQ(r.err, path("plane.MES") + QStringLiteral(": contours every 0.00001 m would make more than 100000 "
+                                                        "levels; an interval of 0.00005 m would fit\n"));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("plane.MES")});
+}

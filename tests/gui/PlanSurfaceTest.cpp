@@ -7,6 +7,7 @@
 #include "core/surface/SurfaceSettings.h"
 #include "gui/PaintBox.h"
 #include "gui/Printouts.h"
+#include "gui/SurfaceDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -164,4 +165,103 @@ TEST_F(PlanSurfaceTest, TheFramedPrintDrawsTheContours)
         const QImage page = pageImage(out.pdf, 1, 150, out.dir.path());
         EXPECT_EQ(pixelsOfChannel(page, 0) > 50, withSurface);
     }
+}
+
+namespace {
+
+// A 5 × 5 grid 10 m apart, numbers 1 … 25 row by row, on a plane 100 … 104 m; point 13 (the middle) at `middle`.
+QByteArrayList gridWithMiddle(double middle)
+{
+    QByteArrayList lines;
+    int number = 1;
+    for (int n = 0; n <= 40; n += 10)
+        for (int e = 0; e <= 40; e += 10, ++number)
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(number)
+                         .arg(1000 + e)
+                         .arg(2000 + n)
+                         .arg(number == 13 ? middle : 100 + e / 10.0, 0, 'f', 3)
+                         .toLatin1();
+    return lines;
+}
+
+} // namespace
+
+TEST_F(PlanSurfaceTest, ASuspiciousPointIsNamedBeforeTheContoursThenLeftOutOrTheSurfaceOff)
+{
+    for (const bool leaveOut : {true, false}) {
+        SCOPED_TRACE(leaveOut);
+        messages.clear();
+        setMessagePresenter([&](const MessageRequest &request) {
+            messages << request.text;
+            return int(leaveOut ? mrOk : mrCancel);
+        });
+        SurfaceSettings settings;
+        settings.enabled = true;
+        SettingsStore store;
+        writeSurfaceSettings(store, surfaceSettingsSection(conversion.settingsSection), settings);
+        form = std::make_unique<PlanView>(printSettings, conversion, layerTable);
+        form->records = gridWithMiddle(99999);
+        form->show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_EQ(messages.size(), 1);
+        // Named with its elevation and its neighbours' (4 beside it at 101 … 103 m, diagonals as triangulated).
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("(şüpheli) 1 nokta var:\n13: 99999.000 m; komşuları ")))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("8: 102.000 m")));
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("12: 101.000 m, 14: 103.000 m")));
+        const SurfaceSettings stored = readSurfaceSettings(store, surfaceSettingsSection(conversion.settingsSection));
+        if (leaveOut) {
+            ASSERT_NE(form->surface().model(), nullptr);
+            // The plane of the other 24 points: levels 101 … 104, one line each.
+            EXPECT_EQ(form->surface().model()->surface.vertexCount(), 24);
+            EXPECT_EQ(form->surface().model()->contours.size(), 4u);
+            EXPECT_TRUE(stored.enabled);
+            const QString report = surfaceReport(*form->surface().model(), [](qsizetype i) { return QString::number(i + 1); });
+            EXPECT_TRUE(report.contains(QStringLiteral("(şüpheli) olduğu için 1 nokta alınmadı: 13"))) << report.toStdString();
+        } else {
+            EXPECT_EQ(form->surface().model(), nullptr);
+            EXPECT_FALSE(form->surface().settings().enabled);
+            EXPECT_FALSE(stored.enabled) << "the next showing does not ask again";
+        }
+    }
+}
+
+TEST_F(PlanSurfaceTest, ZerosAreLeftOutAndReported)
+{
+    SurfaceSettings settings;
+    settings.enabled = true;
+    writeSurfaceSettings(*std::make_unique<SettingsStore>(), surfaceSettingsSection(conversion.settingsSection), settings);
+    form->records = gridWithMiddle(0);
+    form->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    ASSERT_NE(form->surface().model(), nullptr);
+    EXPECT_EQ(form->surface().model()->surface.noElevation, (std::vector<qsizetype>{12}));
+    EXPECT_EQ(form->surface().model()->contours.size(), 4u);
+    const QString report = surfaceReport(*form->surface().model(), [](qsizetype i) { return QString::number(i + 1); });
+    EXPECT_TRUE(report.contains(QStringLiteral("Kotu olmadığı (0) için 1 nokta alınmadı: 13"))) << report.toStdString();
+}
+
+TEST_F(PlanSurfaceTest, WorkTooBigIsRefusedInTurkishAndTheSurfaceIsSwitchedOff)
+{
+    // 100 … 104 m at 0.00001 m: 400,000 levels, more than 100,000.
+    SurfaceSettings settings;
+    settings.enabled = true;
+    settings.contours.interval = 0.00001;
+    SettingsStore store;
+    writeSurfaceSettings(store, surfaceSettingsSection(conversion.settingsSection), settings);
+    form->records = gridWithMiddle(102);
+    form->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Eğri aralığı bu noktalar için çok küçük: 100000 düzeyden fazla "
+                                                    "eğri çıkar. Bu noktalar için uygun eğri aralığı: 0.00005 m.")))
+        << messages[0].toStdString();
+    EXPECT_EQ(form->surface().model(), nullptr);
+    EXPECT_FALSE(form->surface().settings().enabled);
+    EXPECT_FALSE(readSurfaceSettings(store, surfaceSettingsSection(conversion.settingsSection)).enabled);
 }

@@ -5,36 +5,45 @@
 #include "core/KolmoError.h"
 #include "core/records/CadGroups.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The middle of a line by its length, and the direction there in degrees, turned to read upright.
-std::pair<QPointF, double> middleOf(const ContourLine &line)
+// The length of a line, closing segment included for a ring.
+double lengthOf(const ContourLine &line)
 {
     const auto &p = line.points;
     const size_t segments = line.closed ? p.size() : p.size() - 1;
     double total = 0;
     for (size_t i = 0; i < segments; ++i)
         total += std::hypot(p[(i + 1) % p.size()].x() - p[i].x(), p[(i + 1) % p.size()].y() - p[i].y());
+    return total;
+}
+
+// The middle of a line by its length, and the direction there in degrees, turned to read upright.
+std::pair<QPointF, double> middleOf(const ContourLine &line, double total)
+{
+    const auto &p = line.points;
+    const size_t segments = line.closed ? p.size() : p.size() - 1;
     double run = 0;
     for (size_t i = 0; i < segments; ++i) {
         const QPointF a = p[i], b = p[(i + 1) % p.size()];
         const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
-        if (run + length >= total / 2 && length > 0) {
-            double angle = std::atan2(b.y() - a.y(), b.x() - a.x()) * 180 / M_PI;
-            if (angle > 90)
-                angle -= 180;
-            else if (angle <= -90)
-                angle += 180;
-            return {a + (total / 2 - run) / length * (b - a), angle};
-        }
+        if (run + length >= total / 2 && length > 0)
+            return {a + (total / 2 - run) / length * (b - a), uprightLabelAngle(b.x() - a.x(), b.y() - a.y())};
         run += length;
     }
     return {p.front(), 0};
 }
 
 } // namespace
+
+SuspiciousPointsError::SuspiciousPointsError(std::vector<SuspiciousPoint> points_)
+    : KolmoError(QStringLiteral("Kotu komşularından çok ayrı (şüpheli) %1 nokta var.").arg(qsizetype(points_.size())))
+    , points(std::move(points_))
+{
+}
 
 void SurfaceCadOptions::check() const
 {
@@ -54,9 +63,35 @@ SurfaceCadEntities::SurfaceCadEntities(const SurfaceInput &points, const Surface
         return;
     SurfaceInput input = points;
     input.maxEdge = m_options.maxEdge;
-    m_surface = *buildSurface(input);
-    if (m_options.interval > 0)
-        m_lines = *traceContours(m_surface, {m_options.interval, m_options.indexEvery});
+    SurfaceChoices choices;
+    choices.keepZeroElevations = m_options.keepZeroElevations;
+    m_surface = *buildSurface(input, {}, choices);
+    if (!m_surface.suspicious.empty()) {
+        if (!m_options.leaveOutSuspicious)
+            throw SuspiciousPointsError(m_surface.suspicious);
+        // Built again without them; the points and those left out before are reported together.
+        const std::vector<SuspiciousPoint> suspicious = std::move(m_surface.suspicious);
+        for (const SuspiciousPoint &p : suspicious)
+            choices.leaveOut.push_back(p.record);
+        std::sort(choices.leaveOut.begin(), choices.leaveOut.end());
+        m_surface = *buildSurface(input, {}, choices);
+        m_surface.suspicious.insert(m_surface.suspicious.begin(), suspicious.begin(), suspicious.end());
+    }
+    if (m_options.interval <= 0)
+        return;
+    m_lines = *traceContours(m_surface, {m_options.interval, m_options.indexEvery});
+    const double h = m_options.textHeight;
+    for (const ContourLine &line : m_lines) {
+        if (!line.index)
+            continue;
+        const QByteArray text = levelText(line.level, m_options.interval).toLatin1();
+        const double total = lengthOf(line);
+        if (total < CadLabelLengthFactor * h * double(text.size()))
+            continue;
+        const auto [middle, angle] = middleOf(line, total);
+        const double up = (angle + 90) * M_PI / 180;
+        m_labels.push_back({middle + CadLabelGap * h * QPointF(std::cos(up), std::sin(up)), angle, line.level, text});
+    }
 }
 
 void SurfaceCadEntities::declareLayers(CadDrawing &drawing, const SurfaceCadOptions &options)
@@ -72,9 +107,18 @@ void SurfaceCadEntities::declareLayers(CadDrawing &drawing, const SurfaceCadOpti
 
 void SurfaceCadEntities::includeInExtents(CadDrawing &drawing) const
 {
-    // Every entity lies on the surface's vertices or between them.
+    // Every line and triangle lies on the surface's vertices or between them.
     for (size_t v = 0; v < m_surface.east.size(); ++v)
         drawing.includeInExtents(m_surface.east[v], m_surface.north[v], m_surface.elevation[v]);
+    // A label's box: as wide as the text has characters (each as wide as high), one height tall.
+    const double h = m_options.textHeight;
+    for (const Label &label : m_labels) {
+        const double a = label.angle * M_PI / 180;
+        const QPointF along(std::cos(a), std::sin(a)), up(-std::sin(a), std::cos(a));
+        const QPointF half = 0.5 * h * double(label.text.size()) * along;
+        for (const QPointF &corner : {label.at - half, label.at + half, label.at - half + h * up, label.at + half + h * up})
+            drawing.includeInExtents(corner.x(), corner.y(), label.level);
+    }
 }
 
 void SurfaceCadEntities::survey(CadDrawing &drawing) const
@@ -113,20 +157,16 @@ void SurfaceCadEntities::append(QByteArray &out, const std::function<void()> &fl
         appendCadGroup(out, 8, layer);
         flushIfFull();
     }
-    for (const ContourLine &line : m_lines) {
-        if (!line.index)
-            continue;
-        const auto [at, angle] = middleOf(line);
-        const QByteArray text = levelText(line.level).toLatin1();
+    for (const Label &label : m_labels) {
         appendCadGroup(out, 0, "TEXT");
         appendCadGroup(out, 8, CadIndexContourLayer);
-        appendCadPoint3(out, 10, at.x(), at.y(), line.level);
+        appendCadPoint3(out, 10, label.at.x(), label.at.y(), label.level);
         appendCadReal(out, 40, m_options.textHeight);
-        appendCadText(out, 1, std::string_view(text.constData(), size_t(text.size())));
-        appendCadReal(out, 50, angle);
+        appendCadText(out, 1, std::string_view(label.text.constData(), size_t(label.text.size())));
+        appendCadReal(out, 50, label.angle);
         appendCadInt(out, 72, 1);
-        appendCadPoint3(out, 11, at.x(), at.y(), line.level);
-        appendCadInt(out, 73, 2);
+        appendCadPoint3(out, 11, label.at.x(), label.at.y(), label.level);
+        appendCadInt(out, 73, 1);
     }
     flushIfFull();
 }

@@ -23,6 +23,8 @@ struct SurfaceCadOptions
     bool triangles = false;  ///< the triangles as 3DFACEs
     double maxEdge = 0;      ///< longest triangle edge; 0: automatic
     double textHeight = 1;   ///< height of the index labels (the drawing's text height)
+    bool keepZeroElevations = false;  ///< elevations of 0 stay even where the no-elevation rule drops them
+    bool leaveOutSuspicious = false;  ///< suspicious points are left out; otherwise they refuse the surface
 
     bool wanted() const { return interval > 0 || triangles; }
     /// Throws KolmoError (English, as the converter's other option errors) for a value out of range.
@@ -33,24 +35,43 @@ inline constexpr std::string_view CadContourLayer = "EGRI";
 inline constexpr std::string_view CadIndexContourLayer = "EGRI_ANA";
 inline constexpr std::string_view CadTriangleLayer = "UCGEN";
 
+/// The surface has suspicious points (see SuspiciousPoint) and the options do not leave them out.
+class SuspiciousPointsError : public KolmoError
+{
+public:
+    explicit SuspiciousPointsError(std::vector<SuspiciousPoint> points);
+    std::vector<SuspiciousPoint> points;
+};
+
+/// Index labels of the drawing for CAD: a label only on a line at least this
+/// many times as long as its text is wide (a character taken as wide as the
+/// text is high); the text stands this many text heights above the line.
+inline constexpr double CadLabelLengthFactor = 2.0;
+inline constexpr double CadLabelGap = 0.25;
+
 /// The surface's entities for writeCadDrawing: per contour a POLYLINE
 /// (70 = 1 when closed, elevation in 30) with a VERTEX per point and a
-/// SEQEND, on "EGRI" or "EGRI_ANA"; one TEXT per index contour at the middle
-/// of its length, turned along it and kept upright; per triangle a 3DFACE on
+/// SEQEND, on "EGRI" or "EGRI_ANA"; one TEXT per index contour long enough
+/// to carry it, at the middle of its length, turned along it, kept upright
+/// and standing just above the line (bottom-centre aligned, CadLabelGap
+/// text heights off it) so the line never runs through it; per triangle a 3DFACE on
 /// "UCGEN" with the fourth corner on the third. The layers the options ask
 /// for are declared (EGRI and EGRI_ANA with contours, UCGEN with triangles).
 class SurfaceCadEntities final : public CadEntitySource
 {
 public:
     /// Triangulates `points` and traces the contours now; the points are not kept.
-    /// Throws KolmoError for options out of range.
+    /// Throws KolmoError for options out of range, SuspiciousPointsError for
+    /// suspicious points not left out, ContourWorkError for too much work.
     SurfaceCadEntities(const SurfaceInput &points, const SurfaceCadOptions &options);
 
     /// Declares the layers; then the vertices go into the extents.
     void survey(CadDrawing &drawing) const override;
     /// The layers alone, for a writer that surveys its points before the surface is known.
     static void declareLayers(CadDrawing &drawing, const SurfaceCadOptions &options);
-    /// The vertices into the drawing's extents.
+    /// The surface as built (records left out are listed in it).
+    const Surface &surface() const { return m_surface; }
+    /// The vertices and the index labels' corners into the drawing's extents.
     void includeInExtents(CadDrawing &drawing) const;
     void append(QByteArray &out, const std::function<void()> &flushIfFull) const override;
 
@@ -58,4 +79,12 @@ private:
     SurfaceCadOptions m_options;
     Surface m_surface;
     std::vector<ContourLine> m_lines;
+    struct Label
+    {
+        QPointF at;      ///< the alignment point: the middle of the text's bottom
+        double angle;    ///< degrees, counter-clockwise
+        double level;
+        QByteArray text;
+    };
+    std::vector<Label> m_labels;
 };

@@ -15,6 +15,7 @@ const QString EnabledName = QStringLiteral("acik");
 const QString IntervalName = QStringLiteral("aralik");
 const QString IndexName = QStringLiteral("ana");
 const QString EdgeName = QStringLiteral("kenar");
+const QString KeepZeroName = QStringLiteral("sifir");
 
 std::optional<double> readNumberText(const SettingsStore &store, const QString &section, const QString &name)
 {
@@ -60,6 +61,7 @@ SurfaceSettings readSurfaceSettings(const SettingsStore &store, const QString &s
         s.contours.indexEvery = index;
     if (const auto edge = readNumberText(store, section, EdgeName); edge && *edge >= 0 && *edge <= SurfaceSettings::MaxLength)
         s.maxEdge = *edge;
+    s.keepZeroElevations = store.ReadNumber(section, KeepZeroName, 0) == 1;
     return s;
 }
 
@@ -69,6 +71,7 @@ void writeSurfaceSettings(SettingsStore &store, const QString &section, const Su
     store.WriteText(section, IntervalName, numberText(settings.contours.interval));
     store.WriteNumber(section, IndexName, settings.contours.indexEvery);
     store.WriteText(section, EdgeName, numberText(settings.maxEdge));
+    store.WriteNumber(section, KeepZeroName, settings.keepZeroElevations ? 1 : 0);
 }
 
 QString surfaceSettingsSection(const QString &settingsSection)
@@ -77,7 +80,7 @@ QString surfaceSettingsSection(const QString &settingsSection)
 }
 
 std::optional<SurfaceModel> buildSurfaceModel(const SurfaceInput &input, const ContourOptions &options,
-                                              const SurfaceProgress &progress)
+                                              const SurfaceProgress &progress, const SurfaceChoices &choices)
 {
     options.check();
     const auto part = [&](double from, double share) -> SurfaceProgress {
@@ -85,7 +88,7 @@ std::optional<SurfaceModel> buildSurfaceModel(const SurfaceInput &input, const C
             return {};
         return [=](double done) { return progress(from + share * done); };
     };
-    std::optional<Surface> surface = buildSurface(input, part(0, 0.8));
+    std::optional<Surface> surface = buildSurface(input, part(0, 0.8), choices);
     if (!surface)
         return std::nullopt;
     std::optional<std::vector<ContourLine>> contours = traceContours(*surface, options, part(0.8, 0.2));
@@ -94,8 +97,19 @@ std::optional<SurfaceModel> buildSurfaceModel(const SurfaceInput &input, const C
     return SurfaceModel{std::move(*surface), std::move(*contours), options};
 }
 
-QString levelText(double level)
+QString suspiciousPointsText(const std::vector<SuspiciousPoint> &points,
+                             const std::function<QString(qsizetype)> &number, const double *elevation, size_t most)
 {
-    const double rounded = std::round(level * 1000) / 1000;
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'g', 12);
+    QStringList lines;
+    for (size_t k = 0; k < points.size() && k < most; ++k) {
+        const SuspiciousPoint &p = points[k];
+        QStringList neighbours;
+        for (const qsizetype n : p.neighbours)
+            neighbours << QStringLiteral("%1: %2 m").arg(number(n), QString::number(elevation[n], 'f', 3));
+        lines << QStringLiteral("%1: %2 m; komşuları %3")
+                     .arg(number(p.record), QString::number(p.elevation, 'f', 3), neighbours.join(QStringLiteral(", ")));
+    }
+    if (points.size() > most)
+        lines << QStringLiteral("…");
+    return lines.join(u'\n');
 }

@@ -37,20 +37,44 @@ double squaredLength(const Surface &s, quint32 a, quint32 b)
 
 // Vertices in list order: one per distinct finite plan position, the first
 // record there giving it; the others recorded as duplicates or left out.
-void gatherVertices(const SurfaceInput &in, Surface &s)
+void gatherVertices(const SurfaceInput &in, const SurfaceChoices &choices, Surface &s)
 {
     struct Located
     {
         double east, north;
         qsizetype record;
     };
+    const auto finite = [&in](qsizetype i) {
+        return std::isfinite(in.east[i]) && std::isfinite(in.north[i]) && std::isfinite(in.elevation[i]);
+    };
+    const auto leftOutByCaller = [&choices](qsizetype i) {
+        return std::binary_search(choices.leaveOut.begin(), choices.leaveOut.end(), i);
+    };
+    // The no-elevation rule: the other elevations all on one side of 0, each farther from it than the gap.
+    bool zeroUnmeasured = false;
+    if (!choices.keepZeroElevations) {
+        double nearest = std::numeric_limits<double>::infinity();
+        bool above = false, below = false;
+        for (qsizetype i = 0; i < in.count; ++i) {
+            const double z = in.elevation[i];
+            if (z == 0 || !finite(i) || leftOutByCaller(i))
+                continue;
+            (z > 0 ? above : below) = true;
+            nearest = std::min(nearest, std::fabs(z));
+        }
+        zeroUnmeasured = above != below && nearest > NoElevationGap;
+    }
     std::vector<Located> order;
     order.reserve(size_t(in.count));
     for (qsizetype i = 0; i < in.count; ++i) {
-        if (std::isfinite(in.east[i]) && std::isfinite(in.north[i]) && std::isfinite(in.elevation[i]))
-            order.push_back({in.east[i], in.north[i], i});
-        else
+        if (!finite(i))
             s.leftOut.push_back(i);
+        else if (leftOutByCaller(i))
+            continue;
+        else if (zeroUnmeasured && in.elevation[i] == 0)
+            s.noElevation.push_back(i);
+        else
+            order.push_back({in.east[i], in.north[i], i});
     }
     // By position, and at one position by list order, so the first of a run is kept.
     std::sort(order.begin(), order.end(), [](const Located &a, const Located &b) {
@@ -90,12 +114,55 @@ void gatherVertices(const SurfaceInput &in, Surface &s)
         s.bounds = QRectF(QPointF(minE, minN), QPointF(maxE, maxN));
 }
 
+// The suspicious-point rule over the kept triangles' edges.
+void findSuspiciousPoints(Surface &s)
+{
+    const size_t n = s.east.size();
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    std::vector<double> lowest(n, Inf), highest(n, -Inf);
+    for (const auto &t : s.triangles)
+        for (int e = 0; e < 3; ++e) {
+            const quint32 a = t[size_t(e)], b = t[size_t((e + 1) % 3)];
+            lowest[a] = std::min(lowest[a], s.elevation[b]);
+            highest[a] = std::max(highest[a], s.elevation[b]);
+            lowest[b] = std::min(lowest[b], s.elevation[a]);
+            highest[b] = std::max(highest[b], s.elevation[a]);
+        }
+    std::vector<quint32> found;
+    for (quint32 v = 0; v < n; ++v) {
+        if (lowest[v] == Inf)
+            continue;
+        const double limit = std::max(SpikeMinimum, SpikeRatio * (highest[v] - lowest[v]));
+        if (s.elevation[v] - highest[v] > limit || lowest[v] - s.elevation[v] > limit)
+            found.push_back(v);
+    }
+    if (found.empty())
+        return;
+    std::vector<std::vector<qsizetype>> neighbours(found.size());
+    for (const auto &t : s.triangles)
+        for (int e = 0; e < 3; ++e)
+            for (int side = 0; side < 2; ++side) {
+                const quint32 a = t[size_t((e + side) % 3)], b = t[size_t((e + 1 - side) % 3)];
+                const auto at = std::lower_bound(found.begin(), found.end(), a);
+                if (at != found.end() && *at == a)
+                    neighbours[size_t(at - found.begin())].push_back(s.record[b]);
+            }
+    for (size_t k = 0; k < found.size(); ++k) {
+        std::vector<qsizetype> &list = neighbours[k];
+        std::sort(list.begin(), list.end());
+        list.erase(std::unique(list.begin(), list.end()), list.end());
+        s.suspicious.push_back({s.record[found[k]], s.elevation[found[k]], std::move(list)});
+    }
+    // Vertices are in list order, so the points are by record.
+}
+
 } // namespace
 
-std::optional<Surface> buildSurface(const SurfaceInput &input, const SurfaceProgress &progress)
+std::optional<Surface> buildSurface(const SurfaceInput &input, const SurfaceProgress &progress,
+                                    const SurfaceChoices &choices)
 {
     Surface s;
-    gatherVertices(input, s);
+    gatherVertices(input, choices, s);
     const size_t n = s.east.size();
     if (n > std::numeric_limits<quint32>::max())
         throw KolmoError(QStringLiteral("Yüzey için nokta sayısı çok büyük."));
@@ -170,6 +237,7 @@ std::optional<Surface> buildSurface(const SurfaceInput &input, const SurfaceProg
                   all.end());
     }
     s.triangles = std::move(all);
+    findSuspiciousPoints(s);
     if (progress && !progress(1.0))
         return std::nullopt;
     return s;

@@ -42,7 +42,8 @@ bool mapLine(const PlotMapping &mapping, const std::vector<QPointF> &plan, std::
     return true;
 }
 
-// Labels every `spacing` along the line, the first half a spacing from its start.
+// Labels every `spacing` along the line, the first half a spacing from its
+// start; each only where the line runs on for half the text's width past it.
 void drawLabels(QPainter &painter, const std::vector<QPoint> &line, bool closed, const QString &text,
                 const SurfaceStyle &style)
 {
@@ -51,18 +52,18 @@ void drawLabels(QPainter &painter, const std::vector<QPoint> &line, bool closed,
     const qreal height = metrics.height();
     const size_t n = line.size();
     const size_t segments = closed ? n : n - 1;
+    qreal total = 0;
+    for (size_t i = 0; i < segments; ++i)
+        total += std::hypot(line[(i + 1) % n].x() - line[i].x(), line[(i + 1) % n].y() - line[i].y());
     qreal next = style.labelSpacing / 2, run = 0;
-    for (size_t i = 0; i < segments; ++i) {
+    for (size_t i = 0; i < segments && next + width / 2 <= total; ++i) {
         const QPointF a = line[i], b = line[(i + 1) % n];
         const qreal length = std::hypot(b.x() - a.x(), b.y() - a.y());
-        while (length > 0 && run + length >= next) {
+        while (length > 0 && run + length >= next && next + width / 2 <= total) {
             const qreal t = (next - run) / length;
             const QPointF at = a + t * (b - a);
-            qreal angle = std::atan2(b.y() - a.y(), b.x() - a.x()) * 180 / M_PI;
-            if (angle > 90)
-                angle -= 180;
-            else if (angle < -90)
-                angle += 180;
+            // The device's y runs down: the upright angle is found with y up and turned back.
+            const qreal angle = -uprightLabelAngle(b.x() - a.x(), a.y() - b.y());
             painter.save();
             painter.translate(at);
             painter.rotate(angle);
@@ -156,7 +157,8 @@ void paintSurface(QPainter &painter, const SurfaceModel &model, const PlotMappin
                 else
                     painter.drawPolyline(points.data(), int(points.size()));
                 if (index)
-                    drawLabels(painter, points, line.closed && whole, levelText(line.level), style);
+                    drawLabels(painter, points, line.closed && whole, levelText(line.level, model.options.interval),
+                               style);
             }
         }
     }
