@@ -3,6 +3,7 @@
 #include "gui/Dialogs.h"
 
 #include "core/KolmoError.h"
+#include "gui/Help.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -74,6 +75,7 @@ int showMessage(const MessageRequest &given)
     QMessageBox box(iconOf(request.style), request.caption, text,
                     okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok, request.owner);
     box.setDefaultButton(QMessageBox::Ok);
+    addHelpKey(&box, helpTopicNear(request.owner));
     // The buttons speak the program's language, as on a Turkish desktop.
     box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
     if (okCancel)
@@ -179,6 +181,7 @@ QString chooseFile(QWidget *parent, const FileRequest &given)
     if (chooserHook())
         return chooserHook()(request);
     QFileDialog dialog(parent, request.title, request.directory);
+    addHelpKey(&dialog, helpTopicNear(parent));
     // "Name|*.ext" becomes "Name (*.ext)".
     const QStringList parts = request.filter.split(QLatin1Char('|'));
     QStringList filters;

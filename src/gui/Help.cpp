@@ -26,6 +26,9 @@ QString &helpFilePath()
     return path;
 }
 
+/// The property that holds the topic of a window given one by addHelpKey.
+constexpr char HelpTopicProperty[] = "kolmoHelpTopic";
+
 constexpr Qt::WindowFlags HelpWindowFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
 
@@ -81,6 +84,33 @@ public:
         move(*m_placedAt);  // a window's position is its frame's
     }
 
+    /// The help belongs to `owner`'s window. When that window is a passing
+    /// one (a message box, a file dialog) it goes on with the window below
+    /// once that one closes, instead of closing with it.
+    void belongTo(QWidget *owner)
+    {
+        if (m_owner)
+            m_owner->removeEventFilter(this);
+        m_owner = owner;
+        if (owner)
+            owner->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_owner && event->type() == QEvent::Hide && m_owner->parentWidget() && isVisible()) {
+            QWidget *next = m_owner->parentWidget()->window();
+            const QPoint at = pos();
+            const QSize now = size();
+            belongTo(next);
+            setParent(next, HelpWindowFlags);  // hides it
+            move(at);
+            resize(now);
+            show();
+        }
+        return QTextBrowser::eventFilter(watched, event);
+    }
+
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
@@ -103,6 +133,7 @@ protected:
 private:
     std::optional<QPoint> m_placedAt;
     QSize m_placedSize;
+    QPointer<QWidget> m_owner;
 };
 
 QPointer<HelpWindow> &helpWindow()
@@ -184,8 +215,10 @@ void showHelp(int topic, QWidget *asking)
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setOpenExternalLinks(true);
         window->setWindowTitle(QStringLiteral("Kolmo Yardım"));
+        window->belongTo(owner);
     } else if (window->parentWidget() != owner) {
         const QPoint at = window->pos();
+        window->belongTo(owner);
         window->setParent(owner, HelpWindowFlags);  // hides it
         if (wasVisible)
             window->move(at);  // stays where the user sees it
@@ -206,5 +239,16 @@ void showHelp(int topic, QWidget *asking)
 
 void addHelpKey(QWidget *window, int topic)
 {
+    window->setProperty(HelpTopicProperty, topic);
     new HelpKey(window, topic);
+}
+
+int helpTopicNear(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant topic = w->property(HelpTopicProperty);
+        if (topic.isValid())
+            return topic.toInt();
+    }
+    return HelpContents;
 }
