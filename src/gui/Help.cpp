@@ -59,7 +59,7 @@ public:
     explicit HelpWindow(QWidget *parent) : QTextBrowser(parent) {}
 
     /// Opens beside `served` (a shown window), or where the user moved it last.
-    void placeFor(const QWidget *served)
+    void placeFor(QWidget *served)
     {
         HelpPlace &place = lastPlace();
         resize(place.size);
@@ -74,7 +74,11 @@ public:
             // Decorations as thick as the served window's: the same window manager draws both.
             const QRect frame = served->frameGeometry();
             const QSize decoration = frame.size() - served->geometry().size();
-            const QRect beside = placeBeside(frame, place.size + decoration, area);
+            // On a small screen the served window may move aside to make room.
+            const BesidePlacement placed = placeBesideMakingRoom(frame, place.size + decoration, area);
+            if (placed.servedAt != frame.topLeft() && !(served->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                served->move(placed.servedAt);  // a window's position is its frame's
+            const QRect beside = placed.window;
             resize(beside.size() - decoration);
             m_placedAt = beside.topLeft();
             m_placedSize = size();
