@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -150,7 +151,14 @@ QPointer<HelpWindow> &helpWindow()
 class HelpKey : public QObject
 {
 public:
-    HelpKey(QWidget *window, int topic) : QObject(window), m_topic(topic) { window->installEventFilter(this); }
+    HelpKey(QWidget *window, int topic) : QObject(window), m_topic(topic)
+    {
+        window->installEventFilter(this);
+        // Controls that take every key (the file name entry of a file
+        // dialog) would keep F1 from the window: it is caught on them too.
+        for (QWidget *control : window->findChildren<QLineEdit *>())
+            control->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -33,8 +33,8 @@ enum HelpTopic : int {
 /// run, in the size the user last gave it; already open, it stays where it is.
 void showHelp(int topic = HelpContents, QWidget *asking = nullptr);
 
-/// F1 in `window`, or in any of its controls that leaves the key alone,
-/// opens the help at `topic`.
+/// F1 in `window`, in any of its text entries, or in any other control that
+/// leaves the key alone, opens the help at `topic`.
 void addHelpKey(QWidget *window, int topic);
 
 /// The topic of the nearest window given one by addHelpKey: `widget`'s own,

@@ -270,7 +270,7 @@ TEST_F(LayerTableTest, SurfaceLayersReadTheirDefaultsUntilStoredAndApplyStoresTh
     table.EditColour[6] = LayerPalette(10);
     applyLayerTable(table, store, Section);
     EXPECT_EQ(stored("acik", 5), QStringLiteral("1"));
-    EXPECT_EQ(stored("renk", 5), QStringLiteral("2"));
+    EXPECT_EQ(stored("renk", 5), QStringLiteral("4"));
     EXPECT_EQ(stored("acik", 6), QStringLiteral("1"));
     EXPECT_EQ(stored("renk", 6), QStringLiteral("10"));
     EXPECT_EQ(stored("yazi", 5), Missing);

@@ -76,7 +76,8 @@ TEST(PlaceBeside, RoomIsMadeOnASmallScreen)
         EXPECT_EQ(p.window, c.expected);
         EXPECT_EQ(p.servedAt, c.servedAt);
         // Beside, not over, wherever the screen has the room.
-        if (QString::fromLatin1(c.name) != QLatin1String("maximised"))
+        if (QString::fromLatin1(c.name) != QLatin1String("maximised")) {
             EXPECT_FALSE(p.window.intersects(QRect(p.servedAt, c.served.size())));
+        }
     }
 }

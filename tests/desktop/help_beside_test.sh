@@ -83,6 +83,17 @@ click_in() {
     xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
     sleep 0.3
 }
+# Opens the menu bar's first menu ("Dosya") of window $1 and takes item $2 (1 = first).
+menu_item() {
+    local x y
+    x=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left X: *//p')
+    y=$(xwininfo -id "$1" | sed -n 's/.*Absolute upper-left Y: *//p')
+    xdotool windowactivate --sync "$1" 2>/dev/null
+    xdotool mousemove $((x + 25)) $((y + 10)) click 1
+    sleep 0.4
+    for _ in $(seq "$2"); do xdotool key Down; done
+    xdotool key Return
+}
 wait_exit() {
     for _ in $(seq 100); do
         kill -0 "$1" 2>/dev/null || { wait "$1"; return 0; }
@@ -122,11 +133,7 @@ if rasat=$(wait_window 'Rasat Düzenlemesi'); then
 
     # ---- 2. F1 in a message box: the overwrite question of Kaydet ----
     echo old >a.ncn
-    xdotool windowactivate --sync "$rasat"
-    read -r x y _ _ < <(frame "$rasat")
-    xdotool mousemove $((x + 30)) $((y + 35)) click 1   # the menu bar's first menu
-    sleep 0.4
-    xdotool key Down Down Down Return                  # Görünüm, Sırala, Kaydet
+    menu_item "$rasat" 3   # Görünüm, Sırala, Kaydet
     if wait_window 'Kaydedilecek Koordinat Dosyası' >/dev/null; then
         sleep 0.5
         xdotool type --delay 10 a.ncn
@@ -150,10 +157,7 @@ if rasat=$(wait_window 'Rasat Düzenlemesi'); then
     sleep 0.5
 
     # ---- 3. F1 in the "Yüzey" window and in Nokta Bul ----
-    xdotool windowactivate --sync "$rasat"
-    xdotool mousemove $((x + 30)) $((y + 35)) click 1
-    sleep 0.4
-    xdotool key Down Return   # Görünüm
+    menu_item "$rasat" 1   # Görünüm
     if plan=$(wait_window 'Koordinat Görünüm'); then
         sleep 1
         xdotool mousemove 500 400 click 3
@@ -209,11 +213,7 @@ app=$!
 pids+=($app)
 if rasat=$(wait_window 'Rasat Düzenlemesi'); then
     sleep 0.5
-    xdotool windowactivate --sync "$rasat"
-    read -r x y _ _ < <(frame "$rasat")
-    xdotool mousemove $((x + 30)) $((y + 35)) click 1
-    sleep 0.4
-    xdotool key Down Return   # Görünüm
+    menu_item "$rasat" 1   # Görünüm
     if plan=$(wait_window 'Koordinat Görünüm'); then
         sleep 1
         xdotool mousemove 300 300 click 1

@@ -1011,19 +1011,19 @@ TEST_F(ConversionWindowTest, CadDialogRefusesContoursAtZeroRemembersTheSurfaceAn
 
 TEST_F(ConversionWindowTest, CadDialogShowsALengthWithAllItsDigits)
 {
-    // Shown back as typed and read back unchanged, not cut to 6 digits ("1234.57").
+    // Shown back as typed and read back unchanged, not cut to 6 digits ("987.654").
     CadDrawingOptions options;
     options.textHeight = 0.123456789;
-    options.labelOffset = 1234.5678;
+    options.labelOffset = 987.6543;
     options.lineGap = 999.875;
     CadExportDialog dialog(options, dir.path(), path("x.dxf"), nullptr, SurfaceCadChoices{true, 0.125, 5, true, 123.456789});
     EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("textHeight"))->text(), QStringLiteral("0.123456789"));
-    EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("labelOffset"))->text(), QStringLiteral("1234.5678"));
+    EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("labelOffset"))->text(), QStringLiteral("987.6543"));
     EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("lineGap"))->text(), QStringLiteral("999.875"));
     EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("maxEdge"))->text(), QStringLiteral("123.456789"));
     const CadDrawingOptions back = dialog.options();
     EXPECT_EQ(back.textHeight, 0.123456789);
-    EXPECT_EQ(back.labelOffset, 1234.5678);
+    EXPECT_EQ(back.labelOffset, 987.6543);
     EXPECT_EQ(back.lineGap, 999.875);
     EXPECT_EQ(dialog.surfaceOptions().maxEdge, 123.456789);
     EXPECT_EQ(dialog.surfaceOptions().interval, 0.125);

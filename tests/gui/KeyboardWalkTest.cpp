@@ -251,7 +251,7 @@ TEST_F(KeyboardWalk, F1InPassingWindowsOpensTheTopicOfTheNearestWindow)
     // control with the focus, as a key does.
     setMessagePresenter({});
     CadExportDialog cad(CadDrawingOptions(), dir.path(), QStringLiteral("a.dxf"));
-    ConversionWindow conversionWindow(conversion, printSettings);
+    LayersDialog layers(layerTable, conversion);
     PlanView plan(printSettings, conversion, layerTable);
     plan.records = QByteArrayList{"1 100 200 10", "2 150 260 12"};
     struct Case
@@ -264,8 +264,8 @@ TEST_F(KeyboardWalk, F1InPassingWindowsOpensTheTopicOfTheNearestWindow)
     };
     const Case cases[] = {
         {"error box over the drawing for CAD", &cad, [&] { showErrorBox(QStringLiteral("x"), &cad); }, QStringLiteral("konu12"), true},
-        {"question over the conversion window", &conversionWindow,
-         [&] { AskUser(QStringLiteral("?"), QStringLiteral("Uyarı"), MB_OKCANCEL, &conversionWindow); }, QStringLiteral("konu4"), true},
+        {"question over the layers dialog", &layers,
+         [&] { AskUser(QStringLiteral("?"), QStringLiteral("Uyarı"), MB_OKCANCEL, &layers); }, QStringLiteral("konu9"), true},
         {"file dialog of the drawing for CAD", &cad,
          [&] {
              FileRequest request;
@@ -286,8 +286,7 @@ TEST_F(KeyboardWalk, F1InPassingWindowsOpensTheTopicOfTheNearestWindow)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.over != &conversionWindow)   // shown, it would load a file; the box needs it only as owner
-            activate(c.over);
+        activate(c.over);
         QString fragment;
         QPointer<QWidget> passing;
         QTimer::singleShot(0, [&] {
@@ -316,7 +315,7 @@ TEST_F(KeyboardWalk, F1InPassingWindowsOpensTheTopicOfTheNearestWindow)
 
 TEST_F(KeyboardWalk, TheSurfaceIntervalKeepsWhatIsTyped)
 {
-    SurfaceDialog dialog(SurfaceSettings(), QString());
+    SurfaceDialog dialog(SurfaceSettings{}, QString{});
     activate(&dialog);
     auto *interval = dialog.findChild<QComboBox *>(QStringLiteral("contourInterval"));
     ASSERT_TRUE(interval && interval->lineEdit());
