@@ -73,7 +73,19 @@ public:
             m_placedAt = *place.movedTo;
         } else if (served && served->isVisible()) {
             // Decorations as thick as the served window's: the same window manager draws both.
-            const QRect frame = served->frameGeometry();
+            // A dialog just mapped may not know its frame yet (1 × 1): then
+            // its decorations are taken as thick as the window's below it.
+            QRect frame = served->frameGeometry();
+            if (frame.width() < served->width() || frame.height() < served->height()) {
+                const QWidget *below = served->parentWidget() ? served->parentWidget()->window() : nullptr;
+                QMargins margins;
+                if (below && below->isVisible()) {
+                    const QRect outer = below->frameGeometry(), inner = below->geometry();
+                    margins = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+                }
+                frame = served->geometry().marginsAdded(margins);
+            }
             const QSize decoration = frame.size() - served->geometry().size();
             // On a small screen the served window may move aside to make room.
             const BesidePlacement placed = placeBesideMakingRoom(frame, place.size + decoration, area);

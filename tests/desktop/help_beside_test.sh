@@ -145,6 +145,7 @@ if rasat=$(wait_window 'Rasat Düzenlemesi'); then
         if help=$(wait_window 'Kolmo Yardım'); then
             sleep 0.8
             shot help-from-message-box
+            echo "note: the help covers $(covered "$help" "$question") % of the message box"
             xdotool windowactivate --sync "$help" key Escape
         else
             fail "F1 in the message box opened no help"
@@ -169,6 +170,7 @@ if rasat=$(wait_window 'Rasat Düzenlemesi'); then
             if help=$(wait_window 'Kolmo Yardım'); then
                 sleep 0.8
                 shot help-from-surface-window
+                echo "note: the help covers $(covered "$help" "$surface") % of the Yüzey window"
                 xdotool windowactivate --sync "$help" key Escape
             else
                 fail "F1 in the Yüzey window opened no help"
@@ -186,6 +188,7 @@ if rasat=$(wait_window 'Rasat Düzenlemesi'); then
             if help=$(wait_window 'Kolmo Yardım'); then
                 sleep 0.8
                 shot help-from-nokta-bul
+                echo "note: the help covers $(covered "$help" "$find") % of Nokta Bul"
                 xdotool windowactivate --sync "$help" key Escape
             else
                 fail "F1 in Nokta Bul opened no help"
@@ -226,6 +229,35 @@ if rasat=$(wait_window 'Rasat Düzenlemesi'); then
     fi
 fi
 main=$(wait_window 'TREVOS Tasko') && xdotool windowactivate --sync "$main" key alt+F4
+wait_exit "$app"
+
+# ---- 5. the file dialog of "XYZ ye çevir": a picture of its type column ----
+cp "$data/conversion/sample.csv" ORNEK.csv
+"$kolmo" >"$work/kolmo3.log" 2>&1 &
+app=$!
+pids+=($app)
+if main=$(wait_window 'TREVOS Tasko'); then
+    sleep 0.5
+    menu_item "$main" 1   # XYZ ye çevir
+    if dialog=$(wait_window 'Ham Data Dosyası'); then
+        sleep 1
+        shot file-dialog-types
+        xdotool windowactivate --sync "$dialog" key F1
+        if help=$(wait_window 'Kolmo Yardım'); then
+            sleep 0.8
+            shot help-from-file-dialog
+            xdotool windowactivate --sync "$help" key Escape
+        else
+            fail "F1 in the file dialog opened no help"
+        fi
+        sleep 0.3
+        xdotool windowactivate --sync "$dialog" key Escape
+    else
+        fail "XYZ ye çevir showed no file dialog"
+    fi
+    sleep 0.3
+    xdotool windowactivate --sync "$main" key alt+F4
+fi
 wait_exit "$app"
 
 [ "$failures" -eq 0 ] && echo "all help placement checks passed"
