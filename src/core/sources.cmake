@@ -35,6 +35,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/app/OpenConversion.h
   src/core/app/SaveProposal.cpp src/core/app/SaveProposal.h
   src/core/app/WindowPlacement.cpp src/core/app/WindowPlacement.h
+  src/core/app/FileTypeNames.cpp src/core/app/FileTypeNames.h
   src/core/view/Viewport.cpp src/core/view/Viewport.h
   src/core/view/PlotRecords.cpp src/core/view/PlotRecords.h
   src/core/view/ElevationEstimate.cpp src/core/view/ElevationEstimate.h

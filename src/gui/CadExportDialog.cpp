@@ -42,7 +42,7 @@ QHBoxLayout *withUnit(QLineEdit *entry)
 } // namespace
 
 CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString &folder, const QString &fileName,
-                                 QWidget *parent)
+                                 QWidget *parent, const SurfaceCadChoices &surface)
     : QDialog(parent), m_folder(folder)
 {
     setObjectName(QStringLiteral("CadExportDialog"));
@@ -84,14 +84,16 @@ CadExportDialog::CadExportDialog(const CadDrawingOptions &options, const QString
     // The surface: contours at their level and the triangles, from the listed records.
     m_contours = new QCheckBox(QStringLiteral("Eş yükselti eğrileri (EGRI, EGRI_ANA)"), this);
     m_contours->setObjectName(QStringLiteral("contours"));
-    m_interval = lengthEntry("contourInterval", QStringLiteral("Eğri aralığı"), 1, this);
+    m_contours->setChecked(surface.contours);
+    m_interval = lengthEntry("contourInterval", QStringLiteral("Eğri aralığı"), surface.interval, this);
     m_indexEvery = new QSpinBox(this);
     m_indexEvery->setObjectName(QStringLiteral("indexEvery"));
     m_indexEvery->setRange(1, ContourOptions::MaxIndexEvery);
-    m_indexEvery->setValue(5);
+    m_indexEvery->setValue(surface.indexEvery);
     m_triangles = new QCheckBox(QStringLiteral("Üçgenler, 3DFACE (UCGEN)"), this);
     m_triangles->setObjectName(QStringLiteral("triangles"));
-    m_maxEdge = lengthEntry("maxEdge", QStringLiteral("En uzun üçgen kenarı"), 0, this);
+    m_triangles->setChecked(surface.triangles);
+    m_maxEdge = lengthEntry("maxEdge", QStringLiteral("En uzun üçgen kenarı"), surface.maxEdge, this);
     m_maxEdge->setToolTip(QStringLiteral("0: kendiliğinden (komşu noktalar arası ortanca uzaklığın 10 katı)"));
     form->addRow(QString(), m_contours);
     form->addRow(QStringLiteral("Eğri aralığı:"), withUnit(m_interval));
@@ -130,13 +132,18 @@ CadDrawingOptions CadExportDialog::options() const
 
 SurfaceCadOptions CadExportDialog::surfaceOptions() const
 {
-    SurfaceCadOptions options;
-    options.interval = m_contours->isChecked() ? length(m_interval) : 0;
-    options.indexEvery = m_indexEvery->value();
-    options.triangles = m_triangles->isChecked();
-    options.maxEdge = length(m_maxEdge);
-    options.textHeight = length(m_textHeight);
-    return options;
+    return surfaceChoices().options(length(m_textHeight));
+}
+
+SurfaceCadChoices CadExportDialog::surfaceChoices() const
+{
+    SurfaceCadChoices choices;
+    choices.contours = m_contours->isChecked();
+    choices.interval = length(m_interval);
+    choices.indexEvery = m_indexEvery->value();
+    choices.triangles = m_triangles->isChecked();
+    choices.maxEdge = length(m_maxEdge);
+    return choices;
 }
 
 QString CadExportDialog::fileName() const
@@ -159,6 +166,12 @@ void CadExportDialog::accept()
             entry->selectAll();
             return;
         }
+    }
+    // Contours ticked at an interval of 0 are refused, as in the "Yüzey" window.
+    if (!runStep([this] { surfaceOptions(); }, this)) {
+        m_interval->setFocus();
+        m_interval->selectAll();
+        return;
     }
     const QString path = fileName();
     if (m_overwriteCheck && QFileInfo::exists(path) && !m_overwriteCheck(path))

@@ -22,15 +22,18 @@ class CadExportDialog : public QDialog
 public:
     /// `folder` is where the file chooser opens and where a name typed without
     /// a folder goes (the converted file's folder; the home folder when empty);
-    /// `fileName` the proposed file.
+    /// `fileName` the proposed file; `surface` the surface's part as remembered.
     CadExportDialog(const CadDrawingOptions &options, const QString &folder, const QString &fileName,
-                    QWidget *parent = nullptr);
+                    QWidget *parent = nullptr, const SurfaceCadChoices &surface = {});
 
     /// The options as typed; throws KolmoError (Turkish, naming the entry) on
     /// a length that is not a number ("1,5" and "1.5" are 1.5) or out of range.
     CadDrawingOptions options() const;
     /// The surface's part of the drawing: contours (interval 0 when off), triangles, longest edge.
+    /// Throws KolmoError as options() does, and for contours ticked at an interval of 0.
     SurfaceCadOptions surfaceOptions() const;
+    /// The surface's entries as typed, to be remembered; throws KolmoError as options() does.
+    SurfaceCadChoices surfaceChoices() const;
     /// The chosen file as an absolute path: a relative name lies in the
     /// folder given, ".dxf" is added to a name given without a suffix.
     QString fileName() const;

@@ -411,7 +411,8 @@ void ConversionWindow::saveCadDrawing()
         // The points whose records are listed (deleted ones out), in conversion order.
         SettingsStore store;
         CadExportDialog dialog(readCadDrawingOptions(store, m_conversion.settingsSection), folderOf(m_conversion.file),
-                               proposedSaveFile(m_conversion.file, SavedKind::CadDrawing), this);
+                               proposedSaveFile(m_conversion.file, SavedKind::CadDrawing), this,
+                               readSurfaceCadChoices(store, m_conversion.settingsSection));
         // Asked while the dialog is open: İptal there keeps its entries.
         dialog.setOverwriteCheck([this, &dialog](const QString &path) { return confirmOverwrite(path, &dialog); });
         if (dialog.exec() != QDialog::Accepted)
@@ -419,6 +420,7 @@ void ConversionWindow::saveCadDrawing()
         const CadDrawingOptions options = dialog.options();
         const QString path = dialog.fileName();
         writeCadDrawingOptions(store, m_conversion.settingsSection, options);
+        writeSurfaceCadChoices(store, m_conversion.settingsSection, dialog.surfaceChoices());
         StepProgress busy(this, QStringLiteral("CAD çizimi yazılıyor…"));
         const std::vector<bool> listed = m_model->listedOrigins();
         // The surface is made of the records as listed too: deleted ones stay out.

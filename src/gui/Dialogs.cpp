@@ -3,17 +3,22 @@
 #include "gui/Dialogs.h"
 
 #include "core/KolmoError.h"
+#include "core/app/FileTypeNames.h"
+#include "gui/Help.h"
+#include "gui/QtTranslation.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTreeView>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QWindow>
 
@@ -76,6 +81,7 @@ int showMessage(const MessageRequest &given)
     box.setDefaultButton(QMessageBox::Ok);
     if (request.style & MB_TOPMOST)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    addHelpKey(&box, helpTopicNear(request.owner));
     // The buttons speak the program's language, as on a Turkish desktop.
     box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
     if (okCancel)
@@ -162,6 +168,29 @@ void fitFileDialog(QFileDialog &dialog, QWidget *parent)
     }
 }
 
+/// The file dialog's icons, with the type column in the language of the
+/// dialog: Qt takes a type's description from the MIME database in the
+/// language of the default locale, which the program keeps at "C" for its
+/// number formats, so it would read "CSV document" in a Turkish dialog.
+class FileTypeNamesInLanguage : public QFileIconProvider
+{
+public:
+    explicit FileTypeNamesInLanguage(QString language) : m_language(std::move(language)) {}
+
+    QString type(const QFileInfo &info) const override
+    {
+        if (!info.isFile() && !info.isDir())
+            return QFileIconProvider::type(info);  // a drive
+        const QMimeType mime = info.isDir() ? m_types.mimeTypeForName(QStringLiteral("inode/directory"))
+                                            : m_types.mimeTypeForFile(info);
+        return fileTypeName(mime, m_language);
+    }
+
+private:
+    QString m_language;
+    QMimeDatabase m_types;
+};
+
 } // namespace
 
 bool isFileOfFilter(const QString &fileName, const QString &filter)
@@ -180,7 +209,11 @@ QString chooseFile(QWidget *parent, const FileRequest &given)
         request.fileName.clear();
     if (chooserHook())
         return chooserHook()(request);
+    // Declared first: the dialog's worker thread uses it until the dialog is gone.
+    FileTypeNamesInLanguage typeNames(qtTranslationLanguage());
     QFileDialog dialog(parent, request.title, request.directory);
+    dialog.setIconProvider(&typeNames);
+    addHelpKey(&dialog, helpTopicNear(parent));
     // "Name|*.ext" becomes "Name (*.ext)".
     const QStringList parts = request.filter.split(QLatin1Char('|'));
     QStringList filters;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -25,6 +26,9 @@ QString &helpFilePath()
     static QString path;
     return path;
 }
+
+/// The property that holds the topic of a window given one by addHelpKey.
+constexpr char HelpTopicProperty[] = "kolmoHelpTopic";
 
 constexpr Qt::WindowFlags HelpWindowFlags =
     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
@@ -56,7 +60,7 @@ public:
     explicit HelpWindow(QWidget *parent) : QTextBrowser(parent) {}
 
     /// Opens beside `served` (a shown window), or where the user moved it last.
-    void placeFor(const QWidget *served)
+    void placeFor(QWidget *served)
     {
         HelpPlace &place = lastPlace();
         resize(place.size);
@@ -69,9 +73,25 @@ public:
             m_placedAt = *place.movedTo;
         } else if (served && served->isVisible()) {
             // Decorations as thick as the served window's: the same window manager draws both.
-            const QRect frame = served->frameGeometry();
+            // A dialog just mapped may not know its frame yet (1 × 1): then
+            // its decorations are taken as thick as the window's below it.
+            QRect frame = served->frameGeometry();
+            if (frame.width() < served->width() || frame.height() < served->height()) {
+                const QWidget *below = served->parentWidget() ? served->parentWidget()->window() : nullptr;
+                QMargins margins;
+                if (below && below->isVisible()) {
+                    const QRect outer = below->frameGeometry(), inner = below->geometry();
+                    margins = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                                       outer.right() - inner.right(), outer.bottom() - inner.bottom());
+                }
+                frame = served->geometry().marginsAdded(margins);
+            }
             const QSize decoration = frame.size() - served->geometry().size();
-            const QRect beside = placeBeside(frame, place.size + decoration, area);
+            // On a small screen the served window may move aside to make room.
+            const BesidePlacement placed = placeBesideMakingRoom(frame, place.size + decoration, area);
+            if (placed.servedAt != frame.topLeft() && !(served->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                served->move(placed.servedAt);  // a window's position is its frame's
+            const QRect beside = placed.window;
             resize(beside.size() - decoration);
             m_placedAt = beside.topLeft();
             m_placedSize = size();
@@ -79,6 +99,33 @@ public:
             return;
         }
         move(*m_placedAt);  // a window's position is its frame's
+    }
+
+    /// The help belongs to `owner`'s window. When that window is a passing
+    /// one (a message box, a file dialog) it goes on with the window below
+    /// once that one closes, instead of closing with it.
+    void belongTo(QWidget *owner)
+    {
+        if (m_owner)
+            m_owner->removeEventFilter(this);
+        m_owner = owner;
+        if (owner)
+            owner->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_owner && event->type() == QEvent::Hide && m_owner->parentWidget() && isVisible()) {
+            QWidget *next = m_owner->parentWidget()->window();
+            const QPoint at = pos();
+            const QSize now = size();
+            belongTo(next);
+            setParent(next, HelpWindowFlags);  // hides it
+            move(at);
+            resize(now);
+            show();
+        }
+        return QTextBrowser::eventFilter(watched, event);
     }
 
 protected:
@@ -103,6 +150,7 @@ protected:
 private:
     std::optional<QPoint> m_placedAt;
     QSize m_placedSize;
+    QPointer<QWidget> m_owner;
 };
 
 QPointer<HelpWindow> &helpWindow()
@@ -115,7 +163,14 @@ QPointer<HelpWindow> &helpWindow()
 class HelpKey : public QObject
 {
 public:
-    HelpKey(QWidget *window, int topic) : QObject(window), m_topic(topic) { window->installEventFilter(this); }
+    HelpKey(QWidget *window, int topic) : QObject(window), m_topic(topic)
+    {
+        window->installEventFilter(this);
+        // Controls that take every key (the file name entry of a file
+        // dialog) would keep F1 from the window: it is caught on them too.
+        for (QWidget *control : window->findChildren<QLineEdit *>())
+            control->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -184,8 +239,10 @@ void showHelp(int topic, QWidget *asking)
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setOpenExternalLinks(true);
         window->setWindowTitle(QStringLiteral("Kolmo Yardım"));
+        window->belongTo(owner);
     } else if (window->parentWidget() != owner) {
         const QPoint at = window->pos();
+        window->belongTo(owner);
         window->setParent(owner, HelpWindowFlags);  // hides it
         if (wasVisible)
             window->move(at);  // stays where the user sees it
@@ -206,5 +263,16 @@ void showHelp(int topic, QWidget *asking)
 
 void addHelpKey(QWidget *window, int topic)
 {
+    window->setProperty(HelpTopicProperty, topic);
     new HelpKey(window, topic);
+}
+
+int helpTopicNear(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        const QVariant topic = w->property(HelpTopicProperty);
+        if (topic.isValid())
+            return topic.toInt();
+    }
+    return HelpContents;
 }

@@ -19,8 +19,10 @@ QString locateHelpFile();
 enum HelpTopic : int {
     HelpContents = 0,
     HelpConversionWindow = 4,
+    HelpPlanView = 6,
     HelpLayersDialog = 9,
     HelpCadDrawing = 12,
+    HelpSurface = 13,
 };
 
 /// Opens the help window at `topic`. The window is not modal and stays
@@ -31,6 +33,11 @@ enum HelpTopic : int {
 /// run, in the size the user last gave it; already open, it stays where it is.
 void showHelp(int topic = HelpContents, QWidget *asking = nullptr);
 
-/// F1 in `window`, or in any of its controls that leaves the key alone,
-/// opens the help at `topic`.
+/// F1 in `window`, in any of its text entries, or in any other control that
+/// leaves the key alone, opens the help at `topic`.
 void addHelpKey(QWidget *window, int topic);
+
+/// The topic of the nearest window given one by addHelpKey: `widget`'s own,
+/// else its parents' in turn; the contents when none has one. A message box
+/// or file dialog takes the topic of the window it was opened for.
+int helpTopicNear(const QWidget *widget);

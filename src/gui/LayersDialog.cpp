@@ -270,6 +270,36 @@ QIcon swatch(QRgb rgb)
     return icon;
 }
 
+/// A colour box that shows the grid's focus mark: it covers its "Renk"
+/// cell, so the mark the grid draws on its current cell would be hidden
+/// under it. A frame in the highlight colour, two pixels wide.
+class ColourBox : public QComboBox
+{
+public:
+    void setFocusMark(bool on)
+    {
+        if (on != m_focusMark) {
+            m_focusMark = on;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QComboBox::paintEvent(event);
+        if (!m_focusMark)
+            return;
+        QPainter painter(this);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
+
+private:
+    bool m_focusMark = false;
+};
+
 } // namespace
 
 LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion, QWidget *parent)
@@ -328,7 +358,7 @@ LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion,
                                               &LayersDialog::colourBox3Changed, &LayersDialog::colourBox4Changed,
                                               &LayersDialog::colourBox5Changed, &LayersDialog::colourBox6Changed};
     for (int n = 1; n < Rows; ++n) {
-        auto *box = new QComboBox;
+        auto *box = new ColourBox;
         box->setObjectName(QStringLiteral("colourBox%1").arg(n));
         box->setIconSize(QSize(16, 12));
         box->setStyle(dropDownStyle);
@@ -357,6 +387,11 @@ LayersDialog::LayersDialog(LayerTable &layers, const OpenConversion &conversion,
     ui->cancelButton->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
     connect(ui->applyButton, &QPushButton::clicked, this, &LayersDialog::applyClicked);
     connect(ui->cancelButton, &QPushButton::clicked, this, &LayersDialog::cancelClicked);
+    // Enter and Return press the focused button (Space already does). The
+    // buttons are no default buttons, so Enter in the grid presses nothing.
+    ui->applyButton->installEventFilter(this);
+    ui->cancelButton->installEventFilter(this);
+    connect(grid, &QTableWidget::currentCellChanged, this, &LayersDialog::showFocusMark);
 
     addHelpKey(this, HelpLayersDialog);
     buildGrid();
@@ -399,6 +434,15 @@ bool LayersDialog::eventFilter(QObject *watched, QEvent *event)
         const QModelIndex cell = grid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
         if (cell.isValid())
             cellChosen(cell.column(), cell.row());
+    } else if ((watched == ui->applyButton || watched == ui->cancelButton) && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            static_cast<QPushButton *>(watched)->click();
+            return true;
+        }
+    } else if (watched == grid && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        showFocusMark();
     } else if (watched == grid && event->type() == QEvent::KeyPress) {
         // Space does on the current cell what a click does; on a colour it opens the list.
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -412,6 +456,14 @@ bool LayersDialog::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void LayersDialog::showFocusMark()
+{
+    const QTableWidget *grid = ui->layerGrid;
+    const bool onColour = grid->hasFocus() && grid->currentColumn() == 1;
+    for (int n = 1; n < Rows; ++n)
+        static_cast<ColourBox *>(m_colourBoxes[n])->setFocusMark(onColour && grid->currentRow() == n);
 }
 
 void LayersDialog::fitToContent()

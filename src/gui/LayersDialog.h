@@ -48,6 +48,9 @@ private:
     /// A click (mouse release) or Space on grid cell (`column`, `row`).
     void cellChosen(int column, int row);
     void fitToContent();
+    /// The colour box of the grid's current cell shows the focus mark while
+    /// the grid has the keyboard focus.
+    void showFocusMark();
     void colourBox1Changed();
     void colourBox2Changed();
     void colourBox3Changed();

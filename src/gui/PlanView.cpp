@@ -103,6 +103,7 @@ void PlanView::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     keepProportion();
+    placeNorthArrow();
 }
 
 void PlanView::keyPressEvent(QKeyEvent *event)
@@ -492,7 +493,7 @@ void PlanView::paintPlot(QPainter &painter, const QRect &exposed)
     }
     m_viewport.metresPerPixel = double(static_cast<long double>(m_viewport.extent.EastRange) / w);
     setPanel(3, scaleText(m_viewport.metresPerPixel));
-    m_northArrow->move(m_scrollArea->viewport()->mapFrom(this, QPoint(width() - 45, 0)).x(), 30);
+    placeNorthArrow();
     m_viewport.markerHalf = markerHalfFor(m_viewport.zoomFactor < 1 ? 1 : m_viewport.zoomFactor);
 
     const PlotRecords &plotRecords = parsedRecords();
@@ -702,12 +703,19 @@ void PlanView::showZoomChoice(bool zoomOffered)
     m_overviewAction->setVisible(!zoomOffered);
 }
 
+void PlanView::placeNorthArrow()
+{
+    m_northArrow->move(m_scrollArea->viewport()->mapFrom(this, QPoint(width() - 45, 0)).x(), 30);
+}
+
 void PlanView::showPointerPosition(QPoint pos)
 {
     const int w = m_paintBox->width(), h = m_paintBox->height();
     if (m_viewport.extent.MinNorth >= 10000000) {
-        setPanel(0, QString::number(h - pos.y()));
-        setPanel(1, QString::number(pos.x()));
+        // No points, no extent: nothing under the pointer has plan
+        // coordinates, and pixel numbers are no coordinates either.
+        setPanel(0, QString());
+        setPanel(1, QString());
     } else {
         m_viewport.pointerNorth = ScreenToNorth(m_viewport.extent, pos.y(), h);
         m_viewport.pointerEast = ScreenToEast(m_viewport.extent, pos.x(), w);

@@ -240,6 +240,10 @@ private:
     void loadEqualScale();
     void applyEqualScale();
     void showPointerPosition(QPoint pos);
+    /// The north arrow at the top right of the visible plot, 45 pixels from
+    /// the window's right edge: placed whenever the window's size changes,
+    /// whether or not there is anything to paint.
+    void placeNorthArrow();
     void clearFoundMark();
     void drawFoundMark(QPainter &painter);
     QAction *m_equalScaleAction = nullptr;

@@ -7,6 +7,7 @@
 #include "gui/PlanView.h"
 
 #include "gui/Dialogs.h"
+#include "gui/Help.h"
 #include "core/app/OpenConversion.h"
 #include "core/settings/SettingsStore.h"
 #include "gui/PaintBox.h"
@@ -49,6 +50,7 @@ QString askPointNumber(QWidget *parent, const QString &proposed)
         return pointNumberAsker()(parent, proposed);
     QInputDialog dialog(parent);
     dialog.setWindowTitle(FindCaption);
+    addHelpKey(&dialog, HelpPlanView);
     dialog.setLabelText(QStringLiteral("Nokta No:"));
     dialog.setTextValue(proposed);
     // Proposed and selected: Enter finds it again, typing replaces it.

@@ -8,12 +8,23 @@
 #include <QPointer>
 #include <QTranslator>
 
+namespace {
+
+QString &installedLanguage()
+{
+    static QString language;
+    return language;
+}
+
+} // namespace
+
 bool installQtTranslation(const QLocale &locale)
 {
     static QPointer<QTranslator> installed;
     if (installed) {
         QCoreApplication::removeTranslator(installed);
         delete installed;
+        installedLanguage().clear();
     }
     auto *translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -23,5 +34,11 @@ bool installQtTranslation(const QLocale &locale)
     }
     QCoreApplication::installTranslator(translator);
     installed = translator;
+    installedLanguage() = locale.name();
     return true;
+}
+
+QString qtTranslationLanguage()
+{
+    return installedLanguage().isEmpty() ? QLocale::system().name() : installedLanguage();
 }

@@ -3,6 +3,7 @@
 #include "gui/SurfaceDialog.h"
 
 #include "core/KolmoError.h"
+#include "gui/Help.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +40,7 @@ SurfaceDialog::SurfaceDialog(const SurfaceSettings &settings, const QString &rep
 {
     setObjectName(QStringLiteral("SurfaceDialog"));
     setWindowTitle(QStringLiteral("Yüzey"));
+    addHelpKey(this, HelpSurface);
 
     m_enabled = new QCheckBox(QStringLiteral("Yüzeyi ve eş yükselti eğrilerini çiz"), this);
     m_enabled->setObjectName(QStringLiteral("surfaceEnabled"));
@@ -46,6 +48,10 @@ SurfaceDialog::SurfaceDialog(const SurfaceSettings &settings, const QString &rep
     m_interval = new QComboBox(this);
     m_interval->setObjectName(QStringLiteral("contourInterval"));
     m_interval->setEditable(true);
+    // What is typed stays as typed: no completion from the offered values
+    // ("0" is not "0.25"), and Enter adds nothing to the list.
+    m_interval->setCompleter(nullptr);
+    m_interval->setInsertPolicy(QComboBox::NoInsert);
     for (const double interval : SurfaceSettings::offeredIntervals())
         m_interval->addItem(numberText(interval));
     m_interval->setCurrentText(numberText(settings.contours.interval));

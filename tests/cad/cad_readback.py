@@ -20,7 +20,9 @@ ezdxf and GDAL's ogrinfo read, against values computed here by hand:
   from Liberation Sans (ascent, descent, advance widths), do not meet and all
   lie within $EXTMIN/$EXTMAX;
 - the layers: exactly "0" and those used, with the names given here, in
-  colours that read on white paper.
+  colours of at least 3:1 contrast on white paper and on a black screen
+  (ezdxf's table of the colour numbers, the WCAG luminance formula); index
+  contours stronger than ordinary ones on both.
 
     cad_readback.py KOLMO_CONVERT WINDOW_DRAWING WORKDIR
 """
@@ -175,15 +177,24 @@ def raw_groups(path):
     return [(int(lines[i]), lines[i + 1]) for i in range(0, len(lines) - 1, 2)]
 
 
-def contrast_on_white(aci):
-    if aci == 7:   # black on paper
-        return 21.0
+def luminance_of(aci):
     def linear(c):
         c /= 255
         return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
     r, g, b = aci2rgb(aci)
-    luminance = 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b)
-    return 1.05 / (luminance + 0.05)
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b)
+
+
+def contrast_on_white(aci):
+    if aci == 7:   # black on paper
+        return 21.0
+    return 1.05 / (luminance_of(aci) + 0.05)
+
+
+def contrast_on_black(aci):
+    if aci == 7:   # white on a dark screen
+        return 21.0
+    return (luminance_of(aci) + 0.05) / 0.05
 
 
 class ReadBack(unittest.TestCase):
@@ -255,6 +266,7 @@ class ReadBack(unittest.TestCase):
         self.assertLessEqual(len(declared), 32767)
         for layer in doc.layers:
             self.assertGreaterEqual(contrast_on_white(layer.dxf.color), 3.0, layer.dxf.name)
+            self.assertGreaterEqual(contrast_on_black(layer.dxf.color), 3.0, layer.dxf.name)
 
         self.check_view(doc, listed, h, offset, decimals)
         self.check_gdal(dxf, listed, blocks, decimals)
@@ -356,6 +368,11 @@ class SurfaceReadBack(unittest.TestCase):
         auditor = doc.audit()
         self.assertEqual(len(auditor.errors), 0, [str(e) for e in auditor.errors])
         self.assertLessEqual({"EGRI", "EGRI_ANA", "UCGEN"}, {layer.dxf.name for layer in doc.layers})
+        colour = {layer.dxf.name: layer.dxf.color for layer in doc.layers}
+        for contrast in (contrast_on_white, contrast_on_black):
+            for name in ("EGRI", "EGRI_ANA", "UCGEN"):
+                self.assertGreaterEqual(contrast(colour[name]), 3.0, name)
+            self.assertGreater(contrast(colour["EGRI_ANA"]), contrast(colour["EGRI"]))
 
         ring, cross = hull([(p.east, p.north) for p in points])
         lowest, highest = min(p.elev for p in points), max(p.elev for p in points)

@@ -249,8 +249,8 @@ TEST_F(LayerTableTest, SurfaceLayersReadTheirDefaultsUntilStoredAndApplyStoresTh
     EXPECT_EQ(layerName(LayerTable::TriangleLayer), QStringLiteral("Üçgen"));
     EXPECT_TRUE(table.drawn(LayerTable::ContourLayer));
     EXPECT_FALSE(table.drawn(LayerTable::TriangleLayer));
-    EXPECT_EQ(table.Colour[5], LayerPalette(2));
-    EXPECT_EQ(table.Colour[6], LayerPalette(9));
+    EXPECT_EQ(table.Colour[5], LayerPalette(4));
+    EXPECT_EQ(table.Colour[6], LayerPalette(8));
     for (const char *name : {"acik5", "renk5", "acik6", "renk6"})
         EXPECT_EQ(stored(QLatin1String(name)), Missing) << name;
 
@@ -262,7 +262,7 @@ TEST_F(LayerTableTest, SurfaceLayersReadTheirDefaultsUntilStoredAndApplyStoresTh
     loadLayerTable(table, store, Section);
     EXPECT_FALSE(table.drawn(5));
     EXPECT_TRUE(table.drawn(6));
-    EXPECT_EQ(table.Colour[5], LayerPalette(2));
+    EXPECT_EQ(table.Colour[5], LayerPalette(4));
     EXPECT_EQ(table.Colour[6], LayerPalette(13));
     EXPECT_EQ(table.EditVisible[6], 1);
 
@@ -270,7 +270,7 @@ TEST_F(LayerTableTest, SurfaceLayersReadTheirDefaultsUntilStoredAndApplyStoresTh
     table.EditColour[6] = LayerPalette(10);
     applyLayerTable(table, store, Section);
     EXPECT_EQ(stored("acik", 5), QStringLiteral("1"));
-    EXPECT_EQ(stored("renk", 5), QStringLiteral("2"));
+    EXPECT_EQ(stored("renk", 5), QStringLiteral("4"));
     EXPECT_EQ(stored("acik", 6), QStringLiteral("1"));
     EXPECT_EQ(stored("renk", 6), QStringLiteral("10"));
     EXPECT_EQ(stored("yazi", 5), Missing);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -87,6 +88,28 @@ TEST(TypedNumber, RangeIsCheckedAndNamed)
         EXPECT_EQ(readTyped(QString::fromLatin1(text), 0.01, 1000).message,
                   QStringLiteral("Yazı yüksekliği: 0.01 ile 1000 arasında bir sayı yazın."))
             << text;
+}
+
+TEST(TypedNumber, ALengthIsShownBackWithAllItsDigits)
+{
+    // Shown in an entry and read back unchanged: every digit the user typed,
+    // up to 15 significant ones (texts worked out by hand).
+    const struct
+    {
+        double value;
+        const char *text;
+    } cases[] = {
+        {1234.5678, "1234.5678"},
+        {0.123456789, "0.123456789"},
+        {999999.999, "999999.999"},
+        {12345678.9012345, "12345678.9012345"},
+        {0.1 + 0.2, "0.3"},   // 0.30000000000000004: the 17th digit is noise, not typed
+        {1000, "1000"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(typedNumberText(c.value), QLatin1String(c.text)) << c.text;
+        EXPECT_EQ(readTyped(typedNumberText(c.value)).value, std::stod(c.text)) << c.text;
+    }
 }
 
 TEST(TypedNumber, ReadsTheSameUnderATurkishDefaultLocale)

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "core/app/WindowPlacement.h"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 // Where the help window opens beside the window it serves; every expectation
@@ -40,5 +42,42 @@ TEST(PlaceBeside, SidesShrinkingAndOverlap)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(placeBeside(c.served, c.wanted, c.screen), c.expected);
+    }
+}
+
+TEST(PlaceBeside, RoomIsMadeOnASmallScreen)
+{
+    struct Case
+    {
+        const char *name;
+        QRect screen, served;
+        QSize wanted;
+        QRect expected;
+        QPoint servedAt;
+    };
+    const QRect small(0, 0, 1024, 768);
+    const QSize help(650, 590);
+    const Case cases[] = {
+        // A 467-wide window in the middle of 1024: 278 left, 279 right, both
+        // under 300. Against the left edge it leaves 557 on its right.
+        {"moved left", small, {278, 150, 467, 480}, help, {467, 150, 557, 590}, {0, 150}},
+        // Less room on its right (267) than on its left (290): it goes right, the help left.
+        {"moved right", small, {290, 150, 467, 480}, help, {0, 150, 557, 590}, {557, 150}},
+        // 800 wide of 1000: only 200 beside it; 300 in height once it is at the top.
+        {"moved up", QRect(0, 0, 1000, 800), {100, 150, 800, 500}, help, {100, 500, 650, 300}, {100, 0}},
+        // Room enough already: nothing moves.
+        {"room already", small, {0, 0, 467, 480}, help, {467, 0, 557, 590}, {0, 0}},
+        // A maximised window: it stays, the help over it at the right edge.
+        {"maximised", small, small, help, {374, 0, 650, 590}, {0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BesidePlacement p = placeBesideMakingRoom(c.served, c.wanted, c.screen);
+        EXPECT_EQ(p.window, c.expected);
+        EXPECT_EQ(p.servedAt, c.servedAt);
+        // Beside, not over, wherever the screen has the room.
+        if (QString::fromLatin1(c.name) != QLatin1String("maximised")) {
+            EXPECT_FALSE(p.window.intersects(QRect(p.servedAt, c.served.size())));
+        }
     }
 }

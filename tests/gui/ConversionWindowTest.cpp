@@ -18,6 +18,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QLineEdit>
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -911,7 +913,123 @@ TEST_F(ConversionWindowTest, CadDialogReadsLengthsWithACommaAndNamesBesideTheDat
     EXPECT_EQ(cancel->text(), QStringLiteral("İptal"));
 }
 
-// What each save dialog of the program proposes (folder, name, filter) after
+TEST_F(ConversionWindowTest, CadDialogRefusesContoursAtZeroRemembersTheSurfaceAndUsesItsLongestEdge)
+{
+    const QByteArray previousSettings = qgetenv("KOLMO_SETTINGS");
+    qputenv("KOLMO_SETTINGS", path("Kolmo.reg").toLocal8Bit());
+    // A (0, 0) 100 m, B (10, 0) 101 m, C (0, 10) 102 m, D (40, 5) 103 m: two
+    // triangles, ABC (longest edge 14.1 m) and BDC (40.3 m). The automatic
+    // limit, 10 × the median nearest distance of 10 m, keeps both; a typed
+    // limit of 20 m keeps ABC alone.
+    openBytes("1,0,0,100\r\n2,10,0,101\r\n3,0,10,102\r\n4,40,5,103\r\n");
+    ASSERT_EQ(window->records().size(), 4);
+
+    struct Seen
+    {
+        bool contours = false, triangles = false;
+        QString interval, maxEdge;
+        int indexEvery = 0;
+        bool stayedOpen = false;
+        bool focusOnInterval = false;
+    };
+    const auto entries = [](QDialog *dialog) {
+        return std::make_tuple(dialog->findChild<QCheckBox *>(QStringLiteral("contours")),
+                               dialog->findChild<QLineEdit *>(QStringLiteral("contourInterval")),
+                               dialog->findChild<QCheckBox *>(QStringLiteral("triangles")),
+                               dialog->findChild<QLineEdit *>(QStringLiteral("maxEdge")),
+                               dialog->findChild<QSpinBox *>(QStringLiteral("indexEvery")));
+    };
+    // Sees what the dialog proposes, then ticks contours at interval 0 with
+    // triangles up to 20 m, presses Kaydet, and after the refusal types 0,5.
+    const auto answer = [&](Seen &seen, bool save) {
+        QTimer::singleShot(0, window.get(), [&, save] {
+            auto *dialog = window->findChild<CadExportDialog *>();
+            ASSERT_NE(dialog, nullptr);
+            auto [contours, interval, triangles, maxEdge, indexEvery] = entries(dialog);
+            ASSERT_TRUE(contours && interval && triangles && maxEdge && indexEvery);
+            seen.contours = contours->isChecked();
+            seen.interval = interval->text();
+            seen.triangles = triangles->isChecked();
+            seen.maxEdge = maxEdge->text();
+            seen.indexEvery = indexEvery->value();
+            if (!save) {
+                dialog->reject();
+                return;
+            }
+            dialog->findChild<QLineEdit *>(QStringLiteral("fileName"))->setText(QStringLiteral("surface"));
+            contours->setChecked(true);
+            interval->setText(QStringLiteral("0"));
+            triangles->setChecked(true);
+            maxEdge->setText(QStringLiteral("20"));
+            indexEvery->setValue(4);
+            dialog->accept();
+            seen.stayedOpen = dialog->isVisible();
+            seen.focusOnInterval = dialog->focusWidget() == interval;
+            interval->setText(QStringLiteral("0,5"));
+            dialog->accept();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        trigger("cadDrawingAction");
+    };
+
+    Seen first;
+    answer(first, true);
+    EXPECT_FALSE(first.contours);
+    EXPECT_EQ(first.interval, QStringLiteral("1"));
+    EXPECT_FALSE(first.triangles);
+    EXPECT_EQ(first.maxEdge, QStringLiteral("0"));
+    EXPECT_EQ(first.indexEvery, 5);
+    // Interval 0 with contours ticked: refused as the "Yüzey" window refuses it.
+    EXPECT_TRUE(first.stayedOpen);
+    EXPECT_TRUE(first.focusOnInterval);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].request.text, QStringLiteral("Eğri aralığı sıfırdan büyük bir sayı olmalı."));
+
+    // The drawing: ABC alone as a 3DFACE, the contours of ABC.
+    const QByteArrayList lines = withoutCr(dxfLines(path("surface.dxf")));
+    qsizetype faces = 0, polylines = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i].trimmed() == "0" && lines[i + 1] == "3DFACE")
+            ++faces;
+        if (lines[i].trimmed() == "0" && lines[i + 1] == "POLYLINE")
+            ++polylines;
+    }
+    EXPECT_EQ(faces, 1) << "the longest edge of 20 m keeps ABC alone";
+    EXPECT_GE(polylines, 1);
+
+    // Remembered for the next time, like the other options.
+    Seen second;
+    answer(second, false);
+    EXPECT_TRUE(second.contours);
+    EXPECT_EQ(second.interval, QStringLiteral("0.5"));
+    EXPECT_TRUE(second.triangles);
+    EXPECT_EQ(second.maxEdge, QStringLiteral("20"));
+    EXPECT_EQ(second.indexEvery, 4);
+    qputenv("KOLMO_SETTINGS", previousSettings);
+}
+
+TEST_F(ConversionWindowTest, CadDialogShowsALengthWithAllItsDigits)
+{
+    // Shown back as typed and read back unchanged, not cut to 6 digits ("987.654").
+    CadDrawingOptions options;
+    options.textHeight = 0.123456789;
+    options.labelOffset = 987.6543;
+    options.lineGap = 999.875;
+    CadExportDialog dialog(options, dir.path(), path("x.dxf"), nullptr, SurfaceCadChoices{true, 0.125, 5, true, 123.456789});
+    EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("textHeight"))->text(), QStringLiteral("0.123456789"));
+    EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("labelOffset"))->text(), QStringLiteral("987.6543"));
+    EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("lineGap"))->text(), QStringLiteral("999.875"));
+    EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("maxEdge"))->text(), QStringLiteral("123.456789"));
+    const CadDrawingOptions back = dialog.options();
+    EXPECT_EQ(back.textHeight, 0.123456789);
+    EXPECT_EQ(back.labelOffset, 987.6543);
+    EXPECT_EQ(back.lineGap, 999.875);
+    EXPECT_EQ(dialog.surfaceOptions().maxEdge, 123.456789);
+    EXPECT_EQ(dialog.surfaceOptions().interval, 0.125);
+}
+
+
 // what the user did before it: never a file of another kind, never the raw
 // ".csv" an NCN file came from.
 TEST_F(ConversionWindowTest, EverySaveDialogProposesAFileOfItsOwnKind)

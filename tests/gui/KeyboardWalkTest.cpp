@@ -12,11 +12,16 @@
 #include "gui/LayersDialog.h"
 #include "gui/MainWindow.h"
 #include "gui/PlanView.h"
+#include "gui/SurfaceDialog.h"
+#include "core/KolmoError.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -211,6 +216,7 @@ TEST_F(KeyboardWalk, F1InEveryWindowOpensItsTopicBesideIt)
         {"drawing for CAD", [&] { return keep(new CadExportDialog(CadDrawingOptions(), dir.path(), QStringLiteral("a.dxf"))); }, QStringLiteral("konu12")},
         {"plan view", [&] { return keep(new PlanView(printSettings, conversion, layerTable)); }, QString()},
         {"layers dialog", [&] { return keep(new LayersDialog(layerTable, conversion)); }, QStringLiteral("konu9")},
+        {"surface", [&] { return keep(new SurfaceDialog(SurfaceSettings(), QString())); }, QStringLiteral("konu13")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,4 +242,182 @@ TEST_F(KeyboardWalk, F1InEveryWindowOpensItsTopicBesideIt)
         window->hide();
     }
     EXPECT_TRUE(messages.filter(QStringLiteral("Yardım")).isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(KeyboardWalk, F1InPassingWindowsOpensTheTopicOfTheNearestWindow)
+{
+    // Boxes and file dialogs take the topic of the window they were opened
+    // for; Nokta Bul and the "Yüzey" window have their own. F1 goes to the
+    // control with the focus, as a key does.
+    setMessagePresenter({});
+    CadExportDialog cad(CadDrawingOptions(), dir.path(), QStringLiteral("a.dxf"));
+    LayersDialog layers(layerTable, conversion);
+    PlanView plan(printSettings, conversion, layerTable);
+    plan.records = QByteArrayList{"1 100 200 10", "2 150 260 12"};
+    struct Case
+    {
+        const char *name;
+        QWidget *over;                  // shown before, the window the passing one is opened for
+        std::function<void()> open;     // opens the passing window modally
+        QString fragment;
+        bool helpStaysAfter;            // the help goes on when the passing window closes
+    };
+    const Case cases[] = {
+        {"error box over the drawing for CAD", &cad, [&] { showErrorBox(QStringLiteral("x"), &cad); }, QStringLiteral("konu12"), true},
+        {"question over the layers dialog", &layers,
+         [&] { AskUser(QStringLiteral("?"), QStringLiteral("Uyarı"), MB_OKCANCEL, &layers); }, QStringLiteral("konu9"), true},
+        {"file dialog of the drawing for CAD", &cad,
+         [&] {
+             FileRequest request;
+             request.title = QStringLiteral("Kaydedilecek CAD Çizimi");
+             request.filter = QStringLiteral("DXF Çizimi|*.dxf");
+             request.directory = dir.path();
+             chooseFile(&cad, request);
+         },
+         QStringLiteral("konu12"), true},
+        {"Nokta Bul", &plan, [&] { plan.findChild<QAction *>(QStringLiteral("findPointAction"))->trigger(); },
+         QStringLiteral("konu6"), true},
+        {"Yüzey", &plan,
+         [&] {
+             SurfaceDialog surface(SurfaceSettings(), QString(), &plan);
+             surface.exec();
+         },
+         QStringLiteral("konu13"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        activate(c.over);
+        QString fragment;
+        QPointer<QWidget> passing;
+        QTimer::singleShot(0, [&] {
+            passing = QApplication::activeModalWidget();
+            ASSERT_TRUE(passing);
+            QApplication::setActiveWindow(passing);
+            QWidget *focus = passing->focusWidget() ? passing->focusWidget() : passing.data();
+            QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+            QApplication::sendEvent(focus, &f1);
+            if (QTextBrowser *browser = help())
+                fragment = browser->source().fragment();
+            static_cast<QDialog *>(passing.data())->reject();
+        });
+        c.open();
+        EXPECT_EQ(fragment, c.fragment);
+        // Closing the passing window leaves the help open, with the window below.
+        QApplication::processEvents();
+        EXPECT_EQ(help() != nullptr, c.helpStaysAfter);
+        if (QTextBrowser *browser = help()) {
+            EXPECT_EQ(browser->source().fragment(), c.fragment);
+            browser->close();
+        }
+        c.over->hide();
+    }
+}
+
+TEST_F(KeyboardWalk, TheSurfaceIntervalKeepsWhatIsTyped)
+{
+    SurfaceDialog dialog(SurfaceSettings{}, QString{});
+    activate(&dialog);
+    auto *interval = dialog.findChild<QComboBox *>(QStringLiteral("contourInterval"));
+    ASSERT_TRUE(interval && interval->lineEdit());
+    // Typed over the proposed "1", key by key: "0" stays "0" (not "0.25"),
+    // "0.5" stays "0.5", "1" stays "1" (not "10").
+    for (const QString &typed : {QStringLiteral("0"), QStringLiteral("0.5"), QStringLiteral("1"), QStringLiteral("2,")}) {
+        SCOPED_TRACE(typed.toStdString());
+        interval->lineEdit()->setFocus();
+        interval->lineEdit()->selectAll();
+        for (const QChar ch : typed) {
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(interval->lineEdit(), &key);
+        }
+        EXPECT_EQ(interval->lineEdit()->text(), typed);
+        EXPECT_EQ(interval->currentText(), typed);
+    }
+    // "0" kept, so the window refuses it as it says.
+    interval->lineEdit()->setText(QStringLiteral("0"));
+    try {
+        dialog.settings();
+        ADD_FAILURE() << "interval 0 taken";
+    } catch (const KolmoError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Eğri aralığı sıfırdan büyük bir sayı olmalı."));
+    }
+    // Enter in the entry adds nothing to the offered values.
+    const int offered = interval->count();
+    interval->lineEdit()->setText(QStringLiteral("0.3"));
+    interval->lineEdit()->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(interval->lineEdit(), &enter);
+    EXPECT_EQ(interval->count(), offered);
+}
+
+TEST_F(KeyboardWalk, EnterPressesTheFocusedButtonOfTheLayersDialog)
+{
+    const struct
+    {
+        const char *button;
+        int tabs;        // from the grid
+        int key;
+        int result;
+    } cases[] = {
+        {"applyButton", 1, Qt::Key_Return, mrRetry},
+        {"applyButton", 1, Qt::Key_Enter, mrRetry},
+        {"cancelButton", 2, Qt::Key_Return, mrCancel},
+        {"cancelButton", 2, Qt::Key_Enter, mrCancel},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.button) + (c.key == Qt::Key_Enter ? " Enter" : " Return"));
+        LayersDialog dialog(layerTable, conversion);
+        activate(&dialog);
+        // Enter on the grid presses nothing.
+        press(c.key);
+        EXPECT_TRUE(dialog.isVisible());
+        for (int i = 0; i < c.tabs; ++i)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), dialog.findChild<QPushButton *>(QLatin1String(c.button)));
+        press(c.key);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), c.result);
+    }
+}
+
+TEST_F(KeyboardWalk, AColourCellWithTheFocusShowsTheFocusMark)
+{
+    LayersDialog dialog(layerTable, conversion);
+    auto *grid = dialog.findChild<QTableWidget *>(QStringLiteral("layerGrid"));
+    activate(&dialog);
+    const QRgb highlight = dialog.palette().color(QPalette::Highlight).rgb();
+    // Pixels of the highlight colour on the outer two pixels of colour box n.
+    const auto marked = [&](int n) {
+        const QImage image = dialog.findChild<QComboBox *>(QStringLiteral("colourBox%1").arg(n))->grab().toImage();
+        int count = 0, ring = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (x < 2 || y < 2 || x >= image.width() - 2 || y >= image.height() - 2) {
+                    ++ring;
+                    count += image.pixel(x, y) == highlight;
+                }
+        return count * 2 > ring;   // most of the ring
+    };
+    const auto markedBoxes = [&] {
+        std::vector<int> boxes;
+        for (int n = 1; n <= LayerTable::LayerCount; ++n)
+            if (marked(n))
+                boxes.push_back(n);
+        return boxes;
+    };
+    // On "Açık" at first: no box marked. Left twice to "Renk" of layer 1, then down.
+    EXPECT_EQ(markedBoxes(), std::vector<int>{});
+    press(Qt::Key_Left);
+    EXPECT_EQ(markedBoxes(), std::vector<int>{});   // "Çizgi": the grid marks that cell itself
+    press(Qt::Key_Left);
+    EXPECT_EQ(markedBoxes(), std::vector<int>{1});
+    press(Qt::Key_Down);
+    EXPECT_EQ(markedBoxes(), std::vector<int>{2});
+    // The focus on a button: no mark; back on the grid: the mark again.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(markedBoxes(), std::vector<int>{});
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(markedBoxes(), std::vector<int>{2});
+    press(Qt::Key_Escape);
 }

@@ -364,7 +364,7 @@ TEST_F(LayersDialogTest, SettingsAfterApplyHoldExactlyTheLayerValues)
         {"alay", "\"2\""},  {"olcek", "\"1\""}, {"acik1", "\"1\""}, {"acik2", "\"1\""}, {"acik3", "\"0\""},
         {"acik4", "\"1\""}, {"yazi1", "\"0\""}, {"yazi2", "\"0\""}, {"yazi3", "\"0\""}, {"yazi4", "\"0\""},
         {"renk1", "\"5\""}, {"renk2", "\"1\""}, {"renk3", "\"1\""}, {"renk4", "\"16\""},
-        {"acik5", "\"1\""}, {"renk5", "\"2\""}, {"acik6", "\"0\""}, {"renk6", "\"9\""},
+        {"acik5", "\"1\""}, {"renk5", "\"4\""}, {"acik6", "\"0\""}, {"renk6", "\"8\""},
     };
     EXPECT_EQ(configValues(), expected);
     EXPECT_EQ(layerTable.Colour[1], LayerPalette(5));

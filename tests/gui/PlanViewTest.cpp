@@ -147,20 +147,49 @@ TEST_F(PlanViewTest, ShowGathersTheExtentAndReadoutsFollowThePointer)
     EXPECT_EQ(form->viewport().pointerEast, 990.19);
 }
 
-TEST_F(PlanViewTest, EmptyListShowsPixelsAndIgnoresPresses)
+TEST_F(PlanViewTest, EmptyListShowsNoCoordinatesAndIgnoresPresses)
 {
     open({});
     EXPECT_EQ(form->viewport().extent.MinNorth, 11000000);
     useBox({628, 411});
+    // No points: neither plan coordinates nor pixel numbers under the pointer.
     move({12, 400});
-    EXPECT_EQ(panel(1), QStringLiteral("12"));
-    EXPECT_EQ(panel(0), QStringLiteral("11"));
+    EXPECT_EQ(panel(1), QString());
+    EXPECT_EQ(panel(0), QString());
     EXPECT_EQ(form->viewport().pointerNorth, 0);
     press({12, 400});
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(panel(2), QString());
     paintBox()->grab();
     EXPECT_EQ(panel(3), QString());  // nothing painted, no scale text
+}
+
+TEST_F(PlanViewTest, TheNorthArrowIsTopRightWhateverThePlotHolds)
+{
+    // 45 pixels from the window's right edge, 30 from the top of the plot,
+    // at the designed size and at another, with or without a plot to paint.
+    const struct
+    {
+        const char *name;
+        QByteArrayList lines;
+    } cases[] = {
+        {"no records", {}},
+        {"one record, all zeros", {"0 0 0 0"}},
+        {"a survey", WorkedExtent},
+    };
+    for (const auto &c : cases) {
+        for (const QSize size : {QSize(632, 450), QSize(1000, 700)}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(size.width()));
+            form->hide();
+            open(c.lines);
+            form->setWindowState(Qt::WindowNoState);
+            form->resize(size);
+            QApplication::processEvents();
+            paintBox()->grab();
+            const QLabel *arrow = form->findChild<QLabel *>(QStringLiteral("northArrow"));
+            EXPECT_EQ(arrow->mapTo(form.get(), QPoint(0, 0)), QPoint(form->width() - 45, 30));
+        }
+    }
 }
 
 TEST_F(PlanViewTest, UnreadableRecordReportsAndStillOpens)

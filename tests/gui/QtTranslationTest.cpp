@@ -2,12 +2,18 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "gui/QtTranslation.h"
 
+#include "gui/Dialogs.h"
+
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +60,51 @@ TEST(QtTranslationTest, TurkishFileDialogAndNumbersUntouched)
     std::snprintf(text, sizeof text, "%.1f", 1.5);
     EXPECT_STREQ(text, "1.5");
     EXPECT_STREQ(std::localeconv()->decimal_point, ".");
+}
+
+TEST(QtTranslationTest, TheFileDialogsTypeColumnSpeaksTheDialogsLanguage)
+{
+    // The descriptions of shared-mime-info's translations (text/csv.xml,
+    // inode/directory.xml), as a Turkish desktop shows them.
+    QTemporaryDir dir;
+    QFile csv(dir.filePath(QStringLiteral("a.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("1,2,3,4\r\n");
+    csv.close();
+    const struct
+    {
+        const char *name;
+        QLocale locale;
+        QString file, folder;
+    } cases[] = {
+        {"Turkish", QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("CSV belgesi"), QStringLiteral("dizin")},
+        {"no translation", QLocale(QLocale::Zulu), QStringLiteral("CSV document"), QStringLiteral("folder")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Without a translation the dialog speaks the system's language.
+        if (c.locale.language() != QLocale::Turkish && QLocale::system().language() != QLocale::English
+            && QLocale::system().language() != QLocale::C)
+            continue;
+        installQtTranslation(c.locale);
+        QString file, folder;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(dialog->iconProvider());
+            file = dialog->iconProvider()->type(QFileInfo(csv.fileName()));
+            folder = dialog->iconProvider()->type(QFileInfo(dir.path()));
+            dialog->reject();
+        });
+        FileRequest request;
+        request.title = QStringLiteral("Ham Data Dosyası");
+        request.filter = QStringLiteral("Ham Data|*.csv");
+        request.directory = dir.path();
+        chooseFile(nullptr, request);
+        EXPECT_EQ(file, c.file);
+        EXPECT_EQ(folder, c.folder);
+    }
+    installQtTranslation(QLocale(QLocale::English));
 }
 
 TEST(QtTranslationTest, UnknownLanguageLoadsNothing)

@@ -67,3 +67,26 @@ QRect placeBeside(const QRect &served, QSize wanted, const QRect &screen)
     over.moveTop(std::clamp(over.top(), screen.top(), screen.bottom() + 1 - wanted.height()));
     return over;
 }
+
+BesidePlacement placeBesideMakingRoom(const QRect &served, QSize wanted, const QRect &screen)
+{
+    const QRect plain = placeBeside(served, wanted, screen);
+    if (!plain.intersects(served))
+        return {plain, served.topLeft()};
+    QRect moved = served;
+    if (screen.width() - served.width() >= SmallestBesideSize.width() && screen.height() >= SmallestBesideSize.height()) {
+        if (screen.right() - served.right() >= served.left() - screen.left())
+            moved.moveLeft(screen.left());
+        else
+            moved.moveRight(screen.right());
+    } else if (screen.height() - served.height() >= SmallestBesideSize.height()
+               && screen.width() >= SmallestBesideSize.width()) {
+        if (screen.bottom() - served.bottom() >= served.top() - screen.top())
+            moved.moveTop(screen.top());
+        else
+            moved.moveBottom(screen.bottom());
+    } else {
+        return {plain, served.topLeft()};
+    }
+    return {placeBeside(moved, wanted, screen), moved.topLeft()};
+}

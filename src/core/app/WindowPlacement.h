@@ -19,3 +19,19 @@ inline constexpr QSize SmallestBesideSize(300, 200);
 /// (left and right) or left edge (below and above), moved back onto the
 /// screen where it would stick out. The result never exceeds `screen`.
 QRect placeBeside(const QRect &served, QSize wanted, const QRect &screen);
+
+/// Where a window opens beside another, and where that other one goes.
+struct BesidePlacement
+{
+    QRect window;      ///< frame of the window that opens
+    QPoint servedAt;   ///< frame position of the served window (where it was, unless moved aside)
+};
+
+/// placeBeside, making room first where no side of the served window has
+/// SmallestBesideSize but the screen would (a window in the middle of a
+/// small screen): the served window goes against the screen's edge on the
+/// side with less room (left or right, else top or bottom, its other
+/// coordinate kept), and the new window opens beside it there. A window that
+/// leaves no such room on the screen (maximised) stays, and the new one
+/// opens over it as placeBeside says.
+BesidePlacement placeBesideMakingRoom(const QRect &served, QSize wanted, const QRect &screen);

@@ -20,7 +20,9 @@ QString valueName(const char *stem, int layer)
 
 // Defaults of the surface's layers while nothing is stored for them.
 constexpr int SurfaceLayerVisible[2] = {1, 0};
-constexpr int SurfaceLayerColour[2] = {2, 9};  // maroon, silver
+// Olive (128,128,0) and grey (128,128,128): at least 3:1 against a white
+// and a black background alike.
+constexpr int SurfaceLayerColour[2] = {4, 8};
 
 void loadSurfaceLayers(LayerTable &table, SettingsStore &store, const QString &section)
 {

@@ -45,7 +45,7 @@ int paletteIndexOf(QRgb colour);
 /// writing the defaults of layers 1..4 back (the dialog's load without its
 /// grid side). The surface's layers 5 and 6 are read from acik5/renk5 and
 /// acik6/renk6 after the four; while they were never stored (settings of
-/// earlier versions) "Eğri" is on in maroon and "Üçgen" off in silver, and
+/// earlier versions) "Eğri" is on in olive and "Üçgen" off in grey, and
 /// nothing is written for them.
 void loadLayerTable(LayerTable &table, SettingsStore &store, const QString &section);
 /// The same load; `layerLoaded(n)` runs as soon as layer n (1..4) is loaded,

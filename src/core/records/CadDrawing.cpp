@@ -24,11 +24,14 @@ constexpr qsizetype FlushSize = 1 << 20;
 constexpr qsizetype MaxNameLength = 31;
 constexpr int MaxBaseLength = 24;
 
-// Colours that read on white paper as on a dark screen (AutoCAD colour
-// numbers; 7 is black on paper): points black, numbers red, elevations dark
-// green, codes blue; code layers in turn from dark, saturated colours.
-constexpr int PointColour = 7, NumberColour = 1, ElevationColour = 94, CodeColour = 5;
-constexpr int CodeColours[] = {1, 5, 6, 32, 94, 150, 12, 134, 194, 172, 222, 242};
+// Colour numbers of the drawing's layers. A CAD screen is black, paper is
+// white: number 7 is drawn white on the one and black on the other; every
+// other colour is one whose contrast is at least 3:1 on both (a relative
+// luminance between 0.1 and 0.3). Points black/white, numbers red (255,0,0),
+// elevations green (0,127,0), codes azure (0,127,255); code layers in turn
+// from twelve such colours of distinct hues.
+constexpr int PointColour = 7, NumberColour = 1, ElevationColour = 94, CodeColour = 150;
+constexpr int CodeColours[] = {1, 150, 94, 200, 32, 134, 230, 42, 163, 114, 213, 54};
 
 QByteArray bytes(std::string_view text) { return QByteArray(text.data(), qsizetype(text.size())); }
 

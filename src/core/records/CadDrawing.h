@@ -75,7 +75,7 @@ inline constexpr double CadTextAscent = 1.35;
 inline constexpr double CadTextDescent = 0.35;
 inline constexpr double CadCharacterWidth = 2.0;
 
-/// Layers and their colours (AutoCAD colour numbers), in table order.
+/// Layers and their colours (the drawing's colour numbers, 1..255), in table order.
 class CadLayerTable
 {
 public:

@@ -4,6 +4,9 @@
 
 #include "core/KolmoError.h"
 #include "core/records/CadGroups.h"
+#include "core/settings/SettingsStore.h"
+
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +58,65 @@ void SurfaceCadOptions::check() const
         throw KolmoError(QStringLiteral("maximum edge must be between 0 and %1 m").arg(SurfaceSettings::MaxLength));
 }
 
+SurfaceCadOptions SurfaceCadChoices::options(double textHeight) const
+{
+    // Ticked contours at interval 0 are refused, not taken as "no contours".
+    if (contours)
+        ContourOptions{interval, indexEvery}.check();
+    SurfaceCadOptions o;
+    o.interval = contours ? interval : 0;
+    o.indexEvery = indexEvery;
+    o.triangles = triangles;
+    o.maxEdge = maxEdge;
+    o.textHeight = textHeight;
+    return o;
+}
+
+namespace {
+
+const QString ContoursName = QStringLiteral("CadContours");
+const QString IntervalName = QStringLiteral("CadContourInterval");
+const QString IndexEveryName = QStringLiteral("CadIndexEvery");
+const QString TrianglesName = QStringLiteral("CadTriangles");
+const QString MaxEdgeName = QStringLiteral("CadMaxEdge");
+
+std::optional<double> storedLength(const SettingsStore &store, const QString &section, const QString &name)
+{
+    bool ok = false;
+    const double value = store.ReadText(section, name, QString()).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value < 0 || value > SurfaceSettings::MaxLength)
+        return std::nullopt;
+    return value;
+}
+
+QString lengthText(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
+
+} // namespace
+
+SurfaceCadChoices readSurfaceCadChoices(const SettingsStore &store, const QString &section)
+{
+    SurfaceCadChoices c;
+    c.contours = store.ReadNumber(section, ContoursName, 0) == 1;
+    if (const auto interval = storedLength(store, section, IntervalName); interval && *interval > 0)
+        c.interval = *interval;
+    const int every = store.ReadNumber(section, IndexEveryName, c.indexEvery);
+    if (every >= 1 && every <= ContourOptions::MaxIndexEvery)
+        c.indexEvery = every;
+    c.triangles = store.ReadNumber(section, TrianglesName, 0) == 1;
+    if (const auto edge = storedLength(store, section, MaxEdgeName))
+        c.maxEdge = *edge;
+    return c;
+}
+
+void writeSurfaceCadChoices(SettingsStore &store, const QString &section, const SurfaceCadChoices &choices)
+{
+    store.WriteNumber(section, ContoursName, choices.contours ? 1 : 0);
+    store.WriteText(section, IntervalName, lengthText(choices.interval));
+    store.WriteNumber(section, IndexEveryName, choices.indexEvery);
+    store.WriteNumber(section, TrianglesName, choices.triangles ? 1 : 0);
+    store.WriteText(section, MaxEdgeName, lengthText(choices.maxEdge));
+}
+
 SurfaceCadEntities::SurfaceCadEntities(const SurfaceInput &points, const SurfaceCadOptions &options)
     : m_options(options)
 {
@@ -97,9 +159,12 @@ SurfaceCadEntities::SurfaceCadEntities(const SurfaceInput &points, const Surface
 void SurfaceCadEntities::declareLayers(CadDrawing &drawing, const SurfaceCadOptions &options)
 {
     const auto layer = [](std::string_view name) { return QByteArray(name.data(), qsizetype(name.size())); };
+    // Contours brown (165,82,0) and triangles grey (128,128,128), at least
+    // 3:1 on a black screen and on white paper; index contours colour 7,
+    // white on the screen and black on paper, stronger than both there.
     if (options.interval > 0) {
-        drawing.useLayer(layer(CadContourLayer), 34);
-        drawing.useLayer(layer(CadIndexContourLayer), 30);
+        drawing.useLayer(layer(CadContourLayer), 32);
+        drawing.useLayer(layer(CadIndexContourLayer), 7);
     }
     if (options.triangles)
         drawing.useLayer(layer(CadTriangleLayer), 8);

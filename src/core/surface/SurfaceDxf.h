@@ -31,6 +31,28 @@ struct SurfaceCadOptions
     void check() const;
 };
 
+/// The surface part of the drawing for CAD as its dialog offers and
+/// remembers it: the interval is kept while the contours are off.
+struct SurfaceCadChoices
+{
+    bool contours = false;   ///< contours wanted
+    double interval = 1;     ///< their interval, metres
+    int indexEvery = 5;
+    bool triangles = false;
+    double maxEdge = 0;      ///< 0: automatic
+
+    /// The options of these choices, the index labels `textHeight` high.
+    /// Throws KolmoError (Turkish, as the "Yüzey" dialog's) for contours
+    /// wanted at an interval that is not above 0.
+    SurfaceCadOptions options(double textHeight) const;
+};
+
+/// The choices remembered in the settings section `section` (the conversion's
+/// section, beside the drawing's other options); a missing value or one out
+/// of range reads as its default.
+SurfaceCadChoices readSurfaceCadChoices(const SettingsStore &store, const QString &section);
+void writeSurfaceCadChoices(SettingsStore &store, const QString &section, const SurfaceCadChoices &choices);
+
 inline constexpr std::string_view CadContourLayer = "EGRI";
 inline constexpr std::string_view CadIndexContourLayer = "EGRI_ANA";
 inline constexpr std::string_view CadTriangleLayer = "UCGEN";
