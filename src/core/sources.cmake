@@ -10,7 +10,8 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/records/TextFields.cpp src/core/records/TextFields.h
   src/core/settings/SettingsFile.cpp src/core/settings/SettingsFile.h
   src/core/settings/SettingsStore.cpp src/core/settings/SettingsStore.h
-  src/core/records/NumberRules.cpp src/core/records/RecordFormats.h
+  src/core/records/NumberRules.cpp src/core/records/NumberRules.h
+  src/core/records/RecordFormats.cpp src/core/records/RecordFormats.h
   src/core/app/NumberEntry.cpp src/core/app/NumberEntry.h
   src/core/records/TextFile.cpp src/core/records/TextFile.h
   src/core/drawing/DxfStream.cpp src/core/drawing/DxfStream.h

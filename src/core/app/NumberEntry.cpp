@@ -3,7 +3,7 @@
 #include "core/app/NumberEntry.h"
 
 #include "core/KolmoError.h"
-#include "core/records/RecordFormats.h"
+#include "core/records/NumberRules.h"
 
 
 #include <cmath>
