@@ -19,6 +19,7 @@
 #include "gui/PaintBox.h"
 #include "gui/PlanView.h"
 
+#include "MadeUpSurvey.h"
 #include "ProcessUsage.h"
 
 #include <QApplication>
@@ -28,11 +29,9 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <random>
 
 namespace {
 
@@ -43,22 +42,6 @@ void timed(const char *what, const std::function<void()> &run)
     run();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-44s %8.3f s wall %8.3f s processor\n", what, wall, cpuSeconds() - cpuStart);
-}
-
-QByteArrayList survey(int count)
-{
-    QByteArrayList out;
-    out.reserve(count);
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> u(0, 2000);
-    char buf[128];
-    for (int i = 0; i < count; ++i) {
-        const double e = u(rng), n = u(rng);
-        const double z = 100 + 0.01 * e + 60 * std::exp(-((e - 900) * (e - 900) + (n - 1100) * (n - 1100)) / 202500.0);
-        std::snprintf(buf, sizeof buf, "%d %.3f %.3f %.3f", i + 1, 500000 + e, 4200000 + n, z);
-        out << QByteArray(buf);
-    }
-    return out;
 }
 
 } // namespace
@@ -88,7 +71,7 @@ int main(int argc, char **argv)
     layers.Colour[LayerTable::ContourLayer] = qRgb(128, 0, 0);
     PrintSettings print;
     PlanView view(print, conversion, layers);
-    view.records = survey(points);
+    view.records = surveyLines(SurveySite::Hill, points, SurveyLines::Words);
     std::printf("%d points\n", points);
 
     timed("show, build the surface, paint the overview", [&] {
