@@ -18,6 +18,7 @@
 #include "gui/ConversionWindow.h"
 #include "core/records/RecordListModel.h"
 
+#include "MadeUpSurvey.h"
 #include "ProcessUsage.h"
 
 #include <QAction>
@@ -51,34 +52,6 @@ void step(const char *name, const std::function<void()> &run)
     std::fflush(stdout);
 }
 
-// "P<TAB>number,east,north,elev,code" with CR LF; the point numbers are a
-// permutation of 1..N so that sorting has work to do; every 50th code holds
-// Turkish letters.
-void generate(const QString &path, long points)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    QByteArray chunk;
-    char line[160];
-    uint64_t state = 12345;
-    for (long i = 0; i < points; ++i) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        const long number = long((uint64_t(i) * 7919u) % uint64_t(points)) + 1;
-        const double east = 400000 + double(state >> 40) / 100.0;
-        const double north = 4400000 + double((state >> 16) & 0xFFFFFF) / 100.0;
-        const double elev = 800 + double(state & 0xFFFF) / 1000.0;
-        const int n = std::snprintf(line, sizeof line, "P\t%ld,%.4f,%.4f,%.3f,%s\r\n", number, east, north,
-                                    elev, i % 50 == 0 ? "K\xDE\xD0\xFD" : "KOSE");
-        chunk.append(line, n);
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -105,7 +78,7 @@ int main(int argc, char **argv)
                                          : dirPath + QStringLiteral("/rasat-bench-XXXXXX"));
     const auto file = [&temp](const char *name) { return temp.filePath(QLatin1String(name)); };
 
-    generate(file("points.csv"), points);
+    writeSurvey(file("points.csv"), SurveySite::Shuffled, points);
     std::printf("%ld points, raw file %.1f MB, peak before the window %.1f MB\n", points,
                 QFileInfo(file("points.csv")).size() / 1048576.0, peakKb() / 1024.0);
 

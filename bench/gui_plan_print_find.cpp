@@ -23,6 +23,7 @@
 #include "core/view/PlotRecords.h"
 #include "gui/PlanView.h"
 
+#include "MadeUpSurvey.h"
 #include "ProcessUsage.h"
 
 #include <QApplication>
@@ -34,7 +35,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <random>
 
 namespace {
 
@@ -48,24 +48,6 @@ double timed(const std::function<void()> &run)
     run();
     lastCpu = cpuSeconds() - cpuStart;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A survey of a 3 km × 2 km site, numbers 1.., elevations 80–180 m.
-QByteArrayList survey(int count)
-{
-    QByteArrayList out;
-    out.reserve(count);
-    std::mt19937 rng(42);
-    std::uniform_real_distribution<double> east(500000, 503000), north(4200000, 4202000), dz(-0.5, 0.5);
-    double z = 120;
-    char buf[128];
-    for (int i = 0; i < count; ++i) {
-        z = std::min(180.0, std::max(80.0, z + dz(rng)));
-        std::snprintf(buf, sizeof buf, "%10d%12.3f%12.3f%10.3f 0 \"%s\" \"\" \"\"", i + 1, east(rng), north(rng), z,
-                      i % 3 == 0 ? "YOL" : i % 3 == 1 ? "BINA" : "AGAC");
-        out << QByteArray(buf);
-    }
-    return out;
 }
 
 } // namespace
@@ -95,7 +77,7 @@ int main(int argc, char **argv)
     PrintSettings printSettings;
     printSettings.scale = 1;
 
-    const QByteArrayList lines = survey(points);
+    const QByteArrayList lines = surveyLines(SurveySite::RollingNorthFirst, points, SurveyLines::Ncn);
     const QString pdf = dir.filePath(QStringLiteral("Dravik.pdf"));
     setPrinterLookup([] { return QString(); });
     setFileChooser([&](const FileRequest &) { return pdf; });

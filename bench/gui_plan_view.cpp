@@ -44,6 +44,7 @@
 #include "gui/PaintBox.h"
 #include "gui/PlanView.h"
 
+#include "MadeUpSurvey.h"
 #include "ProcessUsage.h"
 
 #include <QAction>
@@ -64,7 +65,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -81,32 +81,6 @@ double residentMegabytes()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toDouble() * 4096 / 1048576.0 : 0;
-}
-
-// A survey of a 3 km × 2 km site as the instrument lists it:
-// "P<TAB>number,east,north,elevation,code" with CR LF.
-void writeSurvey(const QString &path, int points)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    std::mt19937 rng(42);
-    std::uniform_real_distribution<double> east(500000, 503000), north(4200000, 4202000), dz(-0.5, 0.5);
-    double z = 120;
-    QByteArray chunk;
-    char line[128];
-    for (int i = 0; i < points; ++i) {
-        z = std::min(180.0, std::max(80.0, z + dz(rng)));
-        const double e = east(rng), n = north(rng);
-        const int size = std::snprintf(line, sizeof line, "P\t%d,%.3f,%.3f,%.3f,%s\r\n", i + 1, e, n, z,
-                                       i % 3 == 0 ? "YOL" : i % 3 == 1 ? "BINA" : "AGAC");
-        chunk.append(line, size);
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
 }
 
 const PlanView *shownView = nullptr;
@@ -326,7 +300,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     const QString survey = temp.filePath(QStringLiteral("ARAZI.MES"));
-    writeSurvey(survey, points);
+    writeSurvey(survey, SurveySite::Rolling, points);
     std::printf("%d points, raw file %.1f MB, platform %s, peak before the windows %.1f MB\n", points,
                 QFileInfo(survey).size() / 1048576.0, qPrintable(QGuiApplication::platformName()), peakMegabytes());
 

@@ -29,6 +29,7 @@
 #include "gui/PrintJob.h"
 #include "gui/Printouts.h"
 
+#include "MadeUpSurvey.h"
 #include "ProcessUsage.h"
 
 #include <QAction>
@@ -75,32 +76,6 @@ void timedPrint(const char *name, const QString &pdf, const std::function<void()
                 wall, cpuSeconds() - cpuStart, QFileInfo(pdf).size() / 1048576.0, peakBefore / 1024.0,
                 peakKb() / 1024.0);
     std::fflush(stdout);
-}
-
-// "P<TAB>number,east,north,elev,code" with CR LF: a survey of 180 × 260 m,
-// so that all of it fits on one A4 page at 1:1000.
-void generateRaw(const QString &path, long points)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    QByteArray chunk;
-    char line[160];
-    uint64_t state = 12345;
-    for (long i = 0; i < points; ++i) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        const double east = 500000 + double(state >> 44) / 1048576.0 * 180.0;
-        const double north = 4200000 + double((state >> 20) & 0xFFFFF) / 1048576.0 * 260.0;
-        const double elev = 100 + double(state & 0xFFFF) / 1000.0;
-        const int n = std::snprintf(line, sizeof line, "P\t%ld,%.4f,%.4f,%.3f,%s\r\n", i + 1, east, north, elev,
-                                    i % 50 == 0 ? "K\xDE\xD0\xFD" : "KOSE");
-        chunk.append(line, n);
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
-        }
-    }
-    file.write(chunk);
 }
 
 /// The framed print of every record: the frame in the middle of the view's
@@ -152,7 +127,7 @@ int main(int argc, char **argv)
     qputenv("KOLMO_SETTINGS", temp.filePath(QStringLiteral("Kolmo.reg")).toLocal8Bit());
     QApplication app(argc, argv);
     const QString raw = temp.filePath(QStringLiteral("points.csv"));
-    generateRaw(raw, points);
+    writeSurvey(raw, SurveySite::OnePage, points);
 
     QString pdf;
     setPrinterLookup([] { return QString(); });

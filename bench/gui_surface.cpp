@@ -25,6 +25,7 @@
 #include "gui/PaintBox.h"
 #include "gui/PlanView.h"
 
+#include "MadeUpSurvey.h"
 #include "ProcessUsage.h"
 
 #include <QApplication>
@@ -34,7 +35,6 @@
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -53,22 +53,26 @@ void timed(const char *what, const std::function<void()> &run)
 
 enum class Careless { None, Random, Zeros };
 
+// The hill survey, made careless where asked: every elevation drawn at random
+// between 800 and 900 m, or every tenth point left at 0 (not measured) on a
+// hill raised by 700 m.
 QByteArrayList survey(int count, Careless careless = Careless::None)
 {
-    QByteArrayList out;
-    out.reserve(count);
+    QByteArrayList out = surveyLines(SurveySite::Hill, count, SurveyLines::Words);
+    if (careless == Careless::None)
+        return out;
     std::mt19937 rng(7);
-    std::uniform_real_distribution<double> u(0, 2000);
     char buf[128];
-    for (int i = 0; i < count; ++i) {
-        const double e = u(rng), n = u(rng);
-        double z = 100 + 0.01 * e + 60 * std::exp(-((e - 900) * (e - 900) + (n - 1100) * (n - 1100)) / 202500.0);
+    for (int i = 0; i < out.size(); ++i) {
+        const QList<QByteArray> words = out[i].split(' ');
+        double z = words[3].toDouble();
         if (careless == Careless::Random)
             z = 800 + 100 * double(rng() % 100000) / 100000.0;
-        else if (careless == Careless::Zeros)
+        else
             z = i % 10 == 9 ? 0 : z + 700;
-        std::snprintf(buf, sizeof buf, "%d %.3f %.3f %.3f", i + 1, 500000 + e, 4200000 + n, z);
-        out << QByteArray(buf);
+        std::snprintf(buf, sizeof buf, "%s %s %s %.3f", words[0].constData(), words[1].constData(),
+                      words[2].constData(), z);
+        out[i] = QByteArray(buf);
     }
     return out;
 }

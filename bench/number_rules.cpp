@@ -3,7 +3,7 @@
 // Number reading and writing: the shortcuts against the reference paths,
 // and one raw line through the whole record conversion.
 
-#include "core/records/DxfStream.h"
+#include "core/drawing/DxfStream.h"
 #include "core/records/RecordFormats.h"
 
 #include <benchmark/benchmark.h>

@@ -18,7 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include "MadeUpSurvey.h"
 
 namespace {
 
@@ -29,21 +29,7 @@ const QSize Overview(1264, 900);  // a maximised view on a 1280 × 1024 screen
 // numbers 1.., elevations 80–180 m, codes like the instrument writes them.
 const QByteArrayList &survey()
 {
-    static const QByteArrayList lines = [] {
-        QByteArrayList out;
-        out.reserve(PointCount);
-        std::mt19937 rng(42);
-        std::uniform_real_distribution<double> east(500000, 503000), north(4200000, 4202000), dz(-0.5, 0.5);
-        double z = 120;
-        char buf[128];
-        for (int i = 0; i < PointCount; ++i) {
-            z = std::min(180.0, std::max(80.0, z + dz(rng)));
-            std::snprintf(buf, sizeof buf, "%d %.3f %.3f %.3f %s", i + 1, east(rng), north(rng), z,
-                          i % 3 == 0 ? "YOL" : i % 3 == 1 ? "BINA" : "AGAC");
-            out << QByteArray(buf);
-        }
-        return out;
-    }();
+    static const QByteArrayList lines = surveyLines(SurveySite::RollingNorthFirst, PointCount, SurveyLines::Words);
     return lines;
 }
 

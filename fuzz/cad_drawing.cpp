@@ -7,7 +7,7 @@
 #include "FuzzCheck.h"
 
 #include "core/KolmoError.h"
-#include "core/records/CadDrawing.h"
+#include "core/drawing/CadDrawing.h"
 #include "core/records/RecordFormats.h"
 
 #include <QSet>

@@ -4,9 +4,9 @@
 
 #include "core/KolmoError.h"
 #include "core/app/Version.h"
-#include "core/records/CadDrawing.h"
-#include "core/records/DxfStream.h"
-#include "core/records/NumberEntry.h"
+#include "core/drawing/CadDrawing.h"
+#include "core/drawing/DxfStream.h"
+#include "core/app/NumberEntry.h"
 #include "core/records/RecordFormats.h"
 #include "core/files/OutputFiles.h"
 #include "core/records/TextFile.h"

@@ -17,12 +17,13 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/records/TextFields.cpp src/core/records/TextFields.h
   src/core/settings/SettingsFile.cpp src/core/settings/SettingsFile.h
   src/core/settings/SettingsStore.cpp src/core/settings/SettingsStore.h
+  src/core/records/NumberRules.cpp src/core/records/NumberRules.h
   src/core/records/RecordFormats.cpp src/core/records/RecordFormats.h
-  src/core/records/NumberEntry.cpp src/core/records/NumberEntry.h
+  src/core/app/NumberEntry.cpp src/core/app/NumberEntry.h
   src/core/records/TextFile.cpp src/core/records/TextFile.h
-  src/core/records/DxfStream.cpp src/core/records/DxfStream.h
-  src/core/records/CadGroups.cpp src/core/records/CadGroups.h
-  src/core/records/CadDrawing.cpp src/core/records/CadDrawing.h
+  src/core/drawing/DxfStream.cpp src/core/drawing/DxfStream.h
+  src/core/drawing/CadGroups.cpp src/core/drawing/CadGroups.h
+  src/core/drawing/CadDrawing.cpp src/core/drawing/CadDrawing.h
   src/core/records/RecordStore.cpp src/core/records/RecordStore.h
   src/core/records/RecordListModel.cpp src/core/records/RecordListModel.h
   src/core/layers/LayerTable.cpp src/core/layers/LayerTable.h

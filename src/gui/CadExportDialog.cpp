@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "gui/CadExportDialog.h"
 
-#include "core/records/NumberEntry.h"
+#include "core/app/NumberEntry.h"
 #include "gui/Dialogs.h"
 #include "gui/Help.h"
 

@@ -2,7 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #pragma once
 
-#include "core/records/CadDrawing.h"
+#include "core/drawing/CadDrawing.h"
 #include "core/surface/SurfaceDxf.h"
 
 #include <QDialog>

@@ -8,7 +8,7 @@
 #include "core/KolmoError.h"
 #include "gui/Resources.h"
 #include "core/settings/SettingsStore.h"
-#include "core/records/CadDrawing.h"
+#include "core/drawing/CadDrawing.h"
 #include "core/surface/SurfaceDxf.h"
 #include "core/view/PlotRecords.h"
 #include "gui/CadExportDialog.h"

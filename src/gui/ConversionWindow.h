@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/app/SaveProposal.h"
-#include "core/records/DxfStream.h"
+#include "core/drawing/DxfStream.h"
 #include "core/records/RecordFormats.h"
 
 #include <QByteArrayList>

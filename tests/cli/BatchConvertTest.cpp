@@ -4,7 +4,7 @@
 #include "../TestFiles.h"
 
 #include "core/app/Version.h"
-#include "core/records/DxfStream.h"
+#include "core/drawing/DxfStream.h"
 #include "core/records/RecordFormats.h"
 #include "core/records/TextFile.h"
 

@@ -4,7 +4,7 @@
 #include "../CadReadBack.h"
 #include "../TestFiles.h"
 
-#include "core/records/CadDrawing.h"
+#include "core/drawing/CadDrawing.h"
 #include "core/records/RecordFormats.h"
 #include "core/records/TextFile.h"
 #include "core/surface/SurfaceDxf.h"

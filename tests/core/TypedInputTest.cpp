@@ -7,7 +7,7 @@
 #include "core/KolmoError.h"
 #include "core/app/OpenConversion.h"
 #include "core/app/SaveProposal.h"
-#include "core/records/NumberEntry.h"
+#include "core/app/NumberEntry.h"
 #include "core/records/TextFile.h"
 
 #include <QLocale>

@@ -8,7 +8,7 @@
 #include "cli/BatchConvert.h"
 #include "core/app/OpenConversion.h"
 #include "gui/Resources.h"
-#include "core/records/CadDrawing.h"
+#include "core/drawing/CadDrawing.h"
 #include "gui/CadExportDialog.h"
 #include "gui/PlanView.h"
 #include "gui/PrintJob.h"

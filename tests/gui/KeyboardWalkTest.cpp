@@ -3,7 +3,7 @@
 #include "core/app/OpenConversion.h"
 #include "core/layers/LayerTable.h"
 #include "core/printing/PrintSettings.h"
-#include "core/records/CadDrawing.h"
+#include "core/drawing/CadDrawing.h"
 #include "gui/AboutBox.h"
 #include "gui/CadExportDialog.h"
 #include "gui/ConversionWindow.h"

@@ -3,7 +3,7 @@
 #include "core/surface/SurfaceDxf.h"
 
 #include "core/KolmoError.h"
-#include "core/records/CadGroups.h"
+#include "core/drawing/CadGroups.h"
 #include "core/settings/SettingsStore.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
-#include "core/records/DxfStream.h"
+#include "core/drawing/DxfStream.h"
 
 #include "core/KolmoError.h"
 #include "core/records/RecordFormats.h"

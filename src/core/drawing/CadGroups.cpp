@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
-#include "core/records/CadGroups.h"
+#include "core/drawing/CadGroups.h"
 
 #include "core/KolmoError.h"
 

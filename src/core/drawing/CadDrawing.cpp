@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
-#include "core/records/CadDrawing.h"
+#include "core/drawing/CadDrawing.h"
 
 #include "core/KolmoError.h"
 #include "core/settings/SettingsStore.h"
-#include "core/records/CadGroups.h"
-#include "core/records/DxfStream.h"
+#include "core/drawing/CadGroups.h"
+#include "core/drawing/DxfStream.h"
 #include "core/records/RecordFormats.h"
 #include "core/records/TextFile.h"
 

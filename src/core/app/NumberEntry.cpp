@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
-#include "core/records/NumberEntry.h"
+#include "core/app/NumberEntry.h"
 
 #include "core/KolmoError.h"
-#include "core/records/RecordFormats.h"
+#include "core/records/NumberRules.h"
 
 
 #include <cmath>
