@@ -4,6 +4,7 @@
 
 #include "core/KolmoError.h"
 #include "core/files/OutputFiles.h"
+#include "core/records/NumberRules.h"
 #include "core/records/TextFile.h"
 #include "core/settings/SettingsStore.h"
 
@@ -42,8 +43,6 @@ bool equalsFolded(std::string_view word, std::string_view upper)
     return word.size() == upper.size() && std::equal(word.begin(), word.end(), upper.begin(),
                                                      [](char a, char b) { return foldAscii(a) == b; });
 }
-
-std::string_view viewOf(const QByteArray &bytes) { return {bytes.constData(), size_t(bytes.size())}; }
 
 // The line as the message quotes it: decoded, control characters as blanks, cut with "…".
 QString quotedLine(std::string_view line)

@@ -4,10 +4,9 @@
 
 #include "core/KolmoError.h"
 #include "core/drawing/CadGroups.h"
+#include "core/records/NumberRules.h"
 
 namespace {
-
-std::string_view viewOf(const QByteArray &bytes) { return {bytes.constData(), size_t(bytes.size())}; }
 
 // A 3D polyline (group 70 bit 8) and its vertices (bit 32).
 constexpr int Polyline3d = 8, Closed = 1, Vertex3d = 32;
