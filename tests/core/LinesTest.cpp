@@ -236,6 +236,19 @@ TEST(LineGrammar, ReportsReadAsTurkishSentences)
                              "Nokta hiçbir hatta katılmadı."));
 }
 
+TEST(LineGrammar, ManyReportsMakeOneMessage)
+{
+    const std::vector<LineReport> reports = {{LineReport::Kind::SingleShot, 0, "1", "CIT", 1},
+                                             {LineReport::Kind::SingleShot, 5, "6", "BINA", 1},
+                                             {LineReport::Kind::MisplacedModifier, 7, "8", "+CIT", 1}};
+    EXPECT_EQ(lineReportsMessage(reports, 2),
+              QStringLiteral("1 noktasının \"CIT\" hattı tek noktalı: hat çizilmedi.\n"
+                             "6 noktasının \"BINA\" hattı tek noktalı: hat çizilmedi.\n"
+                             "… ve 1 uyarı daha."));
+    EXPECT_EQ(lineReportsMessage(reports, 3).count(QLatin1Char('\n')), 2);
+    EXPECT_EQ(lineReportsMessage({}), QString());
+}
+
 TEST(LineCodeTable, DefaultTableAsShipped)
 {
     const std::vector<LineCode> expected = {
@@ -281,6 +294,10 @@ TEST(LineCodeTable, CodesThatCannotBeLineCodes)
     LineCodeTable table;
     table.add({"CIT", false, false});
     EXPECT_THROW(table.add({"cit", true, false}), KolmoError) << "the same code in another case";
+    LineCodeTable full;
+    for (int n = 0; n < LineCodeTable::MaxEntries; ++n)
+        full.add({"K" + QByteArray::number(n) + "X", false, false});
+    EXPECT_THROW(full.add({"CIT", false, false}), KolmoError) << "past the largest table";
     EXPECT_EQ(table.find("cIT"), 0);
     EXPECT_EQ(table.find("CITT"), -1);
     EXPECT_EQ(table.find(std::string(100, 'C')), -1);
@@ -304,6 +321,25 @@ TEST(LineCodeTable, TextFormIsReadWithCommentsFlagsAndAnyLineEnd)
     EXPECT_EQ(parseLineCodeTable(text), expected);
     EXPECT_TRUE(parseLineCodeTable("").isEmpty());
     EXPECT_TRUE(parseLineCodeTable("; nothing but a comment\r\n").isEmpty());
+}
+
+TEST(LineCodeTable, TextFormSavedAsUtf8IsReadToo)
+{
+    LineCodeTable expected;
+    expected.add({"\xC7\xDD" "T", false, true});
+    expected.add({"BINA", true, false});
+    const QByteArray utf8 = QStringLiteral("; Hat kodları\r\nÇİT KIRIK ; çit\r\nBINA KAPALI\r\n").toUtf8();
+    EXPECT_EQ(parseLineCodeTable(utf8), expected);
+    EXPECT_EQ(parseLineCodeTable("\xEF\xBB\xBF" + utf8), expected) << "with the byte order mark";
+    EXPECT_EQ(parseLineCodeTable("\xEF\xBB\xBF" "CIT\n").entries(), (std::vector<LineCode>{{"CIT", false, false}}));
+    try {
+        parseLineCodeTable(QStringLiteral("CIT\nЖ KAPALI\n").toUtf8());
+        ADD_FAILURE() << "read without an error";
+    } catch (const KolmoError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Hat kodlarının 2. satırı okunamadı:\n"))) << e.what();
+        EXPECT_TRUE(e.message().endsWith(QStringLiteral("\nSatırda Windows-1254'te olmayan bir karakter var.")))
+            << e.what();
+    }
 }
 
 TEST(LineCodeTable, ALineThatCannotBeReadIsNamedByItsNumber)

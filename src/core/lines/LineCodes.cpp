@@ -91,6 +91,22 @@ QByteArray ansiOf(const QString &text)
     return encoder.isValid() ? QByteArray(encoder(text)) : text.toLatin1();
 }
 
+const QByteArray Utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// A text an editor saved as UTF-8: with its mark, or with bytes above 127
+// that all form UTF-8 characters (Windows-1254 Turkish text never does: its
+// letters are single bytes above 127 between ASCII ones).
+bool isUtf8(const QByteArray &text)
+{
+    if (text.startsWith(Utf8Mark))
+        return true;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; }))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder(text);
+    return !decoder.hasError();
+}
+
 } // namespace
 
 LineCodeTable LineCodeTable::defaults()
@@ -137,6 +153,8 @@ void LineCodeTable::add(const LineCode &entry)
     const std::string_view code = viewOf(entry.code);
     if (const QString problem = codeProblem(code); !problem.isEmpty())
         throw KolmoError(problem);
+    if (size() >= MaxEntries)
+        throw KolmoError(QStringLiteral("Tabloda en çok %1 kod olabilir.").arg(MaxEntries));
     const QByteArray key = folded(code);
     if (m_index.contains(key))
         throw KolmoError(QStringLiteral("\"%1\" kodu tabloda zaten var.").arg(decodeAnsi(code)));
@@ -156,9 +174,13 @@ int LineCodeTable::find(std::string_view code) const
 LineCodeTable parseLineCodeTable(const QByteArray &text, const QString &path)
 {
     LineCodeTable table;
-    const QByteArrayList lines = splitLines(text);
+    const bool utf8 = isUtf8(text);
+    const QByteArrayList lines = splitLines(text.startsWith(Utf8Mark) ? text.mid(3) : text);
     for (qsizetype n = 0; n < lines.size(); ++n) {
-        const std::string_view line = viewOf(lines[n]);
+        const QByteArray ansi = utf8 ? ansiOf(QString::fromUtf8(lines[n])) : lines[n];
+        const std::string_view line = viewOf(ansi);
+        if (utf8 && decodeAnsi(line) != QString::fromUtf8(lines[n]))
+            badTableLine(path, n + 1, line, QStringLiteral("Satırda Windows-1254'te olmayan bir karakter var."));
         const std::vector<std::string_view> words = wordsOf(line);
         if (words.empty())
             continue;
@@ -237,7 +259,8 @@ LineCodeTable readLineCodeTable(const SettingsStore &store, const QString &secti
     if (count < 0)
         return LineCodeTable::defaults();
     LineCodeTable table;
-    for (int n = 1; n <= count; ++n) {
+    // A count past any table the program writes was edited by hand: its first codes are read.
+    for (int n = 1; n <= std::min(count, LineCodeTable::MaxEntries); ++n) {
         const QString text = store.ReadText(section, valueName(CodeStem, n), QString());
         const QByteArray code = ansiOf(text);
         if (decodeAnsi(viewOf(code)) != text)
@@ -252,11 +275,12 @@ LineCodeTable readLineCodeTable(const SettingsStore &store, const QString &secti
 
 void writeLineCodeTable(SettingsStore &store, const QString &section, const LineCodeTable &table)
 {
-    store.WriteNumber(section, CountName, table.size());
+    // The count last, so that it never names an entry not yet written.
     for (int n = 1; n <= table.size(); ++n) {
         const LineCode &entry = table.entry(n - 1);
         store.WriteText(section, valueName(CodeStem, n), decodeAnsi(viewOf(entry.code)));
         store.WriteNumber(section, valueName(ClosedStem, n), entry.closed ? 1 : 0);
         store.WriteNumber(section, valueName(BreaklineStem, n), entry.breakline ? 1 : 0);
     }
+    store.WriteNumber(section, CountName, table.size());
 }

@@ -36,6 +36,7 @@ class LineCodeTable
 {
 public:
     static constexpr int MaxCodeLength = 24;
+    static constexpr int MaxEntries = 1000;
 
     LineCodeTable() = default;
 
@@ -46,7 +47,8 @@ public:
     static QString codeProblem(std::string_view code);
 
     /// Adds an entry at the end. Throws KolmoError (Turkish) for a code that
-    /// cannot be one (codeProblem) or that the table holds already.
+    /// cannot be one (codeProblem), one the table holds already, or a table
+    /// that holds MaxEntries codes.
     void add(const LineCode &entry);
 
     const std::vector<LineCode> &entries() const { return m_entries; }
@@ -71,10 +73,14 @@ inline constexpr std::string_view LineBreaklineWord = "KIRIK";
 /// Reads the text form of a table (Windows-1254 bytes, lines ended by CR LF,
 /// CR or LF): one code a line, then optionally the words KAPALI and KIRIK in
 /// any order and ASCII case; words are parted by blanks and tabs; ";" starts
-/// a comment up to the end of its line; a blank line is skipped. Throws
+/// a comment up to the end of its line; a blank line is skipped. A text
+/// that begins with the UTF-8 byte order mark, or has bytes above 127 and is
+/// valid UTF-8 throughout (as a text editor may save it), is read as UTF-8
+/// and its codes made Windows-1254. Throws
 /// KolmoError (Turkish) naming the first line that cannot be read, its
 /// number, its text and why: "<file> dosyasının 3. satırı okunamadı: …", or
-/// without `path` "Hat kodlarının 3. satırı okunamadı: …".
+/// without `path` "Hat kodlarının 3. satırı okunamadı: …" (a line of UTF-8
+/// with a character Windows-1254 does not hold cannot be read either).
 LineCodeTable parseLineCodeTable(const QByteArray &text, const QString &path = QString());
 /// Reads the text form from a file. Throws KolmoError "Cannot open file …"
 /// when it cannot be read, else as parseLineCodeTable.

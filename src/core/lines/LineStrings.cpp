@@ -82,6 +82,16 @@ QString lineReportMessage(const LineReport &report)
     return {};
 }
 
+QString lineReportsMessage(const std::vector<LineReport> &reports, int shown)
+{
+    QStringList lines;
+    for (size_t i = 0; i < reports.size() && i < size_t(std::max(shown, 0)); ++i)
+        lines << lineReportMessage(reports[i]);
+    if (reports.size() > size_t(lines.size()))
+        lines << QStringLiteral("… ve %1 uyarı daha.").arg(reports.size() - size_t(lines.size()));
+    return lines.join(QLatin1Char('\n'));
+}
+
 LineStringBuilder::LineStringBuilder(const LineCodeTable &table) : m_table(table) {}
 
 void LineStringBuilder::add(const LineShot &shot)

@@ -99,6 +99,9 @@ struct LineStrings
 
 /// The report as the windows and the batch converter show it (Turkish).
 QString lineReportMessage(const LineReport &report);
+/// The reports as one message: one a line, the first `shown` of them, then
+/// "… ve <n> uyarı daha." for the rest; empty for none.
+QString lineReportsMessage(const std::vector<LineReport> &reports, int shown = 10);
 
 /// Joins shots into strings, one shot at a time in measured order (the
 /// conversion order; shots deleted from the list are simply not given).
