@@ -94,8 +94,9 @@ QByteArray ansiOf(const QString &text)
 const QByteArray Utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 // A text an editor saved as UTF-8: with its mark, or with bytes above 127
-// that all form UTF-8 characters (Windows-1254 Turkish text never does: its
-// letters are single bytes above 127 between ASCII ones).
+// that all form UTF-8 characters (Windows-1254 Turkish text hardly ever
+// does: its letters are single bytes above 127 between ASCII ones, where
+// UTF-8 wants two or more in a row).
 bool isUtf8(const QByteArray &text)
 {
     if (text.startsWith(Utf8Mark))
@@ -103,7 +104,7 @@ bool isUtf8(const QByteArray &text)
     if (std::all_of(text.begin(), text.end(), [](char c) { return uchar(c) < 0x80; }))
         return false;
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString decoded = decoder(text);
+    [[maybe_unused]] const QString decoded = decoder(text);
     return !decoder.hasError();
 }
 
