@@ -23,7 +23,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/records/TextFile.cpp src/core/records/TextFile.h
   src/core/drawing/DxfStream.cpp src/core/drawing/DxfStream.h
   src/core/drawing/CadGroups.cpp src/core/drawing/CadGroups.h
-  src/core/drawing/CadDrawing.cpp src/core/drawing/CadDrawing.h
+  src/core/drawing/CadDrawing.cpp src/core/drawing/CadDrawing.h src/core/drawing/CadEntityList.h
   src/core/records/RecordStore.cpp src/core/records/RecordStore.h
   src/core/records/RecordListModel.cpp src/core/records/RecordListModel.h
   src/core/layers/LayerTable.cpp src/core/layers/LayerTable.h
@@ -47,6 +47,9 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/surface/SurfaceSettings.cpp src/core/surface/SurfaceSettings.h
   src/core/surface/SurfaceDxf.cpp src/core/surface/SurfaceDxf.h
   src/core/view/SurfacePainter.cpp src/core/view/SurfacePainter.h
+  src/core/lines/LineCodes.cpp src/core/lines/LineCodes.h
+  src/core/lines/LineStrings.cpp src/core/lines/LineStrings.h
+  src/core/lines/LinesDxf.cpp src/core/lines/LinesDxf.h
 )
 # The PDF page join links qpdf: built as kolmo_pdf, which the windows link.
 set(KOLMO_CORE_PDF_SOURCES src/core/printing/PdfPageJoin.cpp src/core/printing/PdfPageJoin.h)

@@ -31,7 +31,7 @@ order=(
     'core/settings'             # the settings file and store
     'core/records'              # record formats, number rules, store, list, text files
     'core/drawing'              # the DXF stream and the drawing for CAD, written from records
-    'core/surface core/layers'  # surface (its CAD entities through drawing's interface); layer table
+    'core/surface core/lines core/layers'  # surface and lines by code (their CAD entities through drawing's interface); layer table
     'core/view'                 # the plot: extent, records, painter, cache, elevation readout
     'core/printing'             # the printouts, drawn with view's painter
     'core/app'                  # what both programs share: the open conversion, command line, typed numbers

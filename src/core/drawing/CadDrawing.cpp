@@ -93,6 +93,8 @@ void CadLayerTable::use(const QByteArray &name, int colour)
     m_layers.push_back({name, colour});
 }
 
+int cadCodeLayerColour(size_t n) { return CodeColours[n % std::size(CodeColours)]; }
+
 QByteArray cadLayerBase(std::string_view code)
 {
     const QString text = decodeAnsi(code).normalized(QString::NormalizationForm_KD);

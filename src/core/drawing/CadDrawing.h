@@ -94,6 +94,10 @@ private:
     QHash<QByteArray, qsizetype> m_index;
 };
 
+/// The colour of the `n`-th layer named after a code (from 0): the code
+/// layers' palette of dark, saturated colours, in turn.
+int cadCodeLayerColour(size_t n);
+
 /// A code made into a layer name: decoded from Windows-1254, Turkish and
 /// other accented letters to their base letter (Ç→C, Ğ→G, İ and ı→I, Ö→O,
 /// Ş→S, Ü→U), uppercased, A–Z 0–9 _ - $ kept, every other character "_", cut
