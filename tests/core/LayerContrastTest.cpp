@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #include "core/layers/LayerTable.h"
-#include "core/records/CadDrawing.h"
+#include "core/drawing/CadDrawing.h"
 #include "core/settings/SettingsStore.h"
 #include "core/surface/SurfaceDxf.h"
 
