@@ -62,7 +62,7 @@ const char Usage[] =
     "  --cad-max-edge M          longest triangle edge (default 0: automatic)\n"
     "  --cad-keep-zero           keep elevations of 0 in the surface; without it an\n"
     "                            elevation of exactly 0 counts as not measured when\n"
-    "                            all the others lie on one side of 0, 1 m or more away\n"
+    "                            all the others lie on one side of 0, more than 10 m away\n"
     "  --cad-leave-out-suspicious  leave suspicious points out of the surface; without\n"
     "                            it they refuse the run. A point is suspicious when it\n"
     "                            lies above (or below) all its neighbours by more than\n"

@@ -498,7 +498,7 @@ TEST(LinesDxf, EachStringIsA3dPolylineOnItsCodesLayer)
     writeCadDrawing(file, none, CadDrawingOptions(), &lines);
     const QByteArray dxf = file.data();
     EXPECT_TRUE(dxf.contains(crlf({"  0", "LAYER", "  2", "HAT_CIT", " 70", "0", " 62", "1", "  6", "CONTINUOUS",
-                                   "  0", "LAYER", "  2", "HAT_BINA", " 70", "0", " 62", "5", "  6", "CONTINUOUS",
+                                   "  0", "LAYER", "  2", "HAT_BINA", " 70", "0", " 62", "150", "  6", "CONTINUOUS",
                                    "  0", "ENDTAB"})));
     EXPECT_TRUE(dxf.contains(crlf({"  9", "$EXTMIN", " 10", "10", " 20", "20", " 30", "-6"})));
     EXPECT_TRUE(dxf.contains(crlf({"  9", "$EXTMAX", " 10", "110", " 20", "210", " 30", "5.5"})));
