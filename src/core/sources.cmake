@@ -41,6 +41,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/view/PlotRecords.cpp src/core/view/PlotRecords.h
   src/core/view/ElevationEstimate.cpp src/core/view/ElevationEstimate.h
   src/core/view/PlotPainter.cpp src/core/view/PlotPainter.h
+  src/core/view/PlotSprites.cpp src/core/view/PlotSprites.h
   src/core/view/PlotCache.cpp src/core/view/PlotCache.h
   src/core/surface/Surface.cpp src/core/surface/Surface.h
   src/core/surface/Contours.cpp src/core/surface/Contours.h
