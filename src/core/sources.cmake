@@ -24,6 +24,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/drawing/DxfStream.cpp src/core/drawing/DxfStream.h
   src/core/drawing/CadGroups.cpp src/core/drawing/CadGroups.h
   src/core/drawing/CadDrawing.cpp src/core/drawing/CadDrawing.h src/core/drawing/CadEntityList.h
+  src/core/drawing/CadDrawingOptions.cpp src/core/drawing/CadDrawingOptions.h
   src/core/records/RecordStore.cpp src/core/records/RecordStore.h
   src/core/records/RecordListModel.cpp src/core/records/RecordListModel.h
   src/core/layers/LayerTable.cpp src/core/layers/LayerTable.h
