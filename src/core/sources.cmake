@@ -24,6 +24,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/drawing/DxfStream.cpp src/core/drawing/DxfStream.h
   src/core/drawing/CadGroups.cpp src/core/drawing/CadGroups.h
   src/core/drawing/CadDrawing.cpp src/core/drawing/CadDrawing.h src/core/drawing/CadEntityList.h
+  src/core/drawing/CadDrawingOptions.cpp src/core/drawing/CadDrawingOptions.h
   src/core/records/RecordStore.cpp src/core/records/RecordStore.h
   src/core/records/RecordListModel.cpp src/core/records/RecordListModel.h
   src/core/layers/LayerTable.cpp src/core/layers/LayerTable.h
@@ -41,6 +42,7 @@ list(APPEND KOLMO_CORE_SOURCES
   src/core/view/PlotRecords.cpp src/core/view/PlotRecords.h
   src/core/view/ElevationEstimate.cpp src/core/view/ElevationEstimate.h
   src/core/view/PlotPainter.cpp src/core/view/PlotPainter.h
+  src/core/view/PlotSprites.cpp src/core/view/PlotSprites.h
   src/core/view/PlotCache.cpp src/core/view/PlotCache.h
   src/core/surface/Surface.cpp src/core/surface/Surface.h
   src/core/surface/Contours.cpp src/core/surface/Contours.h

@@ -16,6 +16,7 @@ list(APPEND KOLMO_GUI_SOURCES
   src/gui/PrintFrameHost.h
   src/gui/PrintFrameMode.cpp src/gui/PrintFrameMode.h
   src/gui/LayersDialog.cpp src/gui/LayersDialog.h src/gui/LayersDialog.ui
+  src/gui/ColourChoices.cpp src/gui/ColourChoices.h
   src/gui/PrintJob.cpp src/gui/PrintJob.h
   src/gui/PrintWorker.cpp src/gui/PrintWorker.h
   src/gui/Printouts.cpp src/gui/Printouts.h

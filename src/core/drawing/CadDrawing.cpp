@@ -3,14 +3,12 @@
 #include "core/drawing/CadDrawing.h"
 
 #include "core/KolmoError.h"
-#include "core/settings/SettingsStore.h"
 #include "core/drawing/CadGroups.h"
 #include "core/drawing/DxfStream.h"
 #include "core/records/RecordFormats.h"
 #include "core/records/TextFile.h"
 
 #include <QIODevice>
-#include <QLocale>
 
 #include <algorithm>
 #include <charconv>
@@ -71,19 +69,6 @@ void appendTableEntry(QByteArray &out, std::string_view table, std::string_view 
 }
 
 } // namespace
-
-void CadDrawingOptions::check() const
-{
-    const auto inRange = [](double value, double low, double high) { return std::isfinite(value) && value >= low && value <= high; };
-    if (!inRange(textHeight, MinTextHeight, MaxLength))
-        throw KolmoError(QStringLiteral("text height must be between %1 and %2 m").arg(MinTextHeight).arg(MaxLength));
-    if (elevationDecimals < 0 || elevationDecimals > MaxDecimals)
-        throw KolmoError(QStringLiteral("elevation decimals must be between 0 and %1").arg(MaxDecimals));
-    if (!inRange(labelOffset, 0, MaxLength))
-        throw KolmoError(QStringLiteral("label offset must be between 0 and %1 m").arg(MaxLength));
-    if (!inRange(lineGap, 0, MaxLength))
-        throw KolmoError(QStringLiteral("line gap must be between 0 and %1 m").arg(MaxLength));
-}
 
 void CadLayerTable::use(const QByteArray &name, int colour)
 {
@@ -495,46 +480,3 @@ CadPointSource pointsOf(const DxfBuffer &buffer, const std::vector<bool> *kept)
 CadPointSource cadPointsOf(const DxfBuffer &buffer) { return pointsOf(buffer, nullptr); }
 
 CadPointSource cadPointsOf(const DxfBuffer &buffer, const std::vector<bool> &kept) { return pointsOf(buffer, &kept); }
-
-namespace {
-
-const QString TextHeightName = QStringLiteral("CadTextHeight");
-const QString DecimalsName = QStringLiteral("CadElevationDecimals");
-const QString LayerPerCodeName = QStringLiteral("CadLayerPerCode");
-const QString OffsetName = QStringLiteral("CadLabelOffset");
-const QString GapName = QStringLiteral("CadLineGap");
-const QString BlocksName = QStringLiteral("CadPointBlocks");
-
-double readLength(const SettingsStore &store, const QString &section, const QString &name, double fallback,
-                  double low)
-{
-    bool ok = false;
-    const double value = store.ReadText(section, name, QString()).trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) && value >= low && value <= CadDrawingOptions::MaxLength ? value : fallback;
-}
-
-} // namespace
-
-CadDrawingOptions readCadDrawingOptions(const SettingsStore &store, const QString &section)
-{
-    CadDrawingOptions options;
-    options.textHeight = readLength(store, section, TextHeightName, options.textHeight, CadDrawingOptions::MinTextHeight);
-    const int decimals = store.ReadNumber(section, DecimalsName, options.elevationDecimals);
-    if (decimals >= 0 && decimals <= CadDrawingOptions::MaxDecimals)
-        options.elevationDecimals = decimals;
-    options.layerPerCode = store.ReadNumber(section, LayerPerCodeName, 0) == 1;
-    options.labelOffset = readLength(store, section, OffsetName, options.labelOffset, 0);
-    options.lineGap = readLength(store, section, GapName, options.lineGap, 0);
-    options.pointBlocks = store.ReadNumber(section, BlocksName, 0) == 1;
-    return options;
-}
-
-void writeCadDrawingOptions(SettingsStore &store, const QString &section, const CadDrawingOptions &options)
-{
-    store.WriteText(section, TextHeightName, QString::number(options.textHeight, 'g', QLocale::FloatingPointShortest));
-    store.WriteNumber(section, DecimalsName, options.elevationDecimals);
-    store.WriteNumber(section, LayerPerCodeName, options.layerPerCode ? 1 : 0);
-    store.WriteText(section, OffsetName, QString::number(options.labelOffset, 'g', QLocale::FloatingPointShortest));
-    store.WriteText(section, GapName, QString::number(options.lineGap, 'g', QLocale::FloatingPointShortest));
-    store.WriteNumber(section, BlocksName, options.pointBlocks ? 1 : 0);
-}

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Kolmo developers <kolmo@kolmo.org>
 #pragma once
 
+#include "core/drawing/CadDrawingOptions.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QHash>
@@ -14,7 +16,6 @@
 
 class DxfBuffer;
 class QIODevice;
-class SettingsStore;
 
 // The drawing for CAD: an R12 (AC1009) DXF with a header (code page
 // ANSI_1254, extents), a layer table of the layers used, and for every point
@@ -27,24 +28,6 @@ class SettingsStore;
 // (appendCadGroup & co.); they declare their layers with useLayer() before
 // the points are surveyed and take their positions into the extents with
 // includeInExtents() before appendHead().
-
-/// What the user sets for the drawing. Lengths are drawing units (metres).
-struct CadDrawingOptions
-{
-    double textHeight = 1.0;        ///< height of every text; 1 m is 1 mm at 1:1000
-    int elevationDecimals = 2;      ///< decimals of the elevation text, 0 to 3
-    bool layerPerCode = false;      ///< each point on a layer named after its code
-    double labelOffset = 0.5;       ///< from the point to the left edge of its texts
-    double lineGap = 0.25;          ///< clear space between the glyphs of stacked texts
-    bool pointBlocks = false;       ///< each point an INSERT of a block with attributes
-
-    static constexpr double MinTextHeight = 0.01;
-    static constexpr double MaxLength = 1000.0;
-    static constexpr int MaxDecimals = 3;
-
-    /// Throws KolmoError naming the first value out of range.
-    void check() const;
-};
 
 /// One point as the drawing takes it.
 struct CadPoint
@@ -202,9 +185,3 @@ void writeCadDrawing(QIODevice &out, const CadPointSource &points, const CadDraw
 CadPointSource cadPointsOf(const DxfBuffer &buffer);
 /// The same, for only the points whose index (in conversion order) `kept` marks.
 CadPointSource cadPointsOf(const DxfBuffer &buffer, const std::vector<bool> &kept);
-
-/// The options as remembered in the settings section `section`; a missing
-/// value or one out of range reads as its default.
-CadDrawingOptions readCadDrawingOptions(const SettingsStore &store, const QString &section);
-/// Remembers the options in the settings section `section`.
-void writeCadDrawingOptions(SettingsStore &store, const QString &section, const CadDrawingOptions &options);
