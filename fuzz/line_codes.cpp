@@ -36,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (nul < 0)
         return 0;
 
+    // The points' words are views into these lines: they must outlive the points.
+    const QList<QByteArray> pointLines = input.mid(nul + 1).split('\n');
     std::vector<RawPoint> points;
-    for (const QByteArray &line : input.mid(nul + 1).split('\n')) {
+    for (const QByteArray &line : pointLines) {
         try {
             if (std::optional<RawPoint> point = readRawPoint(viewOf(line)))
                 points.push_back(*point);
