@@ -14,6 +14,8 @@
 //
 //   bench_convert_throughput [--points N] [--runs N] [--dir DIR]
 
+#include "SplitMix.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -39,20 +41,6 @@ struct Run
     double cpuSeconds = 0;   // user + system time of the child
     long peakKb = 0;
     int status = -1;
-};
-
-// splitmix64: the same sequence everywhere, unlike the std distributions.
-struct Random
-{
-    uint64_t state;
-    uint64_t next()
-    {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    uint64_t below(uint64_t n) { return next() % n; }
 };
 
 long long fileSize(const std::string &path)

@@ -19,6 +19,8 @@
 // --extra passes one more option to kolmo-convert (--cad-leave-out-suspicious
 // takes the random file past its suspicious points to the work estimate).
 
+#include "SplitMix.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -33,20 +35,6 @@
 #include <vector>
 
 namespace {
-
-// splitmix64: the same sequence everywhere, unlike the std distributions.
-struct Random
-{
-    uint64_t state;
-    uint64_t next()
-    {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double uniform(double low, double high) { return low + (high - low) * double(next() >> 11) / 9007199254740992.0; }
-};
 
 void writeFile(const std::string &path, int count, bool random, bool zeros)
 {

@@ -58,3 +58,15 @@ wait_window() {
     done
     return 1
 }
+
+# Makes `work` the home of a user who starts Kolmo on this X server, with its
+# own settings, runtime folder and instance marker, changes into it and puts
+# the test data's sample raw file there as ORNEK.MES. DATA: the tests' data folder.
+enter_kolmo_home() {
+    export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
+    export KOLMO_SETTINGS="$work/Kolmo.reg" KOLMO_INSTANCE_MARKER="$work/run/Kolmo"
+    export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
+    unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME
+    mkdir -m 700 -p "$work/run"
+    cd "$work" && cp "$1/conversion/sample.MES" ORNEK.MES
+}

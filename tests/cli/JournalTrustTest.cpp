@@ -8,6 +8,7 @@
 // over the same outputs never place them at once.
 #include "cli/BatchConvert.h"
 #include "core/files/OutputFiles.h"
+#include "../ChildProcess.h"
 #include "../TestFiles.h"
 
 #include <QDir>
@@ -49,18 +50,6 @@ RunResult convert(const QStringList &args)
     run.code = runBatch(args, outStream, errStream);
     errStream.flush();
     return run;
-}
-
-// Runs `body` in a child process; its exit status as waitpid gives it.
-int inChild(const std::function<int()> &body)
-{
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0)
-        ::_exit(body());
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
 }
 
 const passwd *nobody()

@@ -6,6 +6,7 @@
 #include "cli/BatchConvert.h"
 #include "core/KolmoError.h"
 #include "core/records/TextFile.h"
+#include "../ChildProcess.h"
 #include "../TestFiles.h"
 
 #include <QDir>
@@ -402,18 +403,6 @@ TEST_F(OutputSafety, LinksInTheOutputsPlace)
 }
 
 namespace {
-
-// Runs `body` in a child process and returns its wait status.
-int inChild(const std::function<int()> &body)
-{
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0)
-        ::_exit(body());
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
-}
 
 // Entries of the folder whose names start with a dot: staged files and journals.
 QStringList hiddenEntries(const QString &folder)

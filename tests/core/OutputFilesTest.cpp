@@ -5,6 +5,7 @@
 // since, signals the caller ignores staying ignored, and a journal held
 // while its placement runs.
 #include "core/files/OutputFiles.h"
+#include "../ChildProcess.h"
 #include "../TestFiles.h"
 
 #include <QDir>
@@ -36,17 +37,6 @@ QByteArrayList hiddenNames(const QString &folder)
     if (dir)
         ::closedir(dir);
     return names;
-}
-
-int inChild(const std::function<int()> &body)
-{
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0)
-        ::_exit(body());
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
 }
 
 class OutputFiles : public ::testing::Test

@@ -25,13 +25,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # ---- the X server and the window manager ----
 start_x openbox || exit 1
 
-export HOME="$work" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run"
-export KOLMO_SETTINGS="$work/Kolmo.reg" KOLMO_INSTANCE_MARKER="$work/run/Kolmo"
-export QT_QPA_PLATFORM=xcb LANG=C.UTF-8
-unset QT_STYLE_OVERRIDE QT_QPA_PLATFORMTHEME
-mkdir -m 700 -p "$work/run"
-cd "$work" || exit 1
-cp "$data/conversion/sample.MES" ORNEK.MES
+enter_kolmo_home "$data" || exit 1
 
 # The window manager's topmost managed window and the active one, as numbers.
 # A busy window manager may not have set a property yet: wait up to 5 s for it.

@@ -5,7 +5,6 @@
 #include "core/KolmoError.h"
 #include "core/settings/SettingsStore.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -34,9 +33,8 @@ const QString BlocksName = QStringLiteral("CadPointBlocks");
 double readLength(const SettingsStore &store, const QString &section, const QString &name, double fallback,
                   double low)
 {
-    bool ok = false;
-    const double value = store.ReadText(section, name, QString()).trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) && value >= low && value <= CadDrawingOptions::MaxLength ? value : fallback;
+    const std::optional<double> value = readDecimal(store, section, name);
+    return value && *value >= low && *value <= CadDrawingOptions::MaxLength ? *value : fallback;
 }
 
 } // namespace
@@ -57,10 +55,10 @@ CadDrawingOptions readCadDrawingOptions(const SettingsStore &store, const QStrin
 
 void writeCadDrawingOptions(SettingsStore &store, const QString &section, const CadDrawingOptions &options)
 {
-    store.WriteText(section, TextHeightName, QString::number(options.textHeight, 'g', QLocale::FloatingPointShortest));
+    store.WriteText(section, TextHeightName, decimalText(options.textHeight));
     store.WriteNumber(section, DecimalsName, options.elevationDecimals);
     store.WriteNumber(section, LayerPerCodeName, options.layerPerCode ? 1 : 0);
-    store.WriteText(section, OffsetName, QString::number(options.labelOffset, 'g', QLocale::FloatingPointShortest));
-    store.WriteText(section, GapName, QString::number(options.lineGap, 'g', QLocale::FloatingPointShortest));
+    store.WriteText(section, OffsetName, decimalText(options.labelOffset));
+    store.WriteText(section, GapName, decimalText(options.lineGap));
     store.WriteNumber(section, BlocksName, options.pointBlocks ? 1 : 0);
 }

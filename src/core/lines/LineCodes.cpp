@@ -44,19 +44,6 @@ bool equalsFolded(std::string_view word, std::string_view upper)
                                                      [](char a, char b) { return foldAscii(a) == b; });
 }
 
-// The line as the message quotes it: decoded, control characters as blanks, cut with "…".
-QString quotedLine(std::string_view line)
-{
-    const bool cut = line.size() > size_t(QuotedLineLength);
-    QString quoted = decodeAnsi(cut ? line.substr(0, size_t(QuotedLineLength)) : line);
-    for (QChar &c : quoted)
-        if (c.unicode() < 0x20)
-            c = QLatin1Char(' ');
-    if (cut)
-        quoted += QChar(0x2026);
-    return quoted;
-}
-
 [[noreturn]] void badTableLine(const QString &path, qint64 number, std::string_view line, const QString &reason)
 {
     const QString where = path.isEmpty()

@@ -46,7 +46,7 @@ qsizetype findBreak(const char *data, qsizetype from, qsizetype end)
 
 } // namespace
 
-QString badLineMessage(const QString &path, qint64 lineNumber, std::string_view line, const QString &reason)
+QString quotedLine(std::string_view line)
 {
     const bool cut = qsizetype(line.size()) > QuotedLineLength;
     QString quoted = decodeAnsi(cut ? line.substr(0, size_t(QuotedLineLength)) : line);
@@ -55,6 +55,12 @@ QString badLineMessage(const QString &path, qint64 lineNumber, std::string_view 
             c = QLatin1Char(' ');
     if (cut)
         quoted += QChar(0x2026);
+    return quoted;
+}
+
+QString badLineMessage(const QString &path, qint64 lineNumber, std::string_view line, const QString &reason)
+{
+    const QString quoted = quotedLine(line);
     const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     return QStringLiteral("\"%1\" dosyasının %2. satırı dönüştürülemedi:\n\"%3\"\n%4")
         .arg(file, QString::number(lineNumber), quoted, reason);

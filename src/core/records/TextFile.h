@@ -74,7 +74,7 @@ void saveLines(const QString &path, const RecordLines &lines);
 /// Writes bytes as they are; throws "Stream write error" on failure.
 void writeBytes(QIODevice &out, const QByteArray &bytes);
 
-/// How much of a line badLineMessage quotes; a longer one is cut with "…".
+/// How much of a line a message quotes; a longer one is cut with "…".
 constexpr qsizetype QuotedLineLength = 80;
 
 /// The message for a line of a file that cannot be converted, in Turkish:
@@ -82,6 +82,10 @@ constexpr qsizetype QuotedLineLength = 80;
 /// Windows-1254 (control characters shown as blanks, cut after
 /// QuotedLineLength characters with "…"), then `reason` unchanged.
 QString badLineMessage(const QString &path, qint64 lineNumber, std::string_view line, const QString &reason);
+
+/// A line as a message quotes it: decoded from Windows-1254, control
+/// characters as blanks, cut after QuotedLineLength characters with "…".
+QString quotedLine(std::string_view line);
 
 /// Text of the ANSI code page (Windows-1254) as Unicode, for what is shown or printed.
 QString decodeAnsi(std::string_view bytes);

@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -299,3 +301,14 @@ void SettingsStore::WriteNumber(const QString &section, const QString &name, int
 {
     WriteText(section, name, QString::number(value));
 }
+
+std::optional<double> readDecimal(const SettingsStore &store, const QString &section, const QString &name)
+{
+    bool ok = false;
+    const double value = store.ReadText(section, name, QString()).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString decimalText(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }

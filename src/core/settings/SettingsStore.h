@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 /// The program's per-user settings: sections (key paths such as
 /// "Tasko\Kolmo\Config") holding named values, every value stored as text.
 /// Backed by one registry-export-like file; every operation reads and writes
@@ -28,3 +30,10 @@ public:
 private:
     QString m_path;
 };
+
+/// A decimal value kept as text (e.g. "2.5"): the finite number it reads as,
+/// or nothing when the value is missing, unreadable, infinite or NaN.
+std::optional<double> readDecimal(const SettingsStore &store, const QString &section, const QString &name);
+
+/// The text a decimal value is kept as: the shortest that reads back exactly.
+QString decimalText(double value);

@@ -6,7 +6,6 @@
 #include "core/drawing/CadGroups.h"
 #include "core/settings/SettingsStore.h"
 
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -80,16 +79,14 @@ const QString IndexEveryName = QStringLiteral("CadIndexEvery");
 const QString TrianglesName = QStringLiteral("CadTriangles");
 const QString MaxEdgeName = QStringLiteral("CadMaxEdge");
 
+// A stored length within 0 to the surface's largest, or nothing.
 std::optional<double> storedLength(const SettingsStore &store, const QString &section, const QString &name)
 {
-    bool ok = false;
-    const double value = store.ReadText(section, name, QString()).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0 || value > SurfaceSettings::MaxLength)
+    const std::optional<double> value = readDecimal(store, section, name);
+    if (!value || *value < 0 || *value > SurfaceSettings::MaxLength)
         return std::nullopt;
     return value;
 }
-
-QString lengthText(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
 
 } // namespace
 
@@ -111,10 +108,10 @@ SurfaceCadChoices readSurfaceCadChoices(const SettingsStore &store, const QStrin
 void writeSurfaceCadChoices(SettingsStore &store, const QString &section, const SurfaceCadChoices &choices)
 {
     store.WriteNumber(section, ContoursName, choices.contours ? 1 : 0);
-    store.WriteText(section, IntervalName, lengthText(choices.interval));
+    store.WriteText(section, IntervalName, decimalText(choices.interval));
     store.WriteNumber(section, IndexEveryName, choices.indexEvery);
     store.WriteNumber(section, TrianglesName, choices.triangles ? 1 : 0);
-    store.WriteText(section, MaxEdgeName, lengthText(choices.maxEdge));
+    store.WriteText(section, MaxEdgeName, decimalText(choices.maxEdge));
 }
 
 SurfaceCadEntities::SurfaceCadEntities(const SurfaceInput &points, const SurfaceCadOptions &options)

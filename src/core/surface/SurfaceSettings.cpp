@@ -5,7 +5,6 @@
 #include "core/KolmoError.h"
 #include "core/settings/SettingsStore.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -16,20 +15,6 @@ const QString IntervalName = QStringLiteral("aralik");
 const QString IndexName = QStringLiteral("ana");
 const QString EdgeName = QStringLiteral("kenar");
 const QString KeepZeroName = QStringLiteral("sifir");
-
-std::optional<double> readNumberText(const SettingsStore &store, const QString &section, const QString &name)
-{
-    bool ok = false;
-    const double value = store.ReadText(section, name, QString()).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-QString numberText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
 
 } // namespace
 
@@ -43,23 +28,23 @@ void SurfaceSettings::check() const
 {
     contours.check();
     if (contours.interval > MaxLength)
-        throw KolmoError(QStringLiteral("Eğri aralığı en çok %1 m olabilir.").arg(numberText(MaxLength)));
+        throw KolmoError(QStringLiteral("Eğri aralığı en çok %1 m olabilir.").arg(decimalText(MaxLength)));
     if (!std::isfinite(maxEdge) || maxEdge < 0 || maxEdge > MaxLength)
         throw KolmoError(QStringLiteral("En uzun kenar 0 (kendiliğinden) ile %1 m arasında olmalı.")
-                             .arg(numberText(MaxLength)));
+                             .arg(decimalText(MaxLength)));
 }
 
 SurfaceSettings readSurfaceSettings(const SettingsStore &store, const QString &section)
 {
     SurfaceSettings s;
     s.enabled = store.ReadNumber(section, EnabledName, 0) == 1;
-    if (const auto interval = readNumberText(store, section, IntervalName);
+    if (const auto interval = readDecimal(store, section, IntervalName);
         interval && *interval > 0 && *interval <= SurfaceSettings::MaxLength)
         s.contours.interval = *interval;
     const int index = store.ReadNumber(section, IndexName, s.contours.indexEvery);
     if (index >= 1 && index <= ContourOptions::MaxIndexEvery)
         s.contours.indexEvery = index;
-    if (const auto edge = readNumberText(store, section, EdgeName); edge && *edge >= 0 && *edge <= SurfaceSettings::MaxLength)
+    if (const auto edge = readDecimal(store, section, EdgeName); edge && *edge >= 0 && *edge <= SurfaceSettings::MaxLength)
         s.maxEdge = *edge;
     s.keepZeroElevations = store.ReadNumber(section, KeepZeroName, 0) == 1;
     return s;
@@ -68,9 +53,9 @@ SurfaceSettings readSurfaceSettings(const SettingsStore &store, const QString &s
 void writeSurfaceSettings(SettingsStore &store, const QString &section, const SurfaceSettings &settings)
 {
     store.WriteNumber(section, EnabledName, settings.enabled ? 1 : 0);
-    store.WriteText(section, IntervalName, numberText(settings.contours.interval));
+    store.WriteText(section, IntervalName, decimalText(settings.contours.interval));
     store.WriteNumber(section, IndexName, settings.contours.indexEvery);
-    store.WriteText(section, EdgeName, numberText(settings.maxEdge));
+    store.WriteText(section, EdgeName, decimalText(settings.maxEdge));
     store.WriteNumber(section, KeepZeroName, settings.keepZeroElevations ? 1 : 0);
 }
 
