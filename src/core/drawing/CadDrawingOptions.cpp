@@ -5,7 +5,6 @@
 #include "core/KolmoError.h"
 #include "core/settings/SettingsStore.h"
 
-
 #include <cmath>
 
 void CadDrawingOptions::check() const

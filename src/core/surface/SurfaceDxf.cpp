@@ -6,7 +6,6 @@
 #include "core/drawing/CadGroups.h"
 #include "core/settings/SettingsStore.h"
 
-
 #include <algorithm>
 #include <cmath>
 

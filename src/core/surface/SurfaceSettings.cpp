@@ -5,6 +5,7 @@
 #include "core/KolmoError.h"
 #include "core/settings/SettingsStore.h"
 
+#include <QStringList>
 
 #include <cmath>
 
